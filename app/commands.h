@@ -1,0 +1,21 @@
+// The subcommands of the squadrun executable, each a function of its parsed options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sr::app {
+
+struct GlobalOptions {
+  std::string dataDir;
+  std::uint64_t seed = 1;
+};
+
+struct DemoOptions {
+  bool headless = true;
+  float seconds = 5.0f;
+};
+
+int RunDemo(const GlobalOptions& global, const DemoOptions& options);
+
+}  // namespace sr::app

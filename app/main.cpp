@@ -1,0 +1,28 @@
+// squadrun's command line. Global options come before the subcommand:
+//   squadrun [--data-dir DIR] [--seed N] [subcommand ...]
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "app/commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"squadrun: a one-finger runner-shooter"};
+  app.require_subcommand(0, 1);
+  app.fallthrough(false);
+
+  sr::app::GlobalOptions global;
+  app.add_option("--data-dir", global.dataDir, "Where progress is saved (default: the user's data directory)");
+  app.add_option("--seed", global.seed, "Seed for the run's randomness");
+
+  sr::app::DemoOptions demo;
+  auto* demoCmd = app.add_subcommand("demo", "Run a short demo of the runtime");
+  demoCmd->add_flag("--headless", demo.headless, "Run without a window");
+  demoCmd->add_option("--seconds", demo.seconds, "Game seconds to run");
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (*demoCmd || app.get_subcommands().empty()) return sr::app::RunDemo(global, demo);
+  return 0;
+}

@@ -1,0 +1,78 @@
+// Component: a behaviour attached to a GameObject, called by the Runtime at fixed moments.
+// Guarantees (kept by Runtime): Awake once, when its object first becomes active in the hierarchy;
+// OnEnable/OnDisable on every change of active-and-enabled; Start once, before its first
+// FixedUpdate or Update; OnDestroy once, for components that were awoken. Within a phase, lower
+// ExecutionOrder() runs first, then creation order.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace sr {
+
+class GameObject;
+class Transform;
+class Runtime;
+class Collider;
+struct Time;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  Runtime& runtime() const;
+  const Time& time() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  // Lower runs first within each phase. Override as a constant per class.
+  virtual int ExecutionOrder() const { return 0; }
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const;
+
+  // Lifecycle hooks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  std::uint64_t creationSequence() const { return sequence_; }
+
+ private:
+  friend class Runtime;
+  friend class GameObject;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool enableDelivered_ = false;  // OnEnable has run and OnDisable not yet
+  bool waking_ = false;           // created inside a build batch, not yet woken
+  bool destroyQueued_ = false;
+  bool destroyed_ = false;
+  int order_ = 0;
+  std::uint64_t sequence_ = 0;
+};
+
+}  // namespace sr

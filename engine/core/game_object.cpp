@@ -1,0 +1,25 @@
+// GameObject: activation and component attachment; the lifecycle itself lives in Runtime.
+#include "engine/core/game_object.h"
+
+#include "engine/core/runtime.h"
+
+namespace sr {
+
+GameObject::GameObject(Runtime& runtime, std::string n) : name(std::move(n)), runtime_(&runtime), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  runtime_->RefreshActivation(*this);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.gameObject_ = this;
+  components_.push_back(std::move(component));
+  runtime_->OnComponentAttached(c);
+}
+
+}  // namespace sr

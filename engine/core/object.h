@@ -1,0 +1,90 @@
+// Object, Registry and Ref<T>: identity and safe references for everything a scene owns.
+// Guarantees: every live Object has a slot in its runtime's Registry; destroying it bumps the slot's
+// generation, so every Ref<T> to it reads as empty from then on, never as a dangling pointer.
+// Assumption: a Ref never outlives the Runtime whose objects it points into.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sr {
+
+class Runtime;
+class Registry;
+
+class Object {
+ public:
+  Object() = default;
+  virtual ~Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  Registry* registry() const { return registry_; }
+  std::uint32_t handleIndex() const { return index_; }
+  std::uint32_t handleGeneration() const { return generation_; }
+
+ private:
+  friend class Registry;
+  Registry* registry_ = nullptr;
+  std::uint32_t index_ = UINT32_MAX;
+  std::uint32_t generation_ = 0;
+};
+
+class Registry {
+ public:
+  void Register(Object& object);
+  void Unregister(Object& object);
+  bool IsAlive(std::uint32_t index, std::uint32_t generation) const {
+    return index < slots_.size() && slots_[index].generation == generation && slots_[index].object;
+  }
+  Object* Resolve(std::uint32_t index, std::uint32_t generation) const {
+    return IsAlive(index, generation) ? slots_[index].object : nullptr;
+  }
+  std::size_t LiveCount() const { return slots_.size() - free_.size(); }
+
+ private:
+  struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_;
+};
+
+// A generation-checked handle. Reads as null once its target is destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* target) { Reset(target); }
+  Ref(T& target) { Reset(&target); }
+  template <class U>
+  Ref(const Ref<U>& other) {
+    Reset(other.Get());
+  }
+
+  void Reset(T* target = nullptr) {
+    ptr_ = target;
+    const Object* o = target;
+    registry_ = o ? o->registry() : nullptr;
+    index_ = o ? o->handleIndex() : 0;
+    generation_ = o ? o->handleGeneration() : 0;
+    if (o && !registry_) ptr_ = nullptr;  // not (or no longer) in a scene
+  }
+
+  T* Get() const { return registry_ && registry_->IsAlive(index_, generation_) ? ptr_ : nullptr; }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Ref& other) const { return Get() == other.Get(); }
+  bool operator==(const T* other) const { return Get() == other; }
+
+ private:
+  T* ptr_ = nullptr;
+  Registry* registry_ = nullptr;
+  std::uint32_t index_ = 0;
+  std::uint32_t generation_ = 0;
+};
+
+}  // namespace sr

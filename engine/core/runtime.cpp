@@ -1,0 +1,416 @@
+// Runtime: the object store, the lifecycle and the frame.
+// Algorithm: every component sits in `live_`, sorted by (ExecutionOrder, creation sequence); new ones
+// wait in `incoming_` and are merged in at the start of each phase, so a phase never sees a
+// component created during that same phase. Destroyed components leave holes that are compacted
+// after the frame's destroys. Activation is recomputed top-down for a subtree whenever an object's
+// active flag, a parent or a component's enabled flag changes.
+#include "engine/core/runtime.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+
+namespace sr {
+
+namespace {
+// Execution order first, then creation order.
+bool RunsBefore(const Component* a, const Component* b) {
+  if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
+  return a->creationSequence() < b->creationSequence();
+}
+}  // namespace
+
+Runtime::Runtime(std::uint64_t seed) : random_(seed) {}
+
+Runtime::~Runtime() {
+  tearingDown_ = true;
+  // Destroy every root (children go with their root) so OnDisable/OnDestroy run and static
+  // instance fields are cleared.
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (!o->transform().parent()) roots.push_back(o.get());
+  for (GameObject* r : roots) DestroyNow(*r);
+  systems_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Runtime::CreateGameObject(std::string name, Transform* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& go = *owned;
+  registry_.Register(go);
+  registry_.Register(go.transform_);
+  go.storeIndex_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  if (parent) {
+    go.transform_.parent_ = parent;
+    parent->children_.push_back(&go.transform_);
+    go.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
+  }
+  return go;
+}
+
+void Runtime::OnComponentAttached(Component& c) {
+  registry_.Register(c);
+  c.order_ = c.ExecutionOrder();
+  c.sequence_ = nextSequence_++;
+  incoming_.push_back(&c);
+  if (!batches_.empty()) {
+    c.waking_ = true;
+    batches_.back().push_back(Ref<Component>(&c));
+    return;
+  }
+  RefreshComponent(c);
+}
+
+void Runtime::Destroy(GameObject* object) {
+  if (!object || object->destroyQueued_) return;
+  object->destroyQueued_ = true;
+  destroyQueue_.push_back(Ref<GameObject>(object));
+}
+
+void Runtime::Destroy(Component* component) {
+  if (!component || component->destroyQueued_) return;
+  component->destroyQueued_ = true;
+  componentDestroyQueue_.push_back(Ref<Component>(component));
+}
+
+void Runtime::DontDestroyOnLoad(GameObject& object) {
+  // Survival is a property of the root, as in the scene tree.
+  Transform* root = object.transform().root();
+  root->gameObject().dontDestroyOnLoad_ = true;
+}
+
+GameObject* Runtime::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy_ && !o->destroyQueued_ && o->name == name) return o.get();
+  return nullptr;
+}
+
+GameObject* Runtime::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy_ && !o->destroyQueued_ && o->tag == tag) return o.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Runtime::RefreshComponent(Component& c) {
+  if (c.waking_ || c.destroyed_) return;
+  GameObject& go = *c.gameObject_;
+  if (go.activeInHierarchy_ && !c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+    if (c.destroyed_) return;
+  }
+  const bool shouldBeEnabled = c.enabled_ && go.activeInHierarchy_ && c.awoken_ && !tearingDown_;
+  if (shouldBeEnabled && !c.enableDelivered_) {
+    c.enableDelivered_ = true;
+    c.OnEnable();
+    if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
+      c.startQueued_ = true;
+      pendingStart_.push_back(&c);
+    }
+  } else if (!shouldBeEnabled && c.enableDelivered_) {
+    c.enableDelivered_ = false;
+    c.OnDisable();
+  }
+}
+
+void Runtime::RefreshActivation(GameObject& root) {
+  const Transform* parent = root.transform_.parent_;
+  const bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
+  const bool now = root.activeSelf_ && parentActive;
+  const bool changed = now != root.activeInHierarchy_;
+  root.activeInHierarchy_ = now;
+  if (changed) {
+    // Index loops: a callback may add components or children.
+    for (std::size_t i = 0; i < root.components_.size(); ++i) RefreshComponent(*root.components_[i]);
+  }
+  // Children follow; a child whose own state did not change is left alone by the check above.
+  for (std::size_t i = 0; i < root.transform_.children_.size(); ++i)
+    RefreshActivation(root.transform_.children_[i]->gameObject());
+}
+
+void Runtime::BeginBatch() { batches_.emplace_back(); }
+
+void Runtime::EndBatch() {
+  if (batches_.empty()) return;
+  std::vector<Ref<Component>> batch = std::move(batches_.back());
+  batches_.pop_back();
+  if (!batches_.empty()) {
+    // A batch inside a batch joins the outer one: everything wakes together.
+    auto& outer = batches_.back();
+    outer.insert(outer.end(), batch.begin(), batch.end());
+    return;
+  }
+  WakeBatch(std::move(batch));
+}
+
+void Runtime::WakeBatch(std::vector<Ref<Component>> batch) {
+  std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    const Component* x = a.Get();
+    const Component* y = b.Get();
+    if (!x || !y) return false;
+    return RunsBefore(x, y);
+  });
+  for (auto& r : batch)
+    if (Component* c = r.Get()) c->waking_ = false;
+  for (auto& r : batch)
+    if (Component* c = r.Get()) RefreshComponent(*c);
+}
+
+void Runtime::MergeIncoming() {
+  if (incoming_.empty()) return;
+  auto bySeq = [](const Component* a, const Component* b) { return RunsBefore(a, b); };
+  std::vector<Component*> add;
+  add.reserve(incoming_.size());
+  for (Component* c : incoming_)
+    if (!c->destroyed_) add.push_back(c);
+  incoming_.clear();
+  if (liveHasHoles_) {
+    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+    liveHasHoles_ = false;
+  }
+  std::sort(add.begin(), add.end(), bySeq);
+  const std::size_t mid = live_.size();
+  live_.insert(live_.end(), add.begin(), add.end());
+  std::inplace_merge(live_.begin(), live_.begin() + static_cast<std::ptrdiff_t>(mid), live_.end(), bySeq);
+}
+
+template <class Fn>
+void Runtime::ForEachLive(Fn&& fn) {
+  MergeIncoming();
+  // live_ does not change size during the walk: additions go to incoming_, removals leave holes.
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || !c->started_ || !c->enableDelivered_ || c->destroyed_) continue;
+    fn(*c);
+  }
+}
+
+void Runtime::RunPendingStarts() {
+  // Starts may create components that need starting too: keep going until none are left.
+  while (!pendingStart_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+    for (Component* c : batch) {
+      if (c->destroyed_) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->isActiveAndEnabled() || !c->enableDelivered_) continue;  // re-queued on enable
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Runtime::DestroyComponentNow(Component& c) {
+  if (c.destroyed_) return;
+  if (c.enableDelivered_) {
+    c.enableDelivered_ = false;
+    c.OnDisable();
+  }
+  if (c.awoken_) c.OnDestroy();
+  c.destroyed_ = true;
+  timers_.CancelOwnedBy(&c);
+  registry_.Unregister(c);
+  auto it = std::find(live_.begin(), live_.end(), &c);
+  if (it != live_.end()) {
+    *it = nullptr;
+    liveHasHoles_ = true;
+  }
+  incoming_.erase(std::remove(incoming_.begin(), incoming_.end(), &c), incoming_.end());
+  pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), &c), pendingStart_.end());
+}
+
+void Runtime::DestroyNow(GameObject& object) {
+  // Children first, last child first, so a parent's OnDestroy still sees its own components.
+  while (!object.transform_.children_.empty()) DestroyNow(object.transform_.children_.back()->gameObject());
+  for (std::size_t i = 0; i < object.components_.size(); ++i) DestroyComponentNow(*object.components_[i]);
+  for (auto& s : systems_) s->OnObjectDestroyed(*this, object);
+  ReleaseObject(object);
+}
+
+void Runtime::ReleaseObject(GameObject& object) {
+  timers_.CancelOwnedBy(&object);
+  if (Transform* p = object.transform_.parent_) p->DetachChild(&object.transform_);
+  object.transform_.parent_ = nullptr;
+  registry_.Unregister(object.transform_);
+  registry_.Unregister(object);
+  // Swap-remove from the store; ownership ends here.
+  const std::size_t idx = object.storeIndex_;
+  std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
+  if (idx != objects_.size() - 1) {
+    objects_[idx] = std::move(objects_.back());
+    objects_[idx]->storeIndex_ = idx;
+  }
+  objects_.pop_back();
+}
+
+void Runtime::ProcessDestroys() {
+  // Destroys requested by OnDestroy callbacks are handled in the same pass.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& r : comps) {
+      if (Component* c = r.Get()) {
+        DestroyComponentNow(*c);
+        GameObject& go = *c->gameObject_;
+        auto& list = go.components_;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+                   list.end());
+      }
+    }
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& r : objs)
+      if (GameObject* o = r.Get()) DestroyNow(*o);
+  }
+  if (liveHasHoles_) {
+    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+    liveHasHoles_ = false;
+  }
+}
+
+// ---------------------------------------------------------------- templates
+
+void Runtime::RegisterPrefab(std::string name, PrefabBuilder builder) { prefabs_[std::move(name)] = std::move(builder); }
+
+bool Runtime::HasPrefab(std::string_view name) const { return prefabs_.find(name) != prefabs_.end(); }
+
+GameObject& Runtime::Instantiate(std::string_view prefab, Transform* parent) {
+  auto it = prefabs_.find(prefab);
+  if (it == prefabs_.end()) throw std::runtime_error("no template named " + std::string(prefab));
+  BeginBatch();
+  GameObject* root = nullptr;
+  try {
+    root = &it->second(*this);
+  } catch (...) {
+    EndBatch();
+    throw;
+  }
+  root->prefabName_ = std::string(prefab);
+  if (parent) {
+    // The template's own pose is kept relative to the new parent.
+    Transform& t = root->transform();
+    if (t.parent_) t.parent_->DetachChild(&t);
+    t.parent_ = parent;
+    parent->children_.push_back(&t);
+    RefreshActivation(*root);
+  }
+  EndBatch();
+  return *root;
+}
+
+GameObject& Runtime::Instantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
+                                 Transform* parent) {
+  // Pose before waking, so Awake sees where the clone stands.
+  auto it = prefabs_.find(prefab);
+  if (it == prefabs_.end()) throw std::runtime_error("no template named " + std::string(prefab));
+  BeginBatch();
+  GameObject& go = Instantiate(prefab, parent);
+  go.transform().SetPosition(position);
+  go.transform().SetRotation(rotation);
+  EndBatch();
+  return go;
+}
+
+GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) {
+  if (original.prefabName_.empty()) throw std::runtime_error("object " + original.name + " has no template to clone");
+  return Instantiate(original.prefabName_, parent);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+  scenes_[buildIndex] = {std::move(name), std::move(builder)};
+}
+
+std::string Runtime::activeSceneName() const {
+  auto it = scenes_.find(activeScene_);
+  return it == scenes_.end() ? std::string() : it->second.name;
+}
+
+std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
+  if (scenes_.find(buildIndex) == scenes_.end()) {
+    Log::Error("Scene with build index {} is not registered", buildIndex);
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  op->buildIndex = buildIndex;
+  op->progress = 0.9f;
+  pendingLoad_ = op;
+  return op;
+}
+
+void Runtime::SwitchScene() {
+  auto op = pendingLoad_;
+  pendingLoad_.reset();
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (!o->transform().parent() && !o->dontDestroyOnLoad_) roots.push_back(o.get());
+  for (GameObject* r : roots) DestroyNow(*r);
+  ProcessDestroys();
+  activeScene_ = op->buildIndex;
+  ++sceneLoads_;
+  time_.timeSinceLevelLoad = 0.0f;
+  BeginBatch();
+  try {
+    scenes_[op->buildIndex].builder(*this);
+  } catch (...) {
+    EndBatch();
+    throw;
+  }
+  EndBatch();
+  op->progress = 1.0f;
+  op->isDone = true;
+}
+
+// ---------------------------------------------------------------- frame
+
+void Runtime::Step(float dt) {
+  if (dt < 0.0f) dt = 0.0f;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.unscaledTime += dt;
+  time_.time += time_.deltaTime;
+  time_.timeSinceLevelLoad += time_.deltaTime;
+  ++time_.frameCount;
+
+  for (auto& s : systems_) s->BeginFrame(*this);
+  RunPendingStarts();
+
+  fixedAccumulator_ += static_cast<double>(time_.deltaTime);
+  const double fixed = static_cast<double>(time_.fixedDeltaTime);
+  int steps = 0;
+  const float frameDelta = time_.deltaTime;
+  while (fixedAccumulator_ + 1e-9 >= fixed && steps < 16) {
+    fixedAccumulator_ -= fixed;
+    ++steps;
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(*this, time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+    time_.deltaTime = frameDelta;
+    RunPendingStarts();
+  }
+  if (steps == 16) fixedAccumulator_ = 0.0;  // a stall: drop the debt rather than spiral
+
+  RunPendingStarts();
+  ForEachLive([](Component& c) { c.Update(); });
+  timers_.Update(time_.deltaTime, time_.unscaledDeltaTime);
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    systems_[i]->AfterUpdate(*this, time_.deltaTime, time_.unscaledDeltaTime);
+  ForEachLive([](Component& c) { c.LateUpdate(); });
+  ProcessDestroys();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame(*this);
+  if (pendingLoad_ && pendingLoad_->allowSceneActivation) SwitchScene();
+}
+
+}  // namespace sr

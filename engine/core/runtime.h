@@ -1,0 +1,191 @@
+// Runtime: owns the scene's objects and runs the frame.
+// Guarantees:
+//  - Step(dt) runs, in order: input snapshot; pending Starts; zero or more fixed steps of
+//    fixedDeltaTime game time (FixedUpdate, physics, trigger events); pending Starts; Update; timers
+//    and tweens; LateUpdate; deferred destroys; a pending scene switch.
+//  - Objects built inside a batch (a scene builder, a prefab builder) are woken together when the
+//    batch ends, in execution order, so every value "set on the template" is in place before Awake.
+//  - Destroy is deferred to the end of the frame; everything is deterministic for a given seed and
+//    input.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/timers.h"
+
+namespace sr {
+
+class Runtime;
+
+// The handle LoadSceneAsync gives back. The switch waits while allowSceneActivation is false.
+struct AsyncOperation {
+  bool allowSceneActivation = true;
+  bool isDone = false;
+  float progress = 0.0f;  // 0.9 while held, 1 when done
+  int buildIndex = -1;
+};
+
+using PrefabBuilder = std::function<GameObject&(Runtime&)>;
+using SceneBuilder = std::function<void(Runtime&)>;
+
+// Systems that live beside the objects (physics, tweens, input, audio ...). Each is told about the
+// frame's phases it cares about; the Runtime calls them in the order they were added.
+class RuntimeSystem {
+ public:
+  virtual ~RuntimeSystem() = default;
+  virtual void BeginFrame(Runtime&) {}             // before anything else (input snapshot)
+  virtual void FixedStep(Runtime&, float) {}       // after FixedUpdate, each fixed step
+  virtual void AfterUpdate(Runtime&, float, float) {}  // with timers: game dt, real dt
+  virtual void EndFrame(Runtime&) {}               // after deferred destroys
+  virtual void OnObjectDestroyed(Runtime&, GameObject&) {}
+};
+
+class Runtime {
+ public:
+  explicit Runtime(std::uint64_t seed = 1);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Objects.
+  GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  void DontDestroyOnLoad(GameObject& object);
+  GameObject* Find(std::string_view name) const;  // first active root-or-child with that name
+  GameObject* FindWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  std::size_t objectCount() const { return objects_.size(); }
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+  // Templates.
+  void RegisterPrefab(std::string name, PrefabBuilder builder);
+  bool HasPrefab(std::string_view name) const;
+  GameObject& Instantiate(std::string_view prefab, Transform* parent = nullptr);
+  GameObject& Instantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
+                          Transform* parent = nullptr);
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+
+  // Scenes.
+  void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+  void LoadScene(int buildIndex) { LoadSceneAsync(buildIndex); }
+  int activeSceneBuildIndex() const { return activeScene_; }
+  std::string activeSceneName() const;
+  int sceneLoadCount() const { return sceneLoads_; }
+
+  // Build batches: everything created between Begin and End wakes together at End.
+  void BeginBatch();
+  void EndBatch();
+
+  // Frame.
+  void Step(float dt);
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Timers& timers() { return timers_; }
+  Random& random() { return random_; }
+  Registry& registry() { return registry_; }
+
+  // Systems, owned by the runtime and reachable by type.
+  template <class T, class... A>
+  T& AddSystem(A&&... args);
+  template <class T>
+  T* GetSystem() const;
+  template <class T>
+  T& GetOrAddSystem() {
+    if (T* t = GetSystem<T>()) return *t;
+    return AddSystem<T>();
+  }
+
+  // Called by GameObject and Component when their activation may have changed.
+  void RefreshActivation(GameObject& root);
+  void RefreshComponent(Component& component);
+  void OnComponentAttached(Component& component);
+
+ private:
+  void RunPendingStarts();
+  void MergeIncoming();
+  template <class Fn>
+  void ForEachLive(Fn&& fn);
+  void ProcessDestroys();
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void ReleaseObject(GameObject& object);
+  void SwitchScene();
+  void WakeBatch(std::vector<Ref<Component>> batch);
+
+  Registry registry_;
+  Time time_;
+  Timers timers_;
+  Random random_;
+  std::vector<std::unique_ptr<RuntimeSystem>> systems_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> live_;       // sorted by (order, sequence); nulls compacted each frame
+  std::vector<Component*> incoming_;   // added since the last merge
+  std::vector<Component*> pendingStart_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<std::vector<Ref<Component>>> batches_;
+  std::uint64_t nextSequence_ = 0;
+  double fixedAccumulator_ = 0.0;
+  bool liveHasHoles_ = false;
+
+  std::map<std::string, PrefabBuilder, std::less<>> prefabs_;
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  std::map<int, SceneEntry> scenes_;
+  int activeScene_ = -1;
+  int sceneLoads_ = 0;
+  std::shared_ptr<AsyncOperation> pendingLoad_;
+  bool tearingDown_ = false;
+};
+
+template <class T, class... A>
+T& Runtime::AddSystem(A&&... args) {
+  auto owned = std::make_unique<T>(std::forward<A>(args)...);
+  T& ref = *owned;
+  systems_.push_back(std::move(owned));
+  return ref;
+}
+
+template <class T>
+T* Runtime::GetSystem() const {
+  for (const auto& s : systems_)
+    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* Runtime::FindObjectOfType(bool includeInactive) const {
+  for (const auto& o : objects_) {
+    if (o->destroyQueued_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+    if (auto* c = o->GetComponent<T>()) return c;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (const auto& o : objects_) {
+    if (o->destroyQueued_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+    for (T* c : o->GetComponents<T>()) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace sr
