@@ -1,0 +1,212 @@
+// The lifecycle: Awake, OnEnable, Start, the update phases, OnDisable, OnDestroy and execution order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/runtime.h"
+
+namespace {
+
+using namespace sr;
+using Journal = std::vector<std::string>;
+
+struct Recorder : Component {
+  Journal* journal = nullptr;
+  std::string label;
+  int order = 0;
+  bool logUpdates = true;
+  int ExecutionOrder() const override { return order; }
+  void Note(const char* what) {
+    if (journal) journal->push_back(label + "." + what);
+  }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void FixedUpdate() override {
+    if (logUpdates) Note("FixedUpdate");
+  }
+  void Update() override {
+    if (logUpdates) Note("Update");
+  }
+  void LateUpdate() override {
+    if (logUpdates) Note("LateUpdate");
+  }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+};
+
+// Order-specific components: the order is a property of the class, as the game declares it.
+struct Early : Recorder {
+  int ExecutionOrder() const override { return -10; }
+};
+struct Late : Recorder {
+  int ExecutionOrder() const override { return 10; }
+};
+
+// Adds a recorder with its values in place before it wakes, as a template would.
+Recorder& Add(GameObject& go, Journal& j, std::string label, bool updates = false) {
+  go.runtime().BeginBatch();
+  auto& r = go.AddComponent<Recorder>();
+  r.journal = &j;
+  r.label = std::move(label);
+  r.logUpdates = updates;
+  go.runtime().EndBatch();
+  return r;
+}
+
+TEST(LifecycleTest, AwakeAndEnableAtCreationStartBeforeFirstUpdate) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  auto& go = rt.CreateGameObject("go");
+  Add(go, j, "a", true);
+  EXPECT_EQ(j, (Journal{"a.Awake", "a.OnEnable"}));
+  j.clear();
+  rt.Step(0.02f);  // exactly one fixed step
+  EXPECT_EQ(j, (Journal{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST(LifecycleTest, ObjectCreatedInactiveAwakesOnFirstActivation) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  auto& parent = rt.CreateGameObject("parent");
+  parent.SetActive(false);
+  auto& child = rt.CreateGameObject("child", &parent.transform());
+  Add(child, j, "c");
+  rt.Step(1.0f / 60);
+  EXPECT_TRUE(j.empty());
+  parent.SetActive(true);
+  EXPECT_EQ(j, (Journal{"c.Awake", "c.OnEnable"}));
+  parent.SetActive(false);
+  parent.SetActive(true);
+  rt.Step(1.0f / 60);
+  EXPECT_EQ(j, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable", "c.Start"}));
+}
+
+TEST(LifecycleTest, DisabledComponentAwakesButIsNotEnabledOrStarted) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  auto& go = rt.CreateGameObject("go");
+  go.SetActive(false);
+  auto& r = Add(go, j, "r", true);
+  r.SetEnabled(false);
+  go.SetActive(true);
+  rt.Step(0.02f);
+  EXPECT_EQ(j, (Journal{"r.Awake"}));
+  j.clear();
+  r.SetEnabled(true);
+  rt.Step(0.02f);
+  EXPECT_EQ(j, (Journal{"r.OnEnable", "r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+  j.clear();
+  r.SetEnabled(false);
+  rt.Step(0.02f);
+  EXPECT_EQ(j, (Journal{"r.OnDisable"}));
+  // Start runs once only.
+  j.clear();
+  r.SetEnabled(true);
+  rt.Step(0.02f);
+  EXPECT_EQ(j, (Journal{"r.OnEnable", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+struct Spawner : Component {
+  Journal* journal = nullptr;
+  bool spawned = false;
+  void Update() override {
+    if (spawned) return;
+    spawned = true;
+    auto& go = runtime().CreateGameObject("late");
+    Add(go, *journal, "late", true);
+  }
+};
+
+TEST(LifecycleTest, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdateNextFrame) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  auto& go = rt.CreateGameObject("spawner");
+  go.AddComponent<Spawner>().journal = &j;
+  rt.Step(1.0f / 60);  // no fixed step yet (1/60 < 0.02)
+  // Created mid-Update: awake at once, but neither updated nor late-updated this frame.
+  EXPECT_EQ(j, (Journal{"late.Awake", "late.OnEnable"}));
+  j.clear();
+  rt.Step(1.0f / 60);  // accumulator passes 0.02: one fixed step
+  EXPECT_EQ(j, (Journal{"late.Start", "late.FixedUpdate", "late.Update", "late.LateUpdate"}));
+}
+
+TEST(LifecycleTest, ExecutionOrderThenCreationOrderInEveryPhase) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  auto& go = rt.CreateGameObject("go");
+  auto make = [&](Recorder& r, const char* label) {
+    r.journal = &j;
+    r.label = label;
+    r.logUpdates = true;
+  };
+  rt.BeginBatch();
+  make(go.AddComponent<Late>(), "late");
+  make(go.AddComponent<Recorder>(), "mid1");
+  make(go.AddComponent<Early>(), "early");
+  make(go.AddComponent<Recorder>(), "mid2");
+  rt.EndBatch();
+  j.clear();
+  rt.Step(0.02f);
+  Journal expected;
+  for (const char* phase : {"Start", "FixedUpdate", "Update", "LateUpdate"})
+    for (const char* who : {"early", "mid1", "mid2", "late"}) expected.push_back(std::string(who) + "." + phase);
+  EXPECT_EQ(j, expected);
+}
+
+TEST(LifecycleTest, BatchWakesInExecutionOrderAfterAllValuesAreSet) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  rt.RegisterPrefab("pair", [&](Runtime& r) -> GameObject& {
+    auto& root = r.CreateGameObject("pair");
+    auto& late = root.AddComponent<Late>();
+    late.journal = &j;
+    late.label = "late";
+    auto& early = r.CreateGameObject("inner", &root.transform()).AddComponent<Early>();
+    early.journal = &j;
+    early.label = "early";
+    return root;
+  });
+  rt.Instantiate("pair");
+  EXPECT_EQ(j, (Journal{"early.Awake", "early.OnEnable", "late.Awake", "late.OnEnable"}));
+}
+
+TEST(LifecycleTest, DestroyIsDeferredAndCallsDisableThenDestroy) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  auto& go = rt.CreateGameObject("go");
+  auto& child = rt.CreateGameObject("child", &go.transform());
+  Add(go, j, "parent", true);
+  Add(child, j, "child");
+  rt.Step(0.02f);
+  j.clear();
+  rt.Destroy(&go);
+  rt.Step(0.02f);
+  // Still updated in the frame of the request; torn down at its end, children first.
+  EXPECT_EQ(j, (Journal{"parent.FixedUpdate", "parent.Update", "parent.LateUpdate", "child.OnDisable",
+                        "child.OnDestroy", "parent.OnDisable", "parent.OnDestroy"}));
+}
+
+TEST(LifecycleTest, NeverAwokenComponentGetsNoOnDestroy) {
+  Journal j;  // outlives the runtime, which logs its teardown
+  Runtime rt;
+  auto& go = rt.CreateGameObject("go");
+  go.SetActive(false);
+  Add(go, j, "sleeper");
+  rt.Destroy(&go);
+  rt.Step(1.0f / 60);
+  EXPECT_TRUE(j.empty());
+}
+
+TEST(LifecycleTest, RuntimeTeardownDestroysEverything) {
+  Journal j;
+  {
+    Runtime rt;
+    Add(rt.CreateGameObject("go"), j, "x");
+    j.clear();
+  }
+  EXPECT_EQ(j, (Journal{"x.OnDisable", "x.OnDestroy"}));
+}
+
+}  // namespace
