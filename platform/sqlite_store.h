@@ -1,0 +1,85 @@
+// SqliteKeyValueStore: the player's progress in one SQLite file (table kv: key TEXT PRIMARY KEY,
+// value INTEGER; WAL journal). Every SetInt/DeleteKey is its own committed transaction, so a crash
+// right after it loses nothing; Flush checkpoints the WAL with syncs, so it survives power loss too.
+// Open never throws and never crashes over a bad file: an unusable file is moved aside (never
+// deleted) with one error line and a fresh store takes its place, or memory when even that fails.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/storage/key_value_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sr {
+
+class SqliteKeyValueStore final : public KeyValueStore {
+ public:
+  // The store for `file`, whatever state the file is in. The result is a SqliteKeyValueStore when
+  // the file (or a fresh one in its place) could be used, else a MemoryKeyValueStore. Logs exactly one
+  // error line for each problem met, naming the file; nothing when all is well.
+  static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file);
+
+  struct OpenFailure {
+    std::string reason;  // SQLite's or the system's words, for the log line
+    bool inUse = false;  // another process holds the file: it is not bad, so it is left alone
+  };
+  // The raw attempt behind Open: no logging, no moving aside. Returns null and fills `failure`.
+  static std::unique_ptr<SqliteKeyValueStore> TryOpen(const std::filesystem::path& file, OpenFailure& failure);
+
+  // Where a bad `file` is moved: "<file>.bad-<n>" with the smallest n for which neither it nor its
+  // -wal/-shm companions exist yet.
+  static std::filesystem::path AsidePath(const std::filesystem::path& file);
+
+ private:
+  struct PrivateTag {};
+
+ public:
+  // Reachable only through TryOpen (the tag is private); public so that make_unique can call it.
+  explicit SqliteKeyValueStore(PrivateTag) {}
+  ~SqliteKeyValueStore() override;
+  SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
+  SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue = 0) const override;
+  void SetInt(std::string_view key, int value) override;
+  bool HasKey(std::string_view key) const override;
+  void DeleteKey(std::string_view key) override;
+  void Flush() override;
+
+  const std::filesystem::path& file() const { return file_; }
+  // False from a failed write (or flush) until the next one succeeds.
+  bool writesHealthy() const { return !writeFailing_; }
+  // Rows found at open whose value is not an integer; they read as absent.
+  int ignoredEntries() const { return ignoredEntries_; }
+
+ private:
+  struct DbCloser {
+    void operator()(sqlite3* db) const;
+  };
+  struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  using Db = std::unique_ptr<sqlite3, DbCloser>;
+  using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+  // Runs a prepared write with the key bound as ?1; true when it committed.
+  bool RunWrite(sqlite3_stmt* statement, std::string_view key);
+  void ReportFailure(std::string_view what, std::string_view detail);
+
+  std::filesystem::path file_;
+  // Declared before the statements so they are finalized before the connection closes.
+  Db db_;
+  Statement upsert_;
+  Statement erase_;
+  std::map<std::string, int, std::less<>> cache_;
+  bool writeFailing_ = false;
+  int ignoredEntries_ = 0;
+};
+
+}  // namespace sr
