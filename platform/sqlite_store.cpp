@@ -113,22 +113,17 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::TryOpen(const fs::path
     return code == SQLITE_DONE ? SQLITE_OK : code;
   };
 
-  std::string mode;
-  if ((rc = run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
-  if (mode != "wal") {
-    failure.reason = "cannot use a write-ahead log (journal mode stays '" + mode + "')";
-    return nullptr;
-  }
-  if ((rc = run("PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) return fail(rc);
-
+  // Everything up to the switch to WAL only reads, so a file we reject is left exactly as found.
   std::string check;
   if ((rc = run("PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
   if (check != "ok") {
     failure.reason = "integrity check failed: " + check;
     return nullptr;
   }
-  rc = run("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)", nullptr);
+  std::string tables;
+  rc = run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'", &tables);
   if (rc != SQLITE_OK) return fail(rc);
+  const bool haveTable = tables == "1";
 
   auto prepare = [&](const char* sql, Statement& into) -> int {
     sqlite3_stmt* rawStatement = nullptr;
@@ -136,30 +131,49 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::TryOpen(const fs::path
     into.reset(rawStatement);
     return code;
   };
-  if ((rc = prepare("INSERT INTO kv (key, value) VALUES (?1, ?2) "
-                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                    store->upsert_)) != SQLITE_OK)
-    return fail(rc);
-  if ((rc = prepare("DELETE FROM kv WHERE key = ?1", store->erase_)) != SQLITE_OK) return fail(rc);
+  // Preparing the writes against an existing table also proves it has our columns and key.
+  auto prepareWrites = [&]() -> int {
+    int code = prepare("INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                       store->upsert_);
+    if (code == SQLITE_OK) code = prepare("DELETE FROM kv WHERE key = ?1", store->erase_);
+    return code;
+  };
 
-  // Reading every row also catches damage quick_check skips (it does not check every index entry).
-  Statement select;
-  if ((rc = prepare("SELECT key, value FROM kv", select)) != SQLITE_OK) return fail(rc);
-  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-    const int keyBytes = sqlite3_column_bytes(select.get(), 0);
-    if (keyText == nullptr || sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER) {
-      ++store->ignoredEntries_;
-      continue;
+  if (haveTable) {
+    if ((rc = prepareWrites()) != SQLITE_OK) return fail(rc);
+    // Reading every row also catches damage quick_check skips (it does not check every index entry).
+    Statement select;
+    if ((rc = prepare("SELECT key, value FROM kv", select)) != SQLITE_OK) return fail(rc);
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+      const int keyBytes = sqlite3_column_bytes(select.get(), 0);
+      if (keyText == nullptr || sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER) {
+        ++store->ignoredEntries_;
+        continue;
+      }
+      const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
+      if (value < INT_MIN || value > INT_MAX) {
+        ++store->ignoredEntries_;
+        continue;
+      }
+      store->cache_.emplace(std::string(keyText, static_cast<size_t>(keyBytes)), static_cast<int>(value));
     }
-    const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-    if (value < INT_MIN || value > INT_MAX) {
-      ++store->ignoredEntries_;
-      continue;
-    }
-    store->cache_.emplace(std::string(keyText, static_cast<size_t>(keyBytes)), static_cast<int>(value));
+    if (rc != SQLITE_DONE) return fail(rc);
   }
-  if (rc != SQLITE_DONE) return fail(rc);
+
+  std::string mode;
+  if ((rc = run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
+  if (mode != "wal") {
+    failure.reason = "cannot use a write-ahead log (journal mode stays '" + mode + "')";
+    return nullptr;
+  }
+  if ((rc = run("PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) return fail(rc);
+  if (!haveTable) {
+    rc = run("CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)", nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    if ((rc = prepareWrites()) != SQLITE_OK) return fail(rc);
+  }
 
   // Trusted from here on: a clean close folds the log back into the file.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -181,7 +195,7 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
   OpenFailure failure;
   if (auto store = TryOpen(file, failure)) {
     if (store->ignoredEntries_ > 0)
-      Log::Error("Progress store {}: ignored {} entries whose value is not a whole number", name,
+      Log::Error("Progress store {}: ignored {} entries that are not 32-bit whole numbers", name,
                  store->ignoredEntries_);
     return store;
   }

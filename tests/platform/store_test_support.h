@@ -1,0 +1,130 @@
+// Helpers for tests that use real files: a fresh temporary folder per test, raw byte access, a
+// second SQLite connection that looks at a store file from outside, and running code in a child
+// process (optionally as an unprivileged user, since root ignores file permissions).
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace sr::test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = "/tmp/squadrun-store-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    if (path_.empty()) return;
+    // Tests make folders read-only; give them back before removing.
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      chmod(it->path().c_str(), 0700);
+    }
+    chmod(path_.c_str(), 0700);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::filesystem::path Sibling(const std::filesystem::path& file, const std::string& suffix) {
+  std::filesystem::path p = file;
+  p += suffix;
+  return p;
+}
+
+// A second, independent connection to a store file; -1 / empty on any failure.
+class RawDb {
+ public:
+  explicit RawDb(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+    }
+  }
+  ~RawDb() { sqlite3_close_v2(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  bool ok() const { return db_ != nullptr; }
+
+  // Column 0 of the first row of `sql` as text ("" when there is none), with ?1 bound to `param`.
+  std::string Text(const char* sql, const std::string* param = nullptr) const {
+    if (db_ == nullptr) return "<no db>";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) return "<prepare failed>";
+    if (param != nullptr) sqlite3_bind_text(s, 1, param->data(), static_cast<int>(param->size()), SQLITE_TRANSIENT);
+    std::string result;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(s, 0);
+      result = t != nullptr ? reinterpret_cast<const char*>(t) : "";
+    } else if (rc != SQLITE_DONE) {
+      result = "<step failed>";
+    }
+    sqlite3_finalize(s);
+    return result;
+  }
+  bool Exec(const char* sql) const { return db_ != nullptr && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+struct ChildResult {
+  bool exited = false;
+  int exitCode = -1;
+  int signal = 0;
+};
+
+inline constexpr int kChildCannotDropPrivileges = 77;
+
+// Runs `body` in a forked child and reports how it ended. The child leaves through _exit so that no
+// test-framework or sanitizer teardown runs twice. With `unprivileged`, a root child becomes `nobody`
+// first, so file permissions apply to it.
+inline ChildResult RunInChild(const std::function<int()>& body, bool unprivileged = false) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unprivileged && geteuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(kChildCannotDropPrivileges);
+    }
+    _exit(body());
+  }
+  ChildResult result;
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace sr::test
