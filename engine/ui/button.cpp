@@ -1,0 +1,21 @@
+// Button: click on release over the button; tint by state.
+#include "engine/ui/button.h"
+
+#include "engine/ui/image.h"
+
+namespace sr {
+
+void Button::Awake() {
+  if (!targetGraphic) targetGraphic = Ref<Graphic>(GetComponent<Image>());
+}
+
+glm::vec4 Button::CurrentTint() const {
+  if (!interactable) return disabledColor;
+  return pressed() ? pressedColor : normalColor;
+}
+
+void Button::OnPointerUp(const PointerEvent& ev) {
+  if (ev.over) onClick.Raise();
+}
+
+}  // namespace sr
