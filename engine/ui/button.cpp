@@ -1,6 +1,7 @@
 // Button: click on release over the button; tint by state.
 #include "engine/ui/button.h"
 
+#include "engine/core/game_object.h"
 #include "engine/ui/image.h"
 
 namespace sr {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/game_object.h"
+
 namespace sr {
 
 float Slider::Clamp(float v) const {
