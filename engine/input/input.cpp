@@ -204,6 +204,9 @@ void Input::RouteToWidgets(Runtime& runtime) {
     if (t.phase == TouchPhase::Canceled) continue;
     const bool over = Raycast(runtime, t.position).widget == s;
     if (t.phase == TouchPhase::Ended) {
+      // The last movement arrives with the release; a slider still follows it.
+      if (t.deltaPosition != glm::vec2(0.0f)) s->OnPointerDrag(MakePointer(t, over));
+      if (!s->IsInteractable()) continue;
       s->OnPointerUp(MakePointer(t, over));
       drawListFresh_ = false;
       if (over && s->WantsSelection() && s->IsInteractable()) Select(s);

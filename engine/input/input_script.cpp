@@ -79,7 +79,7 @@ void InputScript::Feed(Runtime& runtime, Input& input) {
         input.FeedTouchUp(c.fingerId, c.to);
         done = true;
       } else {
-        input.FeedTouchMove(c.fingerId, glm::mix(c.from, c.to, t));
+        input.FeedTouchMove(c.fingerId, c.from + (c.to - c.from) * t);
       }
     }
     if (done) {
