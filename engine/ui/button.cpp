@@ -6,8 +6,9 @@
 
 namespace sr {
 
-void Button::Awake() {
-  if (!targetGraphic) targetGraphic = Ref<Graphic>(GetComponent<Image>());
+const Graphic* Button::target() const {
+  if (const Graphic* g = targetGraphic.Get()) return g;
+  return GetComponent<Image>();
 }
 
 glm::vec4 Button::CurrentTint() const {

@@ -17,7 +17,7 @@ class Button : public Selectable {
  public:
   Event<> onClick;
 
-  // The graphic that tints; when left empty, the first Image on this object at Awake.
+  // The graphic that tints; when left empty, the first Image on this object.
   Ref<Graphic> targetGraphic;
   glm::vec4 normalColor{1.0f};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
@@ -29,7 +29,7 @@ class Button : public Selectable {
   // The draw scale feedback: pressedScale while pressed, 1 otherwise.
   float CurrentScale() const { return pressed() && IsInteractable() ? pressedScale : 1.0f; }
 
-  void Awake() override;
+  const Graphic* target() const;
 
  protected:
   void OnPointerUp(const PointerEvent& ev) override;

@@ -68,7 +68,7 @@ void UiDrawList::Build(const Runtime& runtime, glm::ivec2 screenPx) {
 
   for (UiDrawItem& item : items_) {
     for (const Button* b : buttons_)
-      if (b->targetGraphic.Get() == item.graphic) item.color *= b->CurrentTint();
+      if (b->target() == item.graphic) item.color *= b->CurrentTint();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/input/input_script.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_draw_list.h"
 #include "engine/ui_test_scene.h"
 
 namespace sr {
@@ -316,6 +317,24 @@ TEST_F(WidgetFixture, CircleImagesCatchOnlyInsideTheCircle) {
   EXPECT_FALSE(Touch({105, 1405}, {105, 1405}));
   EXPECT_TRUE(Touch({130, 1430}, {130, 1430}));
   EXPECT_TRUE(Touch({105, 1500}, {105, 1500}));
+}
+
+TEST_F(WidgetFixture, WorldCanvasesDrawButTakeNoTouches) {
+  GameObject& label = rt.CreateGameObject("WallLabel");
+  Canvas& world = label.AddComponent<Canvas>();
+  world.renderMode = CanvasRenderMode::WorldSpace;
+  world.worldSize = {2000, 2000};
+  world.sortingOrder = 100;
+  int worldClicks = 0;
+  test::MakeButton(rt, label, "WorldButton", {0, 0}, {2000, 2000}, &worldClicks);
+  EXPECT_FALSE(Touch({50, 1500}, {50, 1500}));
+  EXPECT_EQ(worldClicks, 0);
+  UiDrawList list;
+  list.Build(rt, {540, 960});
+  const UiDrawItem& last = list.items().back();
+  EXPECT_EQ(last.canvas, &world);
+  EXPECT_EQ(last.rect.min, glm::vec2(-1000, -1000)) << "canvas units, centred on the object, unscaled by the screen";
+  EXPECT_EQ(last.rect.size, glm::vec2(2000, 2000));
 }
 
 // ---------------------------------------------------------------- input script

@@ -175,7 +175,7 @@ TEST_F(DrawListFixture, PressedButtonShrinksAndTintsItsTarget) {
   Button& b = test::MakeButton(rt, canvas, "b", {100, 100}, {200, 100});
   b.GetComponent<Image>()->color = {1.0f, 0.5f, 1.0f, 1.0f};
   Text& label = b.gameObject().AddComponent<Text>();
-  (void)label;
+  label.color = glm::vec4(1.0f);
   GameObject& labelChild = rt.CreateGameObject("label", &b.transform());
   test::Place(labelChild, {0, 0}, {200, 100});
   labelChild.AddComponent<Text>();

@@ -39,8 +39,7 @@ inline Image& MakeImage(Runtime& rt, GameObject& parent, const std::string& name
 inline Button& MakeButton(Runtime& rt, GameObject& parent, const std::string& name, glm::vec2 min, glm::vec2 size,
                           int* clicks = nullptr) {
   Image& img = MakeImage(rt, parent, name, min, size);
-  Button& b = img.gameObject().AddComponent<Button>();
-  b.targetGraphic = Ref<Graphic>(&img);
+  Button& b = img.gameObject().AddComponent<Button>();  // tints its own image by default
   if (clicks) b.onClick += [clicks] { ++*clicks; };
   return b;
 }
