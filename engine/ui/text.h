@@ -17,7 +17,11 @@ enum class TextAlignment {
 
 class Text : public Graphic {
  public:
-  Text() { color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f); }
+  // Labels do not take touches unless asked to, so a HUD number never blocks steering.
+  Text() {
+    color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    raycastTarget = false;
+  }
 
   std::string text;
   float fontSize = 48.0f;
