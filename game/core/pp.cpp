@@ -18,4 +18,17 @@ void PP::Write(std::string_view key, int value) {
   store_->SetInt(key, value);
 }
 
+void PP::ApplyFirstRunSettings() {
+  if (!store_) {
+    sr::Log::Error("PP: no progress store is set; the first-run settings are not kept");
+    return;
+  }
+  if (store_->GetInt(PlayerMusicState_Key, 0) == 0) {
+    store_->SetInt(PlayerMusicState_Key, 1);
+    store_->SetInt(PlayerSoundState_Key, 1);
+    store_->SetInt(PlayerVibrationState_Key, 1);
+  }
+  store_->Flush();
+}
+
 }  // namespace game

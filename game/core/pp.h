@@ -72,6 +72,10 @@ class PP {
   static int Ads_Frequency() { return Read(Ads_Frequency_Key, 2); }
   static void SetAds_Frequency(int v) { Write(Ads_Frequency_Key, v); }
 
+  // First start of the app: music, sound and vibration on (1) unless "Music" was ever stored; then
+  // flush, on every start. The only flush the game asks for; run by the splash before the game loads.
+  static void ApplyFirstRunSettings();
+
  private:
   static int Read(std::string_view key, int defaultValue);
   static void Write(std::string_view key, int value);

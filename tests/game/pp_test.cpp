@@ -87,4 +87,17 @@ TEST_F(PPTest, WithoutAStoreReadsGiveDefaultsAndWritesSayTheyAreLost) {
   EXPECT_EQ(log.ErrorCount(), 1);
 }
 
+TEST_F(PPTest, FirstRunSettingsAreWrittenOnceAndFlushedOnEveryStart) {
+  PP::ApplyFirstRunSettings();
+  EXPECT_EQ(PP::PlayerMusicState(), 1);
+  EXPECT_EQ(PP::PlayerSoundState(), 1);
+  EXPECT_EQ(PP::PlayerVibrationState(), 1);
+  EXPECT_EQ(store.flushCount(), 1);
+  PP::SetPlayerSoundState(2);  // the player switched the sound off
+  PP::ApplyFirstRunSettings();
+  EXPECT_EQ(PP::PlayerSoundState(), 2);
+  EXPECT_EQ(PP::PlayerMusicState(), 1);
+  EXPECT_EQ(store.flushCount(), 2);
+}
+
 }  // namespace

@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"missingkey", R"({"UpgradeData": [{"Firerate_Value": 10, "Range_Value": 2}]})"},
                       std::pair{"zero", R"({"UpgradeData": [{"Firerate_Value": 0, "Range_Value": 2, "Power_Value": 1}]})"},
                       std::pair{"text", R"({"UpgradeData": [{"Firerate_Value": "ten", "Range_Value": 2, "Power_Value": 1}]})"},
-                      std::pair{"array", R"([1, 2, 3])"}));
+                      std::pair{"array", R"([1, 2, 3])"}),
+    [](const auto& info) { return std::string(info.param.first); });
 
 TEST(UpgradeTableTest, MissingFileGivesTheBuiltInTableWithOneErrorLine) {
   sr::LogCapture log;
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenSheetTest,
                                            std::pair{"norows", R"({"WebColors": []})"},
                                            std::pair{"three", R"({"WebColors": [[1, 0, 0]]})"},
                                            std::pair{"range", R"({"WebColors": [[255, 0, 0, 1]]})"},
-                                           std::pair{"object", R"({"WebColors": {"red": 1}})"}));
+                                           std::pair{"object", R"({"WebColors": {"red": 1}})"}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 TEST(ColorSheetTest, SkinOutsideTheSheetTakesTheNearestColourWithOneErrorLine) {
   ColorDataSheet sheet;
