@@ -27,6 +27,22 @@ struct XorShift {
   }
 };
 
+// sin(2 pi p) for any p, to about 4e-6: far below one step of 16-bit audio, and several times
+// cheaper than std::sin, which matters for the seconds of music rendered at start-up.
+float SinCycle(float p) {
+  int whole = static_cast<int>(p);  // a floor without the library call
+  if (p < static_cast<float>(whole)) --whole;
+  float x = p - static_cast<float>(whole) - 0.5f;  // [-0.5, 0.5): sin(2 pi p) = -sin(2 pi x)
+  if (x > 0.25f) {
+    x = 0.5f - x;
+  } else if (x < -0.25f) {
+    x = -0.5f - x;
+  }
+  const float y = kTwoPi * x;
+  const float y2 = y * y;
+  return -y * (1.0f + y2 * (-1.0f / 6 + y2 * (1.0f / 120 + y2 * (-1.0f / 5040 + y2 * (1.0f / 362880)))));
+}
+
 float OnePoleCoefficient(float cutoff, int sampleRate) {
   return 1.0f - std::exp(-kTwoPi * cutoff / static_cast<float>(sampleRate));
 }
@@ -34,6 +50,7 @@ float OnePoleCoefficient(float cutoff, int sampleRate) {
 void RenderTone(const SynthTone& tone, std::uint32_t seed, int sampleRate, bool wrap,
                 std::vector<float>& out) {
   const float sr = static_cast<float>(sampleRate);
+  const float perSample = 1.0f / sr;
   const long count = std::lround(tone.duration * sr);
   const long first = std::lround(tone.start * sr);
   const long size = static_cast<long>(out.size());
@@ -44,6 +61,11 @@ void RenderTone(const SynthTone& tone, std::uint32_t seed, int sampleRate, bool 
   const float decayStep = tone.decay > 0.0f ? std::exp(-1.0f / (tone.decay * sr)) : 1.0f;
   const long attackSamples = std::max(1L, std::lround(tone.attack * sr));
   const long releaseSamples = std::max(1L, std::lround(tone.release * sr));
+  const float perAttack = 1.0f / static_cast<float>(attackSamples);
+  const float perRelease = 1.0f / static_cast<float>(releaseSamples);
+  const float vibStep = tone.vibratoHz * perSample;
+  const float fmDepth = tone.fmIndex / kTwoPi;  // in turns of the carrier
+  const float fmStep = tone.fmRatio * perSample;
   const float lpA = tone.lowpass > 0.0f ? OnePoleCoefficient(tone.lowpass, sampleRate) : 1.0f;
   const float hpA = tone.highpass > 0.0f ? OnePoleCoefficient(tone.highpass, sampleRate) : 0.0f;
 
@@ -53,43 +75,42 @@ void RenderTone(const SynthTone& tone, std::uint32_t seed, int sampleRate, bool 
   float decayEnv = 1.0f;
   float lp = 0.0f, hp = 0.0f;
 
-  for (long i = 0; i < count; ++i) {
-    long index = first + i;
-    if (wrap) {
-      index %= size;
-    } else if (index >= size) {
-      break;
+  long index = wrap ? first % size : first;
+  for (long i = 0; i < count; ++i, ++index) {
+    if (index >= size) {
+      if (!wrap) break;
+      index = 0;
     }
 
     // Envelope: a smooth rise, an exponential fall, a linear release to exact silence.
     float env = 1.0f;
     if (i < attackSamples) {
-      const float a = static_cast<float>(i) / static_cast<float>(attackSamples);
+      const float a = static_cast<float>(i) * perAttack;
       env = a * a * (3.0f - 2.0f * a);
     } else {
       decayEnv *= decayStep;
     }
     env *= decayEnv;
     const long left = count - 1 - i;
-    if (left < releaseSamples) env *= static_cast<float>(left) / static_cast<float>(releaseSamples);
+    if (left < releaseSamples) env *= static_cast<float>(left) * perRelease;
 
     float f = freq;
     if (tone.vibratoDepth > 0.0f) {
-      f *= 1.0f + tone.vibratoDepth * std::sin(kTwoPi * vibPhase);
-      vibPhase += tone.vibratoHz / sr;
-      vibPhase -= std::floor(vibPhase);
+      f *= 1.0f + tone.vibratoDepth * SinCycle(vibPhase);
+      vibPhase += vibStep;
+      if (vibPhase >= 1.0f) vibPhase -= 1.0f;
     }
 
     float x = 0.0f;
     switch (tone.wave) {
       case SynthWave::Sine: {
-        float arg = kTwoPi * phase;
+        float p = phase;
         if (tone.fmRatio > 0.0f) {
-          arg += tone.fmIndex * env * std::sin(kTwoPi * modPhase);
-          modPhase += f * tone.fmRatio / sr;
-          modPhase -= std::floor(modPhase);
+          p += fmDepth * env * SinCycle(modPhase);
+          modPhase += f * fmStep;
+          if (modPhase >= 1.0f) modPhase -= std::floor(modPhase);
         }
-        x = std::sin(arg);
+        x = SinCycle(p);
         break;
       }
       case SynthWave::Triangle:
@@ -97,7 +118,7 @@ void RenderTone(const SynthTone& tone, std::uint32_t seed, int sampleRate, bool 
         break;
       case SynthWave::Square: {
         // sin x + sin 3x / 3 + sin 5x / 5, from powers of sin x: round-shouldered, never buzzy.
-        const float s = std::sin(kTwoPi * phase);
+        const float s = SinCycle(phase);
         const float s2 = s * s;
         const float s3 = s2 * s;
         const float s5 = s3 * s2;
@@ -108,8 +129,8 @@ void RenderTone(const SynthTone& tone, std::uint32_t seed, int sampleRate, bool 
         x = noise.Next();
         break;
     }
-    phase += f / sr;
-    phase -= std::floor(phase);
+    phase += f * perSample;  // below the Nyquist rate, so at most one whole turn per sample
+    if (phase >= 1.0f) phase -= 1.0f;
     freq *= glide;
 
     lp += lpA * (x - lp);
@@ -242,7 +263,7 @@ ClipRecipe ShootSound() {
   pew.attack = 0.003f;
   pew.decay = 0.03f;
   pew.release = 0.02f;
-  pew.lowpass = 2800.0f;
+  pew.lowpass = 2000.0f;
   SynthTone puff = Tone(0.0f, 0.025f, 1.0f, SynthWave::Noise, 0.2f);
   puff.lowpass = 2500.0f;
   puff.attack = 0.002f;

@@ -317,6 +317,30 @@ TEST(ClipSynthTest, MusicIsALongSeamlessLoop) {
   EXPECT_GT(rms(s.size() - tenth, tenth), 0.3 * st.rms);
 }
 
+TEST(ClipSynthTest, EveryToneStartsAndEndsInSilenceWhateverItsWave) {
+  // A held tone in the middle of a longer clip: its own envelope, not the clip's fades, must take
+  // it from and back to silence, or notes click where they begin and end.
+  for (SynthWave wave : {SynthWave::Sine, SynthWave::Triangle, SynthWave::Square, SynthWave::Noise}) {
+    SCOPED_TRACE(static_cast<int>(wave));
+    ClipRecipe r{"tone", 0.5f, 0.5f};
+    SynthTone t;
+    t.start = 0.1f;
+    t.duration = 0.2f;
+    t.freq = 880.0f;
+    t.wave = wave;
+    r.tones = {t};
+    const AudioClipPtr c = ClipSynth::Render(r);
+    const std::size_t begin = 2205, end = 2205 + 4410, quarterMs = 5;
+    int edge = 0, body = 0;
+    for (std::size_t i = 0; i < quarterMs; ++i) {
+      edge = std::max({edge, std::abs(int(c->samples[begin + i])), std::abs(int(c->samples[end - 1 - i]))});
+    }
+    for (std::size_t i = begin + 500; i < end - 500; ++i) body = std::max(body, std::abs(int(c->samples[i])));
+    EXPECT_GT(body, 10000);
+    EXPECT_LT(edge, body / 10);
+  }
+}
+
 TEST(ClipSynthTest, LoopingRecipesWrapTailsToTheStart) {
   ClipRecipe r{"wrap", 1.0f, 0.5f, true};
   SynthTone t;
