@@ -475,17 +475,44 @@ TEST(PhysicsTest, BoxesTurnedAgainstEachOther) {
     Steps(rt, 1);
     EXPECT_EQ(!log.empty(), x < 1.2f) << x;
   }
-  // Edge against edge: one box turned about z, the other about x; only an edge-cross axis
-  // separates them when they stand on the diagonal apart.
-  for (float d : {1.30f, 1.45f}) {
+  // Edge against edge: a box turned about z beside one turned about y. Their nearest edges run along
+  // z and y, so only the axis across both edges separates them: each reaches 0.707 along it, while
+  // every face axis still overlaps up to 1.9 apart. The pair is turned as a whole (inside a turned
+  // frame) so that the world bounds overlap too and only the exact test can tell.
+  for (float d : {1.35f, 1.6f}) {
     Log log;
     Runtime rt;
-    auto& a = Box(rt, "a", {0, 0, 0}, {1, 1, 1}, true, Body::None, log);
-    a.transform().SetEulerAngles({0, 0, 45});
-    auto& b = Box(rt, "b", {d * 0.7071f, d * 0.7071f, 0}, {1, 1, 1}, false, Body::Kinematic, log);
-    b.transform().SetEulerAngles({45, 0, 0});
+    auto& frame = rt.CreateGameObject("frame");
+    frame.transform().SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) *
+                                  glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0)));
+    auto& a = rt.CreateGameObject("a", &frame.transform());
+    a.transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
+    a.AddComponent<BoxCollider>().isTrigger = true;
+    Listen(a, log);
+    auto& b = rt.CreateGameObject("b", &frame.transform());
+    b.transform().localPosition = {d, 0, 0};
+    b.transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    b.AddComponent<BoxCollider>();
+    AddBody(b, Body::Kinematic);
+    Listen(b, log);
     Steps(rt, 1);
-    EXPECT_EQ(!log.empty(), d < 1.4f) << d;
+    EXPECT_EQ(!log.empty(), d < 1.414f) << d;
+  }
+}
+
+TEST(PhysicsTest, SweepPastACornerUsesTheClosestApproach) {
+  // In one step the ball crosses from (-0.5, 2.7) to (2.7, -0.5), passing 0.141 from the corner
+  // (1, 1) of a box of size 2; at both ends and where it crosses the box's faces it stays 0.2 or
+  // more away.
+  for (float radius : {0.17f, 0.12f}) {
+    Log log;
+    Runtime rt;
+    Box(rt, "box", {0, 0, 0}, {2, 2, 2}, true, Body::None, log);
+    auto& ball = Sphere(rt, "ball", {-0.5f, 2.7f, 0}, radius, false, Body::Kinematic, log);
+    Steps(rt, 1);
+    ball.transform().localPosition = {2.7f, -0.5f, 0};
+    Steps(rt, 1);
+    EXPECT_EQ(!log.empty(), radius > 0.141f) << radius;
   }
 }
 
