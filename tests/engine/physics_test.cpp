@@ -47,6 +47,14 @@ struct Mover : Component {
 
 enum class Body { None, Kinematic, Dynamic };
 
+// "g3", "b31": appended piece by piece (prefix + std::string trips a false -Wrestrict at -O3).
+std::string Name(char prefix, int i, int k = -1) {
+  std::string s(1, prefix);
+  s += std::to_string(i);
+  if (k >= 0) s += std::to_string(k);
+  return s;
+}
+
 Listener& Listen(GameObject& go, Log& log, std::string label = "") {
   auto& l = go.AddComponent<Listener>();
   l.log = &log;
@@ -388,13 +396,13 @@ Log DeliveryLog(const std::vector<int>& reenableOrder) {
   Runtime rt;
   std::vector<Collider*> colliders;
   for (int i = 0; i < 6; ++i) {
-    auto& gate = Box(rt, "g" + std::to_string(i), {3.0f * static_cast<float>(i), 0, 0}, {2, 2, 2}, true, Body::None,
+    auto& gate = Box(rt, Name('g', i), {3.0f * static_cast<float>(i), 0, 0}, {2, 2, 2}, true, Body::None,
                      log);
     colliders.push_back(gate.GetComponent<Collider>());
   }
   for (int i = 0; i < 6; ++i) {
     for (int k = 0; k < 2; ++k) {
-      auto& ball = Sphere(rt, "b" + std::to_string(i) + std::to_string(k),
+      auto& ball = Sphere(rt, Name('b', i, k),
                           {3.0f * static_cast<float>(i) + 0.4f * static_cast<float>(k), 0, 0}, 0.5f, false,
                           Body::Kinematic, log);
       colliders.push_back(ball.GetComponent<Collider>());
@@ -412,7 +420,7 @@ TEST(PhysicsTest, DeliveryOrderFollowsCreationNotRegistration) {
   Log expected;
   for (int i = 0; i < 6; ++i)
     for (int k = 0; k < 2; ++k) {
-      const std::string g = "g" + std::to_string(i), b = "b" + std::to_string(i) + std::to_string(k);
+      const std::string g = Name('g', i), b = Name('b', i, k);
       expected.push_back(g + "<" + b);
       expected.push_back(b + "<" + g);
     }
@@ -521,7 +529,7 @@ TEST(PhysicsTest, TriggerMuchLargerThanTheGridIsStillFound) {
   Runtime rt;
   Box(rt, "road", {0, 0, 200}, {8, 1, 400}, true, Body::None, log);  // thousands of grid cells
   for (int i = 0; i < 4; ++i)
-    Sphere(rt, "b" + std::to_string(i), {3.0f, 0, 100.0f * static_cast<float>(i) + 5}, 0.5f, false,
+    Sphere(rt, Name('b', i), {3.0f, 0, 100.0f * static_cast<float>(i) + 5}, 0.5f, false,
            Body::Kinematic, log);
   auto& wall = Box(rt, "wall", {0, 0, 300}, {8, 200, 1}, false, Body::Kinematic, log);  // large too
   Sphere(rt, "far", {30, 0, 100}, 0.5f, false, Body::Kinematic, log);
