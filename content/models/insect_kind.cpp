@@ -9,8 +9,8 @@ namespace content {
 namespace {
 
 InsectSpec MakeAnt() {
-  InsectSpec s{"Ant", Rgb(0xFF6A13), Rgb(0xB23A06), Rgb(0x4A1E0C), Rgb(0x1A1A1A), 0.85f, 6,
-               {0.40f, 0.36f, 0.50f}, 0.38f, 0.36f, InsectHead::Antennae};
+  InsectSpec s{"Ant", Rgb(0xFF6A13), Rgb(0xB23A06), Rgb(0x4A1E0C), Rgb(0x1A1A1A), 0.92f, 6,
+               {0.46f, 0.42f, 0.56f}, 0.40f, 0.36f, InsectHead::Antennae};
   s.stepsPerSecond = 3.4f;
   return s;
 }

@@ -52,10 +52,9 @@ sr::MeshRenderer& AddSegment(sr::GameObject& parent, std::string name, glm::vec3
   const float length = glm::length(d);
   PartPose pose;
   pose.position = (from + to) * 0.5f;
-  // The capsule's caps are inside its unit height, so the ends reach exactly `from` and `to`.
-  pose.scale = {thickness, length + thickness, thickness};
+  pose.scale = {thickness, length, thickness};
   if (length > 1e-6f) pose.rotation = glm::quat(glm::vec3(0.0f, 1.0f, 0.0f), d / length);
-  return AddPart(parent, std::move(name), sr::MeshKind::Capsule, pose, look);
+  return AddPart(parent, std::move(name), sr::MeshKind::Cylinder, pose, look);
 }
 
 sr::GameObject* FindPart(sr::GameObject& root, std::string_view name) {

@@ -66,7 +66,8 @@ sr::MeshRenderer& AddPart(sr::GameObject& parent, std::string name, sr::MeshKind
 sr::MeshRenderer& AddOwnPart(sr::GameObject& parent, std::string name, sr::MeshKind mesh, const PartPose& pose,
                              const PartLook& look, bool castShadow = false);
 
-// A limb segment: a capsule of the given thickness whose ends sit at `from` and `to` (parent space).
+// A limb segment: a cylinder of the given thickness whose end caps sit at `from` and `to` (parent
+// space). Joints are covered by spheres the caller adds where it wants a knuckle.
 sr::MeshRenderer& AddSegment(sr::GameObject& parent, std::string name, glm::vec3 from, glm::vec3 to, float thickness,
                              const PartLook& look);
 

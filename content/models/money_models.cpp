@@ -51,6 +51,8 @@ bool SetMoneyTowerHeight(sr::GameObject& tower, float fraction) {
   fraction = std::max(0.0f, fraction);
   pivot->transform().localScale.z = fraction;
   body->material().tiling.y = MoneyTowerFullTilingY(tower) * fraction;
+  if (sr::GameObject* reward = FindPart(tower, "Money_Model"); reward && reward->transform().parent() == &tower.transform())
+    reward->transform().localPosition = tower.transform().InverseTransformPoint(FindPart(tower, "Top")->transform().position());
   return true;
 }
 

@@ -26,8 +26,8 @@ inline constexpr float kCashTileHeight = 0.6f;
 sr::GameObject& BuildMoneyTower(sr::Runtime& runtime, sr::Transform* parent, MoneyTowerSize size = {},
                                 bool withReward = true);
 
-// Shows `fraction` (clamped to >= 0) of the tower's full height and sets the body's vertical
-// tiling to match. Returns false when `tower` is not a money tower.
+// Shows `fraction` (clamped to >= 0) of the tower's full height, sets the body's vertical tiling
+// to match and puts the reward (if the tower has one) on the top. Returns false when `tower` is not a money tower.
 bool SetMoneyTowerHeight(sr::GameObject& tower, float fraction);
 // The vertical tiling of the body at full height (what a sizing tween starts from).
 float MoneyTowerFullTilingY(sr::GameObject& tower);
