@@ -1,0 +1,28 @@
+// Canvas scaling: log-space blend of width and height ratios, guarded against empty windows.
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sr {
+
+float Canvas::ScaleFactor(glm::ivec2 screenPx) const {
+  if (!isScreenSpace()) return 1.0f;
+  // A minimised window reports 0; keep the scale finite so layout never divides by zero.
+  const float w = static_cast<float>(std::max(screenPx.x, 1));
+  const float h = static_cast<float>(std::max(screenPx.y, 1));
+  const float rw = std::max(referenceResolution.x, 1.0f);
+  const float rh = std::max(referenceResolution.y, 1.0f);
+  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  const float logScale = std::log2(w / rw) * (1.0f - m) + std::log2(h / rh) * m;
+  return std::exp2(logScale);
+}
+
+Rect Canvas::CanvasRect(glm::ivec2 screenPx) const {
+  if (!isScreenSpace()) return {-worldSize * 0.5f, worldSize};
+  const float s = ScaleFactor(screenPx);
+  const glm::vec2 screen{static_cast<float>(std::max(screenPx.x, 1)), static_cast<float>(std::max(screenPx.y, 1))};
+  return {glm::vec2(0.0f), screen / s};
+}
+
+}  // namespace sr
