@@ -8,6 +8,8 @@
 //   Sphere           diameter 1, centred; u around Y, v from bottom (0) to top (1).
 //   Cylinder         height 1 along Y, diameter 1, centred, capped; side u around Y, v bottom->top.
 //   Capsule          height 1 along Y (caps included), diameter 1, centred; u around Y, v bottom->top.
+//                    (At unit size that is a sphere, so these models use cylinders with ball joints
+//                    for limbs rather than stretched capsules.)
 //   Cone             height 1 along +Y (base at y = -0.5, tip at y = +0.5), base diameter 1.
 //   Plane            1 x 1 in XZ facing +Y, centred; u = x + 0.5, v = z + 0.5 (v grows towards +Z).
 //   Quad             1 x 1 in XY facing -Z (towards a viewer in front of it), centred;
@@ -15,7 +17,9 @@
 //                    is welcome but not needed.
 // Texture tiling multiplies (u, v); offset is added after tiling.
 // World: +X right, +Y up, +Z forward. The squad runs towards +Z and the camera follows it from
-// behind, so characters face +Z and level objects show their readable face towards -Z.
+// behind, so characters face +Z and level objects show their readable face towards -Z. A camera
+// behind the squad looking along +Z must show +X on the right of the screen (so "Leg_L*", "Post_L"
+// at -X appear on the left); with a right-handed GL view that means mirroring X in the projection.
 #pragma once
 
 #include <cstdint>
