@@ -222,6 +222,10 @@ TEST(TweenTest, PauseHoldsTheValueAndPlayResumes) {
   t.Play();
   Frames(rt, 15);
   EXPECT_NEAR(go.transform().localPosition.x, 5.0f, 1e-3f);
+  Tween other = TweenScale(go.transform(), 2.0f, 1.0f);
+  rt.GetOrAddSystem<Tweens>().KillAll();
+  EXPECT_FALSE(t.IsActive());
+  EXPECT_FALSE(other.IsActive());
 }
 
 TEST(TweenTest, KillTweensOfEndsOnlyThatObjectsTweens) {
