@@ -11,6 +11,8 @@ void Animator::OnEnable() {
 }
 
 void Animator::SetTrigger(std::string_view name) {
+  // The history is for tests and debugging; keep it short so a long run does not grow it.
+  if (triggers_.size() >= kTriggerHistory) triggers_.erase(triggers_.begin());
   triggers_.emplace_back(name);
   if (!isActiveAndEnabled()) return;
   if (state_ == name) return;

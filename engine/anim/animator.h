@@ -25,6 +25,8 @@ class Animator : public Component {
   bool IsInState(std::string_view name) const { return state_ == name; }
 
   // Every trigger set so far, accepted or not (tests read this).
+  static constexpr std::size_t kTriggerHistory = 32;
+  // The most recent triggers set (at most kTriggerHistory), oldest first.
   const std::vector<std::string>& triggers() const { return triggers_; }
   void ClearTriggers() { triggers_.clear(); }
 
