@@ -67,6 +67,18 @@ TEST(AnimatorTest, DisabledOrHiddenAnimatorIgnoresTriggersButRecordsThemAndWakes
   EXPECT_EQ(a.triggers(), (std::vector<std::string>{"Walk", "Run", "Walk", "Idle"}));
 }
 
+TEST(AnimatorTest, TriggerHistoryKeepsOnlyTheMostRecent) {
+  Runtime rt;
+  GameObject& go = rt.CreateGameObject("insect");
+  Animator& a = MakeAnimator(rt, go);
+  const int total = static_cast<int>(Animator::kTriggerHistory) + 8;
+  for (int i = 0; i < total; ++i) a.SetTrigger("T" + std::to_string(i));
+  ASSERT_EQ(a.triggers().size(), Animator::kTriggerHistory);
+  EXPECT_EQ(a.triggers().front(), "T8");
+  EXPECT_EQ(a.triggers().back(), "T" + std::to_string(total - 1));
+  EXPECT_EQ(a.state(), "T" + std::to_string(total - 1));
+}
+
 TEST(AnimatorTest, DefaultStateComesFromTheTemplate) {
   Runtime rt;
   rt.RegisterPrefab("Human", [](Runtime& r) -> GameObject& {
