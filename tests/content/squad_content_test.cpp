@@ -3,6 +3,8 @@
 // meets level triggers along the path, and the home rig is the one live at start.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/camera_rig_builder.h"
 #include "content/squad_builder.h"
 #include "engine/anim/animator.h"
@@ -20,6 +22,15 @@
 #include "game/core/reference_manager.h"
 #include "game/player/path_holder.h"
 #include "game/player/player_additional_insect.h"
+
+#if __has_include("game/combat/shooting_mechanic.h") && __has_include("content/bullet_builder.h")
+#include "content/bullet_builder.h"
+#include "content/effect_templates.h"
+#include "game/combat/bullet_pooler.h"
+#include "game/combat/particle_manager.h"
+#include "game/combat/shooting_mechanic.h"
+#define SQUADRUN_TEST_SHOOTER 1
+#endif
 
 namespace {
 
@@ -40,6 +51,9 @@ class SquadContent : public ::testing::Test {
   content::Squad squad;
   content::CameraRigs rigs;
   sr::Ref<PlayerProbe> probe;
+  // Called with the scene while it is built, after the squad (to add combat, say).
+  std::function<void(sr::Runtime&)> extra;
+  bool withWall = true;  // a trigger across the road 12 units ahead
 
   void SetUp() override { game::PP::SetStore(&store); }
   void TearDown() override { game::PP::SetStore(nullptr); }
@@ -51,6 +65,7 @@ class SquadContent : public ::testing::Test {
       auto& level = r.CreateGameObject("Level_Test");
       auto& path = r.CreateGameObject("Path", &level.transform());
       path.AddComponent<game::Path_Holder>().SetWaypoints({{0, 0, 0}, {0, 0, -60}});
+      if (!withWall) return level;
       auto& wall = r.CreateGameObject("Wall", &level.transform());
       wall.transform().localPosition = {0, 0.5f, -12};
       wall.AddComponent<sr::BoxCollider>().isTrigger = true;
@@ -70,6 +85,7 @@ class SquadContent : public ::testing::Test {
       refs.Level_Manager = &lm;
       squad = content::BuildSquad(r, levels.transform());
       rigs = content::BuildCameraRigs(r, squad.root->transform());
+      if (extra) extra(r);
     });
     rt.LoadScene(1);
     rt.Step(kFrame);
@@ -94,6 +110,7 @@ TEST_F(SquadContent, JoinedInsectsBelongToTheSquadsKinematicBody) {
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(body->isKinematic);
   EXPECT_EQ(squad.squad->tag, "Player");
+  EXPECT_NE(squad.squad->GetComponent<game::Player_Additional_Insect>(), nullptr) << "bullets fly through it";
   squad.controller->GenerateCharacter(1, 0);
   sr::Transform* insect = squad.controller->generatedInsects().at(0).Get();
   auto* collider = insect->gameObject().GetComponent<sr::BoxCollider>();
@@ -120,5 +137,40 @@ TEST_F(SquadContent, RunsTowardsMinusZIntoTheTriggersOfTheLevelAndTheHomeRigLead
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->playerEnters, 1) << "the Player trigger met the wall once";
 }
+
+#ifdef SQUADRUN_TEST_SHOOTER
+// The squad's bullets leave from muzzles inside its own "Player" box and among its joined insects:
+// none of them may count as a hit.
+TEST_F(SquadContent, TheSquadsOwnBulletsFlyThroughItsBoxAndItsInsects) {
+  game::Upgrade_Data table;
+  table.UpgradeData = {{10.0f, 3.0f, 1.0f}};  // a volley every 0.5 s
+  content::RegisterBulletTemplate(rt);
+  content::RegisterEffectTemplates(rt);
+  withWall = false;
+  extra = [&](sr::Runtime& r) {
+    auto& pm = r.CreateGameObject("Particle_Manager").AddComponent<game::Particle_Manager>();
+    pm.hit_Effect_Particle = content::kHitEffect;
+    pm.bloodParticleSystem = content::kBloodEffect;
+    pm.UpgradeParticleSystem = content::kUpgradeEffect;
+    pm.DeathParticleSystem = content::kDeathEffect;
+    auto& pool = r.CreateGameObject("Bullet_Pooler").AddComponent<game::Bullet_Pooler>();
+    pool.bulletPrefab = content::kBulletTemplate;
+    pool.PoolSize = 20;
+    squad.squad->AddComponent<game::Shooting_Mechanic>().Upgrade_Data = &table;
+  };
+  Load();
+  game::Game_Controller::Instance->changeGameState(game::GameState::MissionStart);
+  squad.controller->GenerateCharacter(0, 0);
+  squad.controller->GenerateCharacter(1, 0);
+  int hitFrames = 0;
+  for (int i = 0; i < 120; ++i) {
+    rt.Step(kFrame);
+    for (const auto& o : rt.objects())
+      if (o->prefabName() == content::kHitEffect && o->activeInHierarchy()) ++hitFrames;
+  }
+  EXPECT_EQ(game::Shooting_Mechanic::instance->shootPoints.size(), 3u) << "the leader and two joined insects";
+  EXPECT_EQ(hitFrames, 0);
+}
+#endif
 
 }  // namespace

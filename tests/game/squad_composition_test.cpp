@@ -187,10 +187,12 @@ class SquadWithShooter : public SquadComposition {
  protected:
   void SetUp() override {
     SquadScene::SetUp();
-    addToSquad = [](sr::GameObject& go) { go.AddComponent<game::Shooting_Mechanic>(); };
+    table.UpgradeData = {{2.0f, 3.0f, 1.0f}};
+    addToSquad = [this](sr::GameObject& go) { go.AddComponent<game::Shooting_Mechanic>().Upgrade_Data = &table; };
     LoadSquad();
   }
   game::Shooting_Mechanic& shooter() { return *game::Shooting_Mechanic::instance; }
+  game::Upgrade_Data table;
 };
 
 TEST_F(SquadWithShooter, EnteringTheMergeAreaIdlesTheInsectsBeforeTheShooterStops) {
