@@ -122,6 +122,7 @@ class Runtime {
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
   void ReleaseObject(GameObject& object);
+  void PurgeDead();
   void SwitchScene();
   void WakeBatch(std::vector<Ref<Component>> batch);
 
@@ -132,7 +133,7 @@ class Runtime {
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> live_;       // sorted by (order, sequence); nulls compacted each frame
+  std::vector<Component*> live_;       // sorted by (order, sequence)
   std::vector<Component*> incoming_;   // added since the last merge
   std::vector<Component*> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
@@ -140,7 +141,9 @@ class Runtime {
   std::vector<std::vector<Ref<Component>>> batches_;
   std::uint64_t nextSequence_ = 0;
   double fixedAccumulator_ = 0.0;
-  bool liveHasHoles_ = false;
+  std::vector<Component*> dead_;  // destroyed since the last sweep
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
   std::map<std::string, PrefabBuilder, std::less<>> prefabs_;
   struct SceneEntry {

@@ -1,0 +1,52 @@
+// Haptics: records pulses, drives the device and runs the camera shake.
+// The shake fades with the square of the time left, so it ends softly instead of stopping dead;
+// a weaker pulse during a stronger shake does not cut it short.
+#include "engine/haptics/haptics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sr {
+
+Haptics::Haptics() = default;
+Haptics::~Haptics() = default;
+
+void Haptics::Pulse(HapticKind kind, int controllerNumber) {
+  pulses_.push_back({kind, controllerNumber});
+  if (kind == HapticKind::None) return;
+  const HapticProfile profile = ProfileOf(kind);
+  if (device_) device_->Rumble(profile, controllerNumber);
+  if (profile.shake >= shakeAmplitude() && profile.seconds > 0.0f) {
+    shakePeak_ = profile.shake;
+    shakeTotal_ = profile.seconds;
+    shakeLeft_ = profile.seconds;
+  }
+}
+
+int Haptics::CountPulses(HapticKind kind) const {
+  return static_cast<int>(
+      std::count_if(pulses_.begin(), pulses_.end(), [&](const PulseRecord& p) { return p.kind == kind; }));
+}
+
+float Haptics::shakeAmplitude() const {
+  if (shakeLeft_ <= 0.0f || shakeTotal_ <= 0.0f) return 0.0f;
+  const float f = shakeLeft_ / shakeTotal_;
+  return shakePeak_ * f * f;
+}
+
+glm::vec2 Haptics::ShakeOffset() const {
+  const float a = shakeAmplitude();
+  if (a == 0.0f) return glm::vec2(0.0f);
+  // Two unrelated frequencies, so the wobble has no visible pattern.
+  constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
+  return a * glm::vec2(std::sin(twoPi * 23.0f * shakeClock_), std::sin(twoPi * 31.0f * shakeClock_ + 1.3f));
+}
+
+void Haptics::AfterUpdate(Runtime&, float, float realDt) {
+  if (shakeLeft_ <= 0.0f) return;
+  shakeClock_ += realDt;
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - realDt);
+}
+
+}  // namespace sr
