@@ -1,9 +1,20 @@
 // UiKit: widget shapes. The button face is raised by a tenth of the button's height over its base.
 #include "content/ui/ui_kit.h"
 
+#include "game/ui/sound_manager.h"
+
 namespace content::ui_kit {
 
 glm::vec4 Shade(glm::vec4 c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+namespace {
+// Every button of the screens clicks audibly, before its own action runs.
+void AddClickSound(sr::Button& button) {
+  button.onClick.Add([] {
+    if (game::Sound_Manager* sm = game::Sound_Manager::instance) sm->PlayButtonClickSound();
+  });
+}
+}  // namespace
 
 sr::RectTransform& Place(sr::Runtime& rt, sr::GameObject& parent, const std::string& name, glm::vec2 anchor,
                          glm::vec2 pos, glm::vec2 size) {
@@ -83,6 +94,7 @@ sr::Button& ChunkyButton(sr::Runtime& rt, sr::GameObject& parent, const std::str
   auto& button = base.AddComponent<sr::Button>();
   button.targetGraphic = &face;
   button.pressedScale = 0.93f;
+  AddClickSound(button);
   return button;
 }
 
@@ -96,6 +108,7 @@ sr::Button& TextButton(sr::Runtime& rt, sr::GameObject& parent, const std::strin
                      fontSize * 0.07f);
   auto& button = go.AddComponent<sr::Button>();
   button.targetGraphic = &text;
+  AddClickSound(button);
   return button;
 }
 

@@ -1,10 +1,11 @@
 // SplashScreen_Manager: banner, first-run settings, then the held load and its bar.
-// The bar is a frame-stepped value on the real clock with the default out-quadratic curve, ending on
-// exactly 1 before the activation is allowed.
+// The bar is a tween of the slider's value on the real clock with the default curve; its completion
+// (exactly 1) lets the game scene in. A zero time completes within the same step.
 #include "game/core/splashscreen_manager.h"
 
 #include <algorithm>
 
+#include "engine/tween/tweens.h"
 #include "game/core/pp.h"
 #include "game/services/mediation_manager.h"
 
@@ -30,23 +31,16 @@ void SplashScreen_Manager::Finish() {
 void SplashScreen_Manager::LoadScene() {
   Operation = runtime().LoadSceneAsync(SceneToReload);
   if (Operation) Operation->allowSceneActivation = false;
-  SetBar(0.0f);
-  if (SceneReloadTime <= 0.0f) {
-    Finish();
+  sr::Slider* slider = LoadingSlider.Get();
+  if (!slider) {
+    // No bar in the scene: still hold for the bar's time, then let the game in.
+    runtime().timers().DelayedCall(std::max(SceneReloadTime, 0.0f), [this] { Finish(); }, this);
     return;
   }
-  barStart_ = time().unscaledTime;
-  runtime().timers().StartRoutine(
-      [this] {
-        const float t = std::clamp((time().unscaledTime - barStart_) / SceneReloadTime, 0.0f, 1.0f);
-        if (t >= 1.0f) {
-          Finish();
-          return true;
-        }
-        SetBar(Ease(t));
-        return false;
-      },
-      this);
+  slider->SetValue(0.0f);
+  sr::TweenSliderValue(*slider, 1.0f, std::max(SceneReloadTime, 0.0f)).SetUpdate(true).OnComplete([this] {
+    Finish();
+  });
 }
 
 }  // namespace game

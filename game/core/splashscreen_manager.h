@@ -29,15 +29,11 @@ class SplashScreen_Manager : public sr::Component {
   // The held load, for whoever wants to watch it (empty before LoadScene or if the index is unknown).
   const std::shared_ptr<sr::AsyncOperation>& operation() const { return Operation; }
 
-  // The bar's curve: the tween library's default, out-quadratic.
-  static float Ease(float t) { return t * (2.0f - t); }
-
  private:
   void SetBar(float value);
   void Finish();
 
   std::shared_ptr<sr::AsyncOperation> Operation;
-  float barStart_ = 0.0f;
 };
 
 }  // namespace game

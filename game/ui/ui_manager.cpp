@@ -21,6 +21,7 @@
 #include "game/core/reference_manager.h"
 #include "game/level/bonus_chooser.h"
 #include "game/services/mediation_manager.h"
+#include "game/ui/sound_manager.h"
 
 namespace game {
 
@@ -32,6 +33,10 @@ void SetActive(const sr::Ref<sr::GameObject>& go, bool active) {
 
 void AskForState(GameState state) {
   if (Game_Controller::Instance) Game_Controller::Instance->changeGameState(state);
+}
+
+void Play(sr::AudioClipPtr Sound_Manager::*clip) {
+  if (Sound_Manager* sm = Sound_Manager::instance) sm->PlayOneShot(sm->*clip, 1.0f);
 }
 
 void RequestReload() {
@@ -107,7 +112,7 @@ void UI_Manager::OnMissionFail() {
   runtime().timers().DelayedCall(
       Panel_ActivationDelay * FailPanelFactor,
       [this] {
-        // The MissionFail clip plays here, at volume 1.
+        Play(&Sound_Manager::MissionFail);
         ActivatePanel(false, false, false, true, false);
       },
       this);
@@ -124,7 +129,7 @@ void UI_Manager::OnNewSkin() {
   runtime().timers().DelayedCall(
       NewSkinPanelDelay,
       [this] {
-        // The New_Skin_Unlocked clip plays here, at volume 1.
+        Play(&Sound_Manager::New_Skin_Unlocked);
         ActivatePanel(false, false, false, false, true);
         newSkin = true;
       },
@@ -157,7 +162,7 @@ void UI_Manager::OnMissionPass() {
               if (sr::Button* b = NoThanks_Button.Get()) b->gameObject().SetActive(true);
             },
             this);
-        // The MissionPass clip plays here, at volume 1.
+        Play(&Sound_Manager::MissionPass);
         ActivatePanel(false, false, true, false, false);
       },
       this);

@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/clip_synth.h"
+#include "engine/audio/null_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
@@ -18,6 +22,7 @@
 #include "game/services/mediation_manager.h"
 #include "game/ui/cash_manager.h"
 #include "game/ui/image_mover.h"
+#include "game/ui/sound_manager.h"
 #include "game/ui/ui_manager.h"
 #include "game_scene_fixture.h"
 
@@ -55,6 +60,10 @@ class ScreensScene : public GameScene {
   int bonus = 3;
   bool withAds = false;
   Journal ads;
+  // Made once: the scene is rebuilt often.
+  sr::AudioClipPtr passClip = sr::ClipSynth::Make("MissionPass");
+  sr::AudioClipPtr failClip = sr::ClipSynth::Make("MissionFail");
+  sr::AudioClipPtr skinClip = sr::ClipSynth::Make("New_Skin_Unlocked");
   // Survives reloads like the real service: made once, kept across loads.
   sr::Ref<RecordingAdManager> adManager;
 
@@ -89,6 +98,7 @@ class ScreensScene : public GameScene {
       if (Shown(p)) out += (out.empty() ? "" : "+") + std::string(p + 6);
     return out;
   }
+  sr::NullAudioBackend& audio() { return *rt.GetOrAddSystem<sr::Audio>().BackendAs<sr::NullAudioBackend>(); }
   std::string CashText() { return Obj("Cash_Text").GetComponent<sr::Text>()->text; }
 
   // Clicks a button by name now (it is pressed in the next frame and released in the one after).
@@ -127,6 +137,13 @@ class ScreensScene : public GameScene {
   }
 
   void BuildCanvas(sr::Runtime& r) {
+    auto& sound = r.CreateGameObject("Sound_Manager");
+    auto& sm = sound.AddComponent<game::Sound_Manager>();
+    sm.effectSource = &r.CreateGameObject("Effects", &sound.transform()).AddComponent<sr::AudioSource>();
+    sm.MissionPass = passClip;
+    sm.MissionFail = failClip;
+    sm.New_Skin_Unlocked = skinClip;
+
     auto& canvas = r.CreateGameObject("Main_Canvas");
     canvas.AddComponent<sr::Canvas>();
     auto& ui = canvas.AddComponent<game::UI_Manager>();

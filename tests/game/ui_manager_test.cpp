@@ -303,6 +303,34 @@ TEST_F(ScreensTest, CashTextShowsTheStoredWalletAndCatchesUpWhenTheRewardArrives
   for (const auto& o : rt.objects()) EXPECT_NE(o->name, "Reward_Coin");
 }
 
+TEST_F(ScreensTest, EachEndScreenPlaysItsClipOnceAsItShows) {
+  LoadScreens();
+  struct Case {
+    GameState request;
+    const char* panel;
+    const char* clip;
+  } cases[] = {{GameState::MissionPass, "Panel_MissionPassed", "MissionPass"},
+               {GameState::MissionFail, "Panel_MissionFail", "MissionFail"},
+               {GameState::NewSkin, "Panel_NewSKin", "New_Skin_Unlocked"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    Reload();
+    audio().Clear();
+    Ask(GameState::MissionStart);
+    Ask(c.request);
+    while (!Shown(c.panel)) {
+      EXPECT_TRUE(audio().plays().empty());
+      rt.Step(kFrame);
+      ASSERT_LT(rt.time().unscaledTime, 100.0f);
+    }
+    ASSERT_EQ(audio().plays().size(), 1u);
+    EXPECT_EQ(audio().CountPlays(c.clip), 1);
+    EXPECT_FLOAT_EQ(audio().plays()[0].volumeScale, 1.0f);
+    Steps(90);
+    EXPECT_EQ(audio().plays().size(), 1u);
+  }
+}
+
 TEST_F(ScreensTest, MainCanvasControllerShowsItsPanelsAtOnce) {
   extra = [](sr::Runtime& r) {
     auto& canvas = r.CreateGameObject("Side_Canvas");
