@@ -1,4 +1,5 @@
-// The cash spawns, the reward flight and the splash loader, each in a small scene of its own.
+// The cash spawns, the reward flight, the skin preview and the splash loader, each in a small scene
+// of its own.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +19,9 @@
 #include "game/services/mediation_manager.h"
 #include "game/ui/cash_manager.h"
 #include "game/ui/image_mover.h"
+#include "game/ui/new_panel.h"
+#include "engine/anim/animator.h"
+#include "engine/tween/tween_animation.h"
 
 namespace {
 
@@ -272,5 +276,71 @@ TEST_F(SplashTest, WithNoBarTimeTheBarIsFullAtOnceAndTheGameComesInTheSameFrame)
   EXPECT_EQ(rt.activeSceneBuildIndex(), 1);
   EXPECT_EQ(store.GetInt("Music"), 1);
 }
+
+
+// ---------------------------------------------------------------- skin preview
+
+
+class NewPanelTest : public SmallScene {
+ protected:
+  game::NewPanel* panel = nullptr;
+  sr::TweenAnimation* scale = nullptr;
+  sr::TweenAnimation* rotate = nullptr;
+  std::vector<sr::GameObject*> models;
+
+  void Build(int skin) {
+    store.SetInt(game::PP::CurrentSpider_Key, skin);
+    auto& holder = rt.CreateGameObject("Model_Character");
+    scale = &holder.AddComponent<sr::TweenAnimation>();
+    scale->id = "Scale";
+    scale->preset = sr::TweenPreset::Pulse;
+    scale->autoplay = false;
+    rotate = &holder.AddComponent<sr::TweenAnimation>();
+    rotate->id = "Rotate";
+    rotate->preset = sr::TweenPreset::Spin;
+    rotate->value = {0, 1, 0};
+    rotate->duration = 2.0f;
+    rotate->autoplay = false;
+    auto& screen = rt.CreateGameObject("Panel_NewSKin");
+    screen.SetActive(false);
+    panel = &screen.AddComponent<game::NewPanel>();
+    panel->Model_Character = &holder.transform();
+    for (int i = 0; i < 6; ++i) {
+      auto& m = rt.CreateGameObject("Insect_" + std::to_string(i), &holder.transform());
+      auto& body = rt.CreateGameObject("Body", &m.transform());
+      body.AddComponent<sr::Animator>();
+      body.SetActive(i % 2 == 0);  // found among inactive children too
+      panel->Insects.push_back(&m);
+      models.push_back(&m);
+    }
+    Steps(1);
+    screen.SetActive(true);  // the screen shows
+    Steps(1);
+  }
+  sr::Animator& AnimatorOf(int i) { return *models[i]->GetComponentInChildren<sr::Animator>(true); }
+};
+
+TEST_F(NewPanelTest, ShowsTheCurrentSkinWalkingThenIdlingAfterThreeSeconds) {
+  Build(3);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(models[i]->activeSelf(), i == 3) << i;
+  EXPECT_EQ(AnimatorOf(3).triggers().back(), "Walk");
+  EXPECT_TRUE(scale->IsPlaying());
+  EXPECT_FALSE(rotate->IsPlaying());
+  rt.time().timeScale = 0.0f;  // the switch runs on the real clock
+  Steps(170);
+  EXPECT_EQ(AnimatorOf(3).triggers().back(), "Walk");
+  Steps(12);
+  EXPECT_EQ(AnimatorOf(3).triggers().back(), "Idle");
+  EXPECT_FALSE(scale->IsPlaying());
+  EXPECT_TRUE(rotate->IsPlaying());
+}
+
+TEST_F(NewPanelTest, ASkinPastTheListIsClampedWithOneErrorLine) {
+  sr::LogCapture log;
+  Build(40);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(models[i]->activeSelf(), i == 5) << i;
+  EXPECT_EQ(log.ErrorCount(), 1);
+}
+
 
 }  // namespace
