@@ -342,5 +342,4 @@ TEST_F(NewPanelTest, ASkinPastTheListIsClampedWithOneErrorLine) {
   EXPECT_EQ(log.ErrorCount(), 1);
 }
 
-
 }  // namespace
