@@ -4,6 +4,8 @@
 #include "content/game_scene.h"
 
 #include "content/effect_templates.h"
+#include "content/ui/game_canvas.h"
+#include "content/ui/splash_canvas.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/light.h"
 #include "game/combat/particle_manager.h"
@@ -75,10 +77,22 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
 
   BuildSound(rt, lib);
   BuildParticles(rt);
+
+  GameCanvasOptions canvas;
+  canvas.cashPrefab = "";
+  BuildGameCanvas(rt, canvas);
+}
+
+void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
+  SplashOptions options;
+  options.sceneReloadTime = 1.5f;
+  options.sceneToReload = kGameScene;
+  BuildSplashCanvas(rt, options);
 }
 
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
+  rt.RegisterScene(kSplashScene, "Splash", [&lib](sr::Runtime& r) { BuildSplashScene(r, lib); });
   rt.RegisterScene(kGameScene, "Game", [&lib](sr::Runtime& r) { BuildGameScene(r, lib); });
 }
 
