@@ -18,4 +18,10 @@ struct DemoOptions {
 
 int RunDemo(const GlobalOptions& global, const DemoOptions& options);
 
+struct CheckContentOptions {
+  std::string assetDir = SQUADRUN_ASSET_DIR;
+};
+
+int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
+
 }  // namespace sr::app

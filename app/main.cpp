@@ -21,8 +21,13 @@ int main(int argc, char** argv) {
   demoCmd->add_flag("--headless", demo.headless, "Run without a window");
   demoCmd->add_option("--seconds", demo.seconds, "Game seconds to run");
 
+  sr::app::CheckContentOptions check;
+  auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");
+  checkCmd->add_option("--assets", check.assetDir, "The asset folder to check (default: the shipped assets)");
+
   CLI11_PARSE(app, argc, argv);
 
+  if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*demoCmd || app.get_subcommands().empty()) return sr::app::RunDemo(global, demo);
   return 0;
 }
