@@ -27,4 +27,10 @@ struct AutoplayOptions {
 
 int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options);
 
+struct CheckContentOptions {
+  std::string assetDir = SQUADRUN_ASSET_DIR;
+};
+
+int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
+
 }  // namespace sr::app

@@ -28,10 +28,14 @@ int main(int argc, char** argv) {
   autoplayCmd->add_option("--max-level-seconds", autoplay.maxLevelSeconds, "Game seconds before a run counts as stuck");
   autoplayCmd->add_flag("--verbose", autoplay.verbose, "Show the game's log lines");
 
+  sr::app::CheckContentOptions check;
+  auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");
+  checkCmd->add_option("--assets", check.assetDir, "The asset folder to check (default: the shipped assets)");
+
   CLI11_PARSE(app, argc, argv);
 
+  if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
-
   if (*demoCmd || app.get_subcommands().empty()) return sr::app::RunDemo(global, demo);
   return 0;
 }

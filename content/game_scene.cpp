@@ -71,6 +71,7 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   auto& controller = managers.AddComponent<game::Game_Controller>();
   auto& levelManager = managers.AddComponent<game::Level_Manager>();
   levelManager.Levels_Transform = &levels.transform();
+  levelManager.levels = lib.LevelTemplates();
   refs.Game_Controller = &controller;
   refs.Global_Events = &hub;
   refs.Level_Manager = &levelManager;
@@ -92,6 +93,7 @@ void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
 
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
+  RegisterLevels(rt, lib.levels, lib.levelBuilder);
   rt.RegisterScene(kSplashScene, "Splash", [&lib](sr::Runtime& r) { BuildSplashScene(r, lib); });
   rt.RegisterScene(kGameScene, "Game", [&lib](sr::Runtime& r) { BuildGameScene(r, lib); });
 }
