@@ -20,7 +20,8 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     Runtime& rt = session.runtime();
     content::AutoplayBot bot(rt, global.seed);
     const float dt = 1.0f / 60.0f;
-    const int maxFrames = static_cast<int>(options.levels * options.maxLevelSeconds * 60.0f);
+    // Room for every run plus its screens; a run that overstays is given up on by the bot.
+    const int maxFrames = static_cast<int>(static_cast<float>(options.levels) * (options.maxLevelSeconds + 60.0f) * 60.0f);
     std::size_t printed = 0;
     for (int frame = 0; frame < maxFrames && static_cast<int>(bot.results().size()) < options.levels; ++frame) {
       bot.Tick();

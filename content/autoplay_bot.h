@@ -5,6 +5,8 @@
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ class AutoplayBot {
  private:
   bool TryClick(const char* buttonName);
   void Steer();
+  float SteerTarget(const glm::vec3& squad) const;
   void FinishResult(int cash);
 
   sr::Runtime& rt_;
@@ -55,6 +58,7 @@ class AutoplayBot {
   bool resultOpen_ = false;
   bool fingerDown_ = false;
   glm::vec2 finger_{0.0f};
+  float preferredX_ = 0.0f;
 };
 
 }  // namespace content
