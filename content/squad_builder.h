@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "content/content_check.h"
 #include "engine/core/runtime.h"
 #include "game/player/character_controller.h"
 #include "game/player/levels_ref.h"
@@ -27,8 +28,8 @@ void FillPlayerInsectTables(game::Levels_Ref& levelsRef);
 
 struct SquadSettings {
   float inputSpeed = 5.0f;
-  float minClampX = -4.5f;
-  float maxClampX = 4.5f;
+  float minClampX = kSquadMinX;  // the range the level check plans lanes for
+  float maxClampX = kSquadMaxX;
   float CharacterSpeed = 6.0f;
 };
 
@@ -40,7 +41,7 @@ struct Squad {
 };
 
 // Builds the squad in the scene being built. `levelsTransform` is the level container (it must hold
-// Levels_Ref, and the level with its Path_Holder is cloned below it by Level_Manager). Shooting is
+// Levels_Ref, and the level with its PathManager is cloned below it by Level_Manager). Shooting is
 // added to `squad` by the combat content.
 Squad BuildSquad(sr::Runtime& runtime, sr::Transform& levelsTransform, const SquadSettings& settings = {});
 

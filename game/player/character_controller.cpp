@@ -109,9 +109,9 @@ void Character_Controller::PlaceLeader() {
 
 void Character_Controller::SetUpPath() {
   if (Parent_Transform) PathMover = Parent_Transform->gameObject().GetComponent<sr::PathMover>();
-  if (Levels_Transform) pathManager = Levels_Transform->gameObject().GetComponentInChildren<Path_Holder>(true);
+  if (Levels_Transform) pathManager = Levels_Transform->gameObject().GetComponentInChildren<PathManager>(true);
   if (!PathMover) return;
-  if (pathManager) PathMover->SetPath(pathManager->path);
+  if (pathManager) PathMover->SetPath(pathManager->GetPath());
   PathMover->SetSpeed(CharacterSpeed);
 }
 
@@ -205,8 +205,8 @@ void Character_Controller::KnockBackCharacter() {
 // --- Game states -----------------------------------------------------------------------------------
 
 void Character_Controller::OnHome() {
-  if (!Parent_Transform || !pathManager || pathManager->path.empty()) return;
-  Parent_Transform->SetPosition(pathManager->path.waypoints().front());
+  if (!Parent_Transform || !pathManager) return;
+  Parent_Transform->SetPosition(pathManager->FirstWaypoint());
   ResetSweeps();
 }
 

@@ -20,7 +20,7 @@
 #include "engine/ui/input_field.h"
 #include "game/core/execution_order.h"
 #include "game/player/levels_ref.h"
-#include "game/player/path_holder.h"
+#include "game/level/path_manager.h"
 
 namespace sr {
 class Input;
@@ -86,7 +86,7 @@ class Character_Controller : public sr::Component {
   bool isControllable() const { return canControl; }
   float steeringInput() const { return inputSpeed; }
   sr::PathMover* pathMover() const { return PathMover.Get(); }
-  const Path_Holder* path() const { return pathManager.Get(); }
+  const PathManager* path() const { return pathManager.Get(); }
   sr::GameObject* leader() const { return leader_.Get(); }
   const std::vector<sr::Ref<sr::Transform>>& generatedInsects() const { return GeneratedInsects; }
   const std::vector<sr::Ref<sr::Animator>>& animators() const { return currentAnimators; }
@@ -102,7 +102,7 @@ class Character_Controller : public sr::Component {
   void ResetSweeps();
 
   sr::Ref<sr::PathMover> PathMover;
-  sr::Ref<Path_Holder> pathManager;
+  sr::Ref<PathManager> pathManager;
   std::vector<sr::Ref<sr::Animator>> currentAnimators;
   sr::Ref<game::Levels_Ref> Levels_Ref;
   bool IsMissionStarted = false;

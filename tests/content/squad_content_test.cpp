@@ -20,7 +20,7 @@
 #include "game/core/level_manager.h"
 #include "game/core/pp.h"
 #include "game/core/reference_manager.h"
-#include "game/player/path_holder.h"
+#include "game/level/path_manager.h"
 #include "game/player/player_additional_insect.h"
 
 #if __has_include("game/combat/shooting_mechanic.h") && __has_include("content/bullet_builder.h")
@@ -64,7 +64,7 @@ class SquadContent : public ::testing::Test {
     rt.RegisterPrefab("Level_Test", [this](sr::Runtime& r) -> sr::GameObject& {
       auto& level = r.CreateGameObject("Level_Test");
       auto& path = r.CreateGameObject("Path", &level.transform());
-      path.AddComponent<game::Path_Holder>().SetWaypoints({{0, 0, 0}, {0, 0, -60}});
+      path.AddComponent<game::PathManager>().Waypoints = {{0, 0, 0}, {0, 0, -60}};
       if (!withWall) return level;
       auto& wall = r.CreateGameObject("Wall", &level.transform());
       wall.transform().localPosition = {0, 0.5f, -12};

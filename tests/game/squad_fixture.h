@@ -19,7 +19,7 @@
 #include "game/player/cameras_controller.h"
 #include "game/player/character_controller.h"
 #include "game/player/levels_ref.h"
-#include "game/player/path_holder.h"
+#include "game/level/path_manager.h"
 #include "game_scene_fixture.h"
 
 namespace gametest {
@@ -90,7 +90,7 @@ class SquadScene : public GameScene {
     r.RegisterPrefab(LevelName(0), [](sr::Runtime& rr) -> sr::GameObject& {
       auto& level = rr.CreateGameObject(LevelName(0));
       auto& path = rr.CreateGameObject("Path", &level.transform());
-      path.AddComponent<game::Path_Holder>().SetWaypoints({{0, 0, 0}, {0, 0, -100}, {0, 0, -200}});
+      path.AddComponent<game::PathManager>().Waypoints = {{0, 0, 0}, {0, 0, -100}, {0, 0, -200}};
       path.SetActive(false);
       return level;
     });
