@@ -3,7 +3,9 @@
 // of the components fix who wakes and subscribes first.
 #include "content/game_scene.h"
 
+#include "content/camera_rig_builder.h"
 #include "content/effect_templates.h"
+#include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
 #include "engine/audio/audio_source.h"
@@ -64,6 +66,7 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   sun.AddComponent<sr::Light>();
 
   auto& levels = rt.CreateGameObject("Levels");
+  FillPlayerInsectTables(levels.AddComponent<game::Levels_Ref>());
 
   auto& managers = rt.CreateGameObject("Managers");
   auto& refs = managers.AddComponent<game::Reference_Manager>();
@@ -79,6 +82,9 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   BuildSound(rt, lib);
   BuildParticles(rt);
 
+  Squad squad = BuildSquad(rt, levels.transform());
+  BuildCameraRigs(rt, squad.root->transform());
+
   GameCanvasOptions canvas;
   canvas.cashPrefab = "";
   BuildGameCanvas(rt, canvas);
@@ -93,6 +99,7 @@ void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
 
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
+  RegisterPlayerInsectTemplates(rt);
   RegisterLevels(rt, lib.levels, lib.levelBuilder);
   rt.RegisterScene(kSplashScene, "Splash", [&lib](sr::Runtime& r) { BuildSplashScene(r, lib); });
   rt.RegisterScene(kGameScene, "Game", [&lib](sr::Runtime& r) { BuildGameScene(r, lib); });
