@@ -18,4 +18,19 @@ struct DemoOptions {
 
 int RunDemo(const GlobalOptions& global, const DemoOptions& options);
 
+struct AutoplayOptions {
+  int levels = 3;
+  bool headless = true;
+  float maxLevelSeconds = 240.0f;  // game seconds before a run counts as never ending
+  bool verbose = false;
+};
+
+int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options);
+
+struct CheckContentOptions {
+  std::string assetDir = SQUADRUN_ASSET_DIR;
+};
+
+int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
+
 }  // namespace sr::app

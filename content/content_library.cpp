@@ -15,6 +15,7 @@ ContentLibrary ContentLibrary::Load(std::string assetDir) {
   lib.clips = sr::ClipSynth::MakeAll();
   lib.upgrades = game::Upgrade_Data::Load(lib.assetDir + "/data/upgrades.json");
   lib.bulletColors = game::ColorDataSheet::Load(lib.assetDir + "/data/bullet_colors.json");
+  lib.levels = LoadLevels(lib.assetDir + "/levels");
   return lib;
 }
 

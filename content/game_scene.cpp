@@ -4,6 +4,8 @@
 #include "content/game_scene.h"
 
 #include "content/effect_templates.h"
+#include "content/ui/game_canvas.h"
+#include "content/ui/splash_canvas.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/light.h"
 #include "game/combat/particle_manager.h"
@@ -69,16 +71,30 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   auto& controller = managers.AddComponent<game::Game_Controller>();
   auto& levelManager = managers.AddComponent<game::Level_Manager>();
   levelManager.Levels_Transform = &levels.transform();
+  levelManager.levels = lib.LevelTemplates();
   refs.Game_Controller = &controller;
   refs.Global_Events = &hub;
   refs.Level_Manager = &levelManager;
 
   BuildSound(rt, lib);
   BuildParticles(rt);
+
+  GameCanvasOptions canvas;
+  canvas.cashPrefab = "";
+  BuildGameCanvas(rt, canvas);
+}
+
+void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
+  SplashOptions options;
+  options.sceneReloadTime = 1.5f;
+  options.sceneToReload = kGameScene;
+  BuildSplashCanvas(rt, options);
 }
 
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
+  RegisterLevels(rt, lib.levels, lib.levelBuilder);
+  rt.RegisterScene(kSplashScene, "Splash", [&lib](sr::Runtime& r) { BuildSplashScene(r, lib); });
   rt.RegisterScene(kGameScene, "Game", [&lib](sr::Runtime& r) { BuildGameScene(r, lib); });
 }
 

@@ -15,5 +15,6 @@ inline constexpr int kGameScene = 1;
 void RegisterScenes(sr::Runtime& runtime, const ContentLibrary& library);
 
 void BuildGameScene(sr::Runtime& runtime, const ContentLibrary& library);
+void BuildSplashScene(sr::Runtime& runtime, const ContentLibrary& library);
 
 }  // namespace content

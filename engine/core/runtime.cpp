@@ -424,7 +424,11 @@ void Runtime::Step(float dt) {
   ForEachLive([](Component& c) { c.LateUpdate(); });
   ProcessDestroys();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame(*this);
-  if (pendingLoad_ && pendingLoad_->allowSceneActivation) SwitchScene();
+  if (pendingLoad_ && pendingLoad_->allowSceneActivation) {
+    SwitchScene();
+    // The new scene's Starts run before anything draws it, so its first picture is already set up.
+    RunPendingStarts();
+  }
 }
 
 }  // namespace sr

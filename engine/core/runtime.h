@@ -2,7 +2,7 @@
 // Guarantees:
 //  - Step(dt) runs, in order: input snapshot; pending Starts; zero or more fixed steps of
 //    fixedDeltaTime game time (FixedUpdate, physics, trigger events); pending Starts; Update; timers
-//    and tweens; LateUpdate; deferred destroys; a pending scene switch.
+//    and tweens; LateUpdate; deferred destroys; a pending scene switch (with the new scene's Starts).
 //  - Objects built inside a batch (a scene builder, a prefab builder) are woken together when the
 //    batch ends, in execution order, so every value "set on the template" is in place before Awake.
 //  - Destroy is deferred to the end of the frame; everything is deterministic for a given seed and
