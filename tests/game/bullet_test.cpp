@@ -6,6 +6,8 @@
 #include "combat_fixture.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "game/level/spikes.h"
+#include "game/level/wall_smashing.h"
 
 namespace {
 
@@ -107,6 +109,23 @@ TEST_F(BulletTest, PassThroughCollidersNeitherStopABulletNorLeaveAnEffect) {
   EXPECT_LT(wall.hits[0].bulletPosition.z, -18.0f);
   EXPECT_EQ(HitEffects(), 1);
   EXPECT_FALSE(b.gameObject().activeSelf());
+}
+
+TEST_F(BulletTest, SpikesAndTheSmashingLineLetBulletsThrough) {
+  Load();
+  auto& spikes = rt.CreateGameObject("Spikes");
+  spikes.transform().localPosition = {0, 0.5f, -6};
+  spikes.AddComponent<sr::BoxCollider>().size = {4, 1.5f, 0.3f};
+  spikes.AddComponent<game::Spikes>();
+  auto& line = rt.CreateGameObject("Wall_Smashing");
+  line.transform().localPosition = {0, 1, -12};
+  line.AddComponent<sr::BoxCollider>().size = {6, 3, 0.1f};
+  line.AddComponent<game::Wall_Smashing>();
+  game::Bullet& b = Launch({0, 1, 0}, {0, 0, -1});
+  Steps(30);
+  EXPECT_EQ(HitEffects(), 0);
+  EXPECT_TRUE(b.gameObject().activeSelf());
+  EXPECT_LT(b.transform().position().z, -20.0f);
 }
 
 TEST_F(BulletTest, TargetsEnteredInTheHitStepAllSeeTheBulletButOnlyOneEffectPlays) {
