@@ -189,10 +189,14 @@ void Runtime::ForEachLive(Fn&& fn) {
 
 void Runtime::RunPendingStarts() {
   // Starts may create components that need starting too: keep going until none are left.
+  // The batch is a kept scratch list and RunsBefore is a total order (creation sequences are
+  // unique), so a plain sort gives the stable order without a temporary buffer: a pooled object's
+  // first activation in the middle of a run allocates nothing.
   while (!pendingStart_.empty()) {
-    std::vector<Component*> batch;
+    std::vector<Component*>& batch = startScratch_;
+    batch.clear();
     batch.swap(pendingStart_);
-    std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+    std::sort(batch.begin(), batch.end(), RunsBefore);
     for (Component* c : batch) {
       if (c->destroyed_) continue;
       c->startQueued_ = false;

@@ -136,6 +136,7 @@ class Runtime {
   std::vector<Component*> live_;       // sorted by (order, sequence)
   std::vector<Component*> incoming_;   // added since the last merge
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<std::vector<Ref<Component>>> batches_;

@@ -29,6 +29,11 @@ WorldShape Collider::WorldShapeNow() const {
   return s;
 }
 
+void Collider::SweepFromHere() {
+  sweepFrom_ = WorldShapeNow().center;
+  sweepFresh_ = false;
+}
+
 void Collider::OnEnable() { runtime().GetOrAddSystem<Physics>().Register(*this); }
 
 void Collider::OnDisable() {

@@ -32,6 +32,10 @@ class Collider : public Component {
   // A collider moved by a jump (a pooled object put back at its spawn point) calls this so the next
   // step tests it where it stands, not along the jump.
   void ResetSweep() { sweepFresh_ = true; }
+  // A body launched from where it stands (a pooled bullet leaving its muzzle) calls this after it was
+  // placed and before the step that first moves it: that step then tests the whole way from here,
+  // instead of starting where the integration has already put it.
+  void SweepFromHere();
 
   void OnEnable() final;
   void OnDisable() final;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "game/combat/bullet_not_interactable.h"
 
 namespace sr {
 class Collider;
@@ -14,7 +15,8 @@ class Collider;
 
 namespace game {
 
-class Spikes : public sr::Component {
+// Bullets fly through it.
+class Spikes : public sr::Component, public Bullet_NotInteractable {
  public:
   void OnTriggerEnter(sr::Collider& other) override;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "game/combat/bullet_not_interactable.h"
 
 namespace sr {
 class Collider;
@@ -11,7 +12,8 @@ class Collider;
 
 namespace game {
 
-class Wall_Smashing : public sr::Component {
+// Bullets fly through it.
+class Wall_Smashing : public sr::Component, public Bullet_NotInteractable {
  public:
   void OnTriggerEnter(sr::Collider& other) override;
 };
