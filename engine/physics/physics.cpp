@@ -230,14 +230,17 @@ bool Physics::StillThere(const Collider& c, std::uint32_t registration) const {
 }
 
 void Physics::Deliver() {
+  // A pair is checked again just before its event; once the event has begun it reaches both sides,
+  // so a target that switches itself off when a bullet kills it still lets that bullet see the hit.
+  // Later pairs of a collider switched off this way get nothing.
   for (const Enter& e : enters_) {
+    if (!StillThere(*e.a, e.regA) || !StillThere(*e.b, e.regB)) continue;
     for (int side = 0; side < 2; ++side) {
       Collider& self = side == 0 ? *e.a : *e.b;
       Collider& other = side == 0 ? *e.b : *e.a;
       const GameObject& go = self.gameObject();
       const std::size_t n = go.components().size();  // components added by a callback wait
       for (std::size_t i = 0; i < n && i < go.components().size(); ++i) {
-        if (!StillThere(*e.a, e.regA) || !StillThere(*e.b, e.regB)) break;
         Component* c = go.components()[i].get();
         if (c->isActiveAndEnabled()) c->OnTriggerEnter(other);
       }

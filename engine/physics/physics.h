@@ -7,7 +7,7 @@
 //    pair), to every enabled component of both objects, each receiving the other collider;
 //  - overlaps are tested along each collider's motion since the previous step, so nothing passes
 //    through a thin trigger however fast it moves (teleports: Collider::ResetSweep);
-//  - both colliders are checked again before every single delivery; an overlap is forgotten when
+//  - both colliders are checked again before each pair's event, which then reaches both sides; an overlap is forgotten when
 //    either collider is disabled, so enabling it again while overlapping reports a new enter;
 //  - layers set to ignore each other never pair;
 //  - enters are delivered in the order of the colliders' creation sequence (lower first, then the

@@ -223,7 +223,9 @@ TEST(PhysicsTest, CollidersOfOneBodyNeverPair) {
 
 // ---------------------------------------------------------------- checks before each delivery
 
-TEST(PhysicsTest, CollidersAreCheckedAgainBeforeEveryDelivery) {
+// A pair's event, once begun, reaches both sides (the killing bullet sees its hit); a collider
+// switched off by it gets none of its later pairs of the same step.
+TEST(PhysicsTest, PairsAreCheckedAgainBeforeEachDelivery) {
   struct Case {
     const char* name;
     std::function<void(GameObject& gate, GameObject& b2)> action;
@@ -231,8 +233,8 @@ TEST(PhysicsTest, CollidersAreCheckedAgainBeforeEveryDelivery) {
   };
   const Case cases[] = {
       {"gate's collider disabled", [](GameObject& g, GameObject&) { g.GetComponent<Collider>()->SetEnabled(false); },
-       {"gate<b1"}},
-      {"gate deactivated", [](GameObject& g, GameObject&) { g.SetActive(false); }, {"gate<b1"}},
+       {"gate<b1", "after<b1", "b1<gate"}},
+      {"gate deactivated", [](GameObject& g, GameObject&) { g.SetActive(false); }, {"gate<b1", "b1<gate"}},
       {"second ball deactivated", [](GameObject&, GameObject& b2) { b2.SetActive(false); },
        {"gate<b1", "after<b1", "b1<gate"}},
       {"second ball's collider disabled",
