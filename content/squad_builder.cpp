@@ -13,10 +13,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/player/player_additional_insect.h"
 
-#if __has_include("game/combat/shoot_point.h")
 #include "game/combat/shoot_point.h"
-#define SQUADRUN_HAS_SHOOT_POINT 1
-#endif
 
 namespace content {
 
@@ -49,11 +46,7 @@ sr::GameObject& BuildPlayerInsect(sr::Runtime& rt, const std::string& name, Inse
   go.AddComponent<game::Player_Additional_Insect>();
   // Bullets leave a little ahead of the head, at chest height, along the insect's forward (+Z).
   sr::GameObject& muzzle = AddPivot(go, "Muzzle", {0.0f, 0.35f * size, 0.65f * size});
-#ifdef SQUADRUN_HAS_SHOOT_POINT
   muzzle.AddComponent<game::Shoot_Point>();
-#else
-  (void)muzzle;
-#endif
   return go;
 }
 

@@ -6,22 +6,9 @@
 #include "game/core/global_events.h"
 #include "game/core/reference_manager.h"
 
-#if __has_include("game/level/grid_area_manager.h")
-#include "game/level/grid_area_manager.h"
-#define SQUADRUN_HAS_GRID_AREA 1
-#endif
-
 namespace game {
 
 namespace {
-
-// The grid area registered as the scene's current one, if any.
-sr::Transform* RegisteredGridArea() {
-#ifdef SQUADRUN_HAS_GRID_AREA
-  if (Grid_Area_Manager::Instance) return &Grid_Area_Manager::Instance->transform();
-#endif
-  return nullptr;
-}
 
 void SetActive(const sr::Ref<sr::GameObject>& camera, bool on) {
   if (camera) camera->SetActive(on);
@@ -50,7 +37,9 @@ void Cameras_Controller::ActivateCamera(bool Runner, bool Grid, bool WallSmashin
   SetActive(HomeCamera, Home);
 }
 
-void Cameras_Controller::SetGridAreaCam() { SetGridAreaCam(RegisteredGridArea()); }
+// The merge grid is not part of the levels yet, so no grid area is ever registered and the grid rig
+// keeps the targets the scene gave it. SetGridAreaCam(area) is the hook the grid will call.
+void Cameras_Controller::SetGridAreaCam() {}
 
 void Cameras_Controller::SetGridAreaCam(sr::Transform* gridArea) {
   if (!GridAreaCam || !gridArea) return;

@@ -22,10 +22,7 @@
 #include "game/player/change_states.h"
 #include "game/ui/sound_manager.h"
 
-#if __has_include("game/combat/shooting_mechanic.h")
 #include "game/combat/shooting_mechanic.h"
-#define SQUADRUN_HAS_SHOOTER 1
-#endif
 
 namespace game {
 
@@ -33,7 +30,6 @@ namespace {
 
 // The squad's few touches on the shooter. Without a shooter in the scene (a set-up fault, or a test
 // scene without combat) they do nothing, and the shooter's state reads as "not in the mission".
-#ifdef SQUADRUN_HAS_SHOOTER
 bool ShooterInMission() { return Shooting_Mechanic::instance && Shooting_Mechanic::instance->IsMissionStarted; }
 void ShooterSetInMission(bool on) {
   if (Shooting_Mechanic::instance) Shooting_Mechanic::instance->IsMissionStarted = on;
@@ -49,13 +45,6 @@ void ShooterMultiply(int factor) {
 void ShooterUpdateShootPoints() {
   if (Shooting_Mechanic::instance) Shooting_Mechanic::instance->UpdateShootPoints();
 }
-#else
-bool ShooterInMission() { return false; }
-void ShooterSetInMission(bool) {}
-void ShooterSetCanShoot(bool) {}
-void ShooterMultiply(int) {}
-void ShooterUpdateShootPoints() {}
-#endif
 
 bool IsBonusLevel(int levelNumber) { return levelNumber % 4 == 3; }
 

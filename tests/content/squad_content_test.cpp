@@ -23,14 +23,11 @@
 #include "game/level/path_manager.h"
 #include "game/player/player_additional_insect.h"
 
-#if __has_include("game/combat/shooting_mechanic.h") && __has_include("content/bullet_builder.h")
 #include "content/bullet_builder.h"
 #include "content/effect_templates.h"
 #include "game/combat/bullet_pooler.h"
 #include "game/combat/particle_manager.h"
 #include "game/combat/shooting_mechanic.h"
-#define SQUADRUN_TEST_SHOOTER 1
-#endif
 
 namespace {
 
@@ -138,7 +135,6 @@ TEST_F(SquadContent, RunsTowardsMinusZIntoTheTriggersOfTheLevelAndTheHomeRigLead
   EXPECT_EQ(probe->playerEnters, 1) << "the Player trigger met the wall once";
 }
 
-#ifdef SQUADRUN_TEST_SHOOTER
 // The squad's bullets leave from muzzles inside its own "Player" box and among its joined insects:
 // none of them may count as a hit.
 TEST_F(SquadContent, TheSquadsOwnBulletsFlyThroughItsBoxAndItsInsects) {
@@ -171,6 +167,5 @@ TEST_F(SquadContent, TheSquadsOwnBulletsFlyThroughItsBoxAndItsInsects) {
   EXPECT_EQ(game::Shooting_Mechanic::instance->shootPoints.size(), 3u) << "the leader and two joined insects";
   EXPECT_EQ(hitFrames, 0);
 }
-#endif
 
 }  // namespace

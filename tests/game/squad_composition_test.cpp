@@ -9,10 +9,7 @@
 #include "game/core/execution_order.h"
 #include "squad_fixture.h"
 
-#if __has_include("game/combat/shooting_mechanic.h")
 #include "game/combat/shooting_mechanic.h"
-#define SQUADRUN_TEST_SHOOTER 1
-#endif
 
 namespace {
 
@@ -182,7 +179,6 @@ TEST_F(SquadComposition, SquadHandlersRunBeforeThoseAtTheShootersOrder) {
   EXPECT_LT(game::order::Character_Controller, game::order::Shooting_Mechanic);
 }
 
-#ifdef SQUADRUN_TEST_SHOOTER
 class SquadWithShooter : public SquadComposition {
  protected:
   void SetUp() override {
@@ -230,6 +226,5 @@ TEST_P(MergeGateFactor, MultipliesPowerAndFireRateByHalfOfActivePlusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeGateFactor,
                          ::testing::Values(GateCase{1, 1.0f}, GateCase{2, 2.0f}, GateCase{3, 2.0f}));
-#endif
 
 }  // namespace
