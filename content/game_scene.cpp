@@ -3,6 +3,7 @@
 // of the components fix who wakes and subscribes first.
 #include "content/game_scene.h"
 
+#include "content/bullet_builder.h"
 #include "content/camera_rig_builder.h"
 #include "content/effect_templates.h"
 #include "content/squad_builder.h"
@@ -10,7 +11,9 @@
 #include "content/ui/splash_canvas.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/light.h"
+#include "game/combat/bullet_pooler.h"
 #include "game/combat/particle_manager.h"
+#include "game/combat/shooting_mechanic.h"
 #include "game/core/game_controller.h"
 #include "game/core/global_events.h"
 #include "game/core/level_manager.h"
@@ -82,7 +85,12 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   BuildSound(rt, lib);
   BuildParticles(rt);
 
+  auto& pool = rt.CreateGameObject("Bullet_Pooler").AddComponent<game::Bullet_Pooler>();
+  pool.bulletPrefab = kBulletTemplate;
+  pool.ColorDataSheet = &lib.bulletColors;
+
   Squad squad = BuildSquad(rt, levels.transform());
+  squad.squad->AddComponent<game::Shooting_Mechanic>().Upgrade_Data = &lib.upgrades;
   BuildCameraRigs(rt, squad.root->transform());
 
   GameCanvasOptions canvas;
@@ -100,6 +108,7 @@ void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
   RegisterPlayerInsectTemplates(rt);
+  RegisterBulletTemplate(rt);
   RegisterLevels(rt, lib.levels, lib.levelBuilder);
   rt.RegisterScene(kSplashScene, "Splash", [&lib](sr::Runtime& r) { BuildSplashScene(r, lib); });
   rt.RegisterScene(kGameScene, "Game", [&lib](sr::Runtime& r) { BuildGameScene(r, lib); });
