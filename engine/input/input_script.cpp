@@ -93,10 +93,12 @@ void InputScript::Feed(Runtime& runtime, Input& input) {
   while (n < pending_.size() && pending_[n].time <= now + kTimeSlack) ++n;
   if (n == 0) return;
   // Move the due commands out first: starting one never touches pending_.
-  std::vector<InputCommand> due(std::make_move_iterator(pending_.begin()),
-                                std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(n)));
+  // `due_` keeps its capacity, so a bot that moves its finger every frame allocates nothing.
+  due_.assign(std::make_move_iterator(pending_.begin()),
+              std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(n)));
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
-  for (const InputCommand& c : due) Start(c, runtime, input, now);
+  for (const InputCommand& c : due_) Start(c, runtime, input, now);
+  due_.clear();
 }
 
 void InputScript::Start(const InputCommand& c, Runtime& runtime, Input& input, float now) {

@@ -61,6 +61,7 @@ class InputScript : public RuntimeSystem, private InputFeeder {
   };
 
   std::vector<InputCommand> pending_;  // sorted by time, stable
+  std::vector<InputCommand> due_;      // scratch for the commands starting this frame
   std::vector<Active> active_;         // drags and clicks between their down and up
   int missedClicks_ = 0;
 };
