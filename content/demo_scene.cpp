@@ -94,7 +94,7 @@ class DemoShooter : public sr::Component {
   std::vector<sr::Transform*> muzzles;
   float interval = 0.12f;
   float speed = 22.0f;
-  float life = 1.1f;
+  float life = 0.75f;
   float clock = 0.0f;
   std::size_t next = 0, nextBurst = 0, nextMuzzle = 0;
 
@@ -281,9 +281,9 @@ void BuildDemoScene(Runtime& rt) {
     mr.SetSharedMaterial(bulletMat);
     b.transform().localScale = glm::vec3(0.22f);
     auto& trail = b.AddComponent<sr::TrailRenderer>();
-    trail.color = Hex(0xFFF3A0, 0.9f);
-    trail.width = 0.18f;
-    trail.time = 0.18f;
+    trail.color = Hex(0xFFD84D, 0.85f);
+    trail.width = 0.26f;
+    trail.time = 0.2f;
     b.SetActive(false);
     shooter.bullets.push_back({&b, 0.0f});
   }
@@ -312,14 +312,14 @@ void BuildDemoScene(Runtime& rt) {
 
   // A wooden block ahead with its number floating above it.
   GameObject& block = rt.CreateGameObject("Block");
-  block.transform().localPosition = {2.2f, 0.9f, 26.0f};
+  block.transform().localPosition = {1.8f, 0.9f, 19.0f};
   block.transform().localScale = {2.4f, 1.8f, 1.2f};
   auto& blockMr = block.AddComponent<MeshRenderer>();
   blockMr.mesh = MeshKind::RoundedBox;
   blockMr.SetSharedMaterial(sr::MakeMaterial(Hex(0xFFFFFF), "wood"));
   blockMr.castShadow = true;
   GameObject& labelGo = rt.CreateGameObject(kDemoLabelName);
-  labelGo.transform().localPosition = {2.2f, 2.6f, 26.0f};
+  labelGo.transform().localPosition = {1.8f, 2.7f, 19.0f};
   auto& worldCanvas = labelGo.AddComponent<sr::Canvas>();
   worldCanvas.renderMode = sr::CanvasRenderMode::WorldSpace;
   worldCanvas.worldSize = {300.0f, 140.0f};

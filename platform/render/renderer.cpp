@@ -210,7 +210,7 @@ void Renderer::CollectScene(Runtime& runtime) {
           const glm::vec3 s = go.transform().lossyScale();
           const float height = p.y - settings.groundHeight;
           const float fade = std::clamp(1.0f - height / 5.0f, 0.0f, 1.0f);
-          const float size = std::max(std::abs(s.x), std::abs(s.z)) * 1.25f;
+          const float size = std::max(std::abs(s.x), std::abs(s.z)) * 1.9f;
           glm::mat4 blob = glm::translate(glm::mat4(1.0f), {p.x, settings.groundHeight + 0.015f, p.z});
           blob = glm::scale(blob, {size, 1.0f, size});
           AddInstance(shadowKey, blob, {0.05f, 0.08f, 0.2f, 0.38f * fade}, {1, 1, 0, 0}, glm::vec4(0.0f));
