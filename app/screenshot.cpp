@@ -44,8 +44,8 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       return 1;
     }
     const auto& s = renderer.stats();
-    std::printf("screenshot: %s, %dx%d after %d frames (%d draw calls, %d mesh instances; %s)\n",
-                options.out.c_str(), image.width, image.height, frames, s.drawCalls, s.meshInstances,
+    std::printf("screenshot: %s, %dx%d after %d frames (%d draw calls, %d mesh instances, %d shadows; %s)\n",
+                options.out.c_str(), image.width, image.height, frames, s.drawCalls, s.meshInstances, s.shadowBlobs,
                 window.glDescription().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "squadrun: %s\n", e.what());

@@ -118,53 +118,51 @@ void Cap(MeshData& m, float y, float radius, bool up, int segments) {
   }
 }
 
-MeshData Sphere() {
+MeshData Sphere(int segments, int stacks) {
   MeshData m;
   std::vector<Ring> rings;
-  constexpr int stacks = 16;
   for (int i = 0; i <= stacks; ++i) {
-    const float t = static_cast<float>(i) / stacks;  // 0 bottom .. 1 top
+    const float t = static_cast<float>(i) / static_cast<float>(stacks);  // 0 bottom .. 1 top
     const float phi = -kPi / 2 + t * kPi;
     rings.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi), t});
   }
-  Revolve(m, rings, 24);
+  Revolve(m, rings, segments);
   return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int segments) {
   MeshData m;
-  Revolve(m, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}}, 24);
-  Cap(m, 0.5f, 0.5f, true, 24);
-  Cap(m, -0.5f, 0.5f, false, 24);
+  Revolve(m, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}}, segments);
+  Cap(m, 0.5f, 0.5f, true, segments);
+  Cap(m, -0.5f, 0.5f, false, segments);
   return m;
 }
 
-MeshData Cone() {
+MeshData Cone(int segments) {
   MeshData m;
   // Slant normal of a cone of radius 0.5 and height 1: (1, 0.5) normalised.
   const float nr = 1.0f / std::sqrt(1.25f), ny = 0.5f / std::sqrt(1.25f);
-  Revolve(m, {{0.5f, -0.5f, nr, ny, 0}, {0.25f, 0.0f, nr, ny, 0.5f}, {0.0f, 0.5f, nr, ny, 1}}, 24);
-  Cap(m, -0.5f, 0.5f, false, 24);
+  Revolve(m, {{0.5f, -0.5f, nr, ny, 0}, {0.25f, 0.0f, nr, ny, 0.5f}, {0.0f, 0.5f, nr, ny, 1}}, segments);
+  Cap(m, -0.5f, 0.5f, false, segments);
   return m;
 }
 
-MeshData Capsule() {
+MeshData Capsule(int segments, int capStacks) {
   MeshData m;
   std::vector<Ring> rings;
-  constexpr int capStacks = 6;
   constexpr float capH = 0.25f;  // height of each rounded end
   for (int i = 0; i <= capStacks; ++i) {  // bottom end
-    const float phi = -kPi / 2 + kPi / 2 * static_cast<float>(i) / capStacks;
+    const float phi = -kPi / 2 + kPi / 2 * static_cast<float>(i) / static_cast<float>(capStacks);
     const float y = -0.5f + capH + capH * std::sin(phi);
     // Normal of an ellipse with radii (0.5, capH).
     rings.push_back({0.5f * std::cos(phi), y, std::cos(phi) / 0.5f, std::sin(phi) / capH, y + 0.5f});
   }
   for (int i = 0; i <= capStacks; ++i) {  // top end
-    const float phi = kPi / 2 * static_cast<float>(i) / capStacks;
+    const float phi = kPi / 2 * static_cast<float>(i) / static_cast<float>(capStacks);
     const float y = 0.5f - capH + capH * std::sin(phi);
     rings.push_back({0.5f * std::cos(phi), y, std::cos(phi) / 0.5f, std::sin(phi) / capH, y + 0.5f});
   }
-  Revolve(m, rings, 24);
+  Revolve(m, rings, segments);
   return m;
 }
 
@@ -188,14 +186,14 @@ MeshData Plane() {
 
 }  // namespace
 
-MeshData BuildMesh(MeshKind kind) {
+MeshData BuildMesh(MeshKind kind, bool low) {
   switch (kind) {
     case MeshKind::Box: return Box();
-    case MeshKind::RoundedBox: return RoundedBox();
-    case MeshKind::Sphere: return Sphere();
-    case MeshKind::Cylinder: return Cylinder();
-    case MeshKind::Cone: return Cone();
-    case MeshKind::Capsule: return Capsule();
+    case MeshKind::RoundedBox: return low ? Box() : RoundedBox();
+    case MeshKind::Sphere: return low ? Sphere(10, 6) : Sphere(24, 16);
+    case MeshKind::Cylinder: return Cylinder(low ? 10 : 24);
+    case MeshKind::Cone: return Cone(low ? 10 : 24);
+    case MeshKind::Capsule: return low ? Capsule(10, 2) : Capsule(24, 6);
     case MeshKind::Quad: return Quad();
     case MeshKind::Plane: return Plane();
   }

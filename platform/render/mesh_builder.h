@@ -8,7 +8,8 @@
 //   Cone             base (diameter 1) at y = -0.5, tip at y = +0.5, capped.
 //   Quad             1 x 1 in XY facing -Z; u = x + 0.5, v = y + 0.5.
 //   Plane            1 x 1 in XZ facing +Y; u = x + 0.5, v = z + 0.5.
-// Normals are unit length and point outwards; indices fit 16 bits.
+// Normals are unit length and point outwards; indices fit 16 bits. The low-detail versions of the
+// round shapes have the same extents with far fewer segments, for objects a few pixels across.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -33,6 +34,6 @@ struct MeshData {
 
 inline constexpr int kMeshKindCount = 8;
 
-MeshData BuildMesh(MeshKind kind);
+MeshData BuildMesh(MeshKind kind, bool lowDetail = false);
 
 }  // namespace sr::gl

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -82,8 +83,9 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath)
       ui_(shaders::kUiVertex, shaders::kUiFragment, desktopGl),
       uiBatcher_(font_) {
   instanceBuffer_ = MakeBuffer();
+  for (int detail = 0; detail < 2; ++detail)
   for (MeshKind kind : kAllMeshes) {
-    const MeshData data = BuildMesh(kind);
+    const MeshData data = BuildMesh(kind, detail == 1);
     GpuMesh m;
     m.vao = MakeVertexArray();
     m.vbo = MakeBuffer();
@@ -191,7 +193,7 @@ void Renderer::CollectScene(Runtime& runtime) {
   for (Group& g : groups_) g.instances.clear();
   ribbon_.clear();
   stats_ = {};
-  const GroupKey shadowKey{MeshKind::Plane, shadowSlot_, false, true};
+  const GroupKey shadowKey{MeshKind::Plane, false, shadowSlot_, false, true};
   for (const auto& owned : runtime.objects()) {
     GameObject& go = *owned;
     if (!go.activeInHierarchy() || go.destroyQueued()) continue;
@@ -202,7 +204,14 @@ void Renderer::CollectScene(Runtime& runtime) {
         const Material* mat = mr->sharedMaterial().get();
         if (!mat) continue;
         const glm::mat4 model = go.transform().localToWorldMatrix();
-        const GroupKey key{mr->mesh, TextureSlot(mat->texture), mat->lit, mat->transparent};
+        bool low = false;
+        if (mr->mesh != MeshKind::Box && mr->mesh != MeshKind::Quad && mr->mesh != MeshKind::Plane) {
+          const float radius = 0.5f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                                glm::length(glm::vec3(model[2]))});
+          const float depth = glm::dot(glm::vec3(model[3]) - view_.position, camForward_);
+          low = depth > 0.0f && radius * pixelsPerUnitAtDepth1_ < lowDetailPixels * depth;
+        }
+        const GroupKey key{mr->mesh, low, TextureSlot(mat->texture), mat->lit, mat->transparent};
         AddInstance(key, model, mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission);
         ++stats_.meshInstances;
         if (mr->castShadow) {
@@ -210,10 +219,10 @@ void Renderer::CollectScene(Runtime& runtime) {
           const glm::vec3 s = go.transform().lossyScale();
           const float height = p.y - settings.groundHeight;
           const float fade = std::clamp(1.0f - height / 5.0f, 0.0f, 1.0f);
-          const float size = std::max(std::abs(s.x), std::abs(s.z)) * 1.9f;
+          const float size = std::max(std::abs(s.x), std::abs(s.z)) * 2.0f;
           glm::mat4 blob = glm::translate(glm::mat4(1.0f), {p.x, settings.groundHeight + 0.015f, p.z});
           blob = glm::scale(blob, {size, 1.0f, size});
-          AddInstance(shadowKey, blob, {0.05f, 0.08f, 0.2f, 0.38f * fade}, {1, 1, 0, 0}, glm::vec4(0.0f));
+          AddInstance(shadowKey, blob, {0.05f, 0.08f, 0.2f, 0.42f * fade}, {1, 1, 0, 0}, glm::vec4(0.0f));
           ++stats_.shadowBlobs;
         }
       } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
@@ -268,7 +277,7 @@ void Renderer::CollectParticles(const ParticleEffect& fx) {
   const glm::vec3 origin = fx.transform().position();
   const float ground = settings.groundHeight;
   const std::uint32_t base = Mix(fx.seed() * 2654435761u + fx.handleIndex() * 97u + 1u);
-  const GroupKey key{MeshKind::Box, 0, true, true};
+  const GroupKey key{MeshKind::Box, false, 0, true, true};
   for (int i = 0; i < fx.count; ++i) {
     const std::uint32_t h = base + static_cast<std::uint32_t>(i) * 7919u;
     const float angle = Unit(h) * 6.2831853f;
@@ -358,7 +367,7 @@ void Renderer::DrawGroups(bool transparent) {
     glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : (g.key.texture ? 0.5f : 0.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh)];
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh) + (g.key.lowDetail ? kMeshKindCount : 0)];
     glBindVertexArray(mesh.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
     const std::size_t base = g.first * sizeof(Instance);
@@ -426,6 +435,8 @@ void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenVie
 }
 
 void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
   screen_ = glm::max(drawablePx, glm::ivec2(1));
   timeSeconds_ += realDt;
   view_ = rig_.Update(runtime, realDt);
@@ -438,6 +449,7 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   camUp_ = view_.rotation * glm::vec3(0, 1, 0);
   camForward_ = view_.rotation * glm::vec3(0, 0, 1);
   const float aspect = static_cast<float>(screen_.x) / static_cast<float>(screen_.y);
+  pixelsPerUnitAtDepth1_ = 0.5f * static_cast<float>(screen_.y) / std::tan(glm::radians(view_.fieldOfView) * 0.5f);
   const float nearClip = cam ? cam->nearClip : 0.1f;
   const float farClip = cam ? cam->farClip : 400.0f;
   viewProj_ = ProjectionMatrix(view_, aspect, nearClip, farClip) * ViewMatrix(view_);
@@ -453,6 +465,7 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
     staging_.insert(staging_.end(), g.instances.begin(), g.instances.end());
     if (!g.instances.empty()) ++stats_.meshGroups;
   }
+  const auto t1 = Clock::now();
   Stream(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, staging_.data(), staging_.size() * sizeof(Instance));
 
   glViewport(0, 0, screen_.x, screen_.y);
@@ -497,6 +510,9 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+  const auto t2 = Clock::now();
+  stats_.buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  stats_.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
 }
 
 std::optional<glm::vec2> Renderer::WorldToScreen(glm::vec3 world) const {

@@ -39,6 +39,11 @@ struct RenderStats {
   int particles = 0;
   int trailSegments = 0;
   int uiQuads = 0;
+  // Wall-clock cost of this frame on the CPU, for benchmarks and overlays only: building the
+  // batches from the scene, then the GL calls (with a software rasteriser these include its
+  // vertex processing).
+  double buildMs = 0.0;
+  double submitMs = 0.0;
 };
 
 struct RenderSettings {
@@ -57,6 +62,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   RenderSettings settings;
+  // Round meshes whose radius on screen is below this many pixels use their low-detail version.
+  float lowDetailPixels = 9.0f;
 
   // Draws one frame at this drawable size; realDt drives camera blends and damping.
   void Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt);
@@ -79,6 +86,7 @@ class Renderer {
   };
   struct GroupKey {
     MeshKind mesh;
+    bool lowDetail;  // a round mesh a few pixels across: drawn with fewer segments
     int texture;
     bool lit;
     bool transparent;
@@ -128,6 +136,7 @@ class Renderer {
   glm::mat4 viewProj_{1.0f};
   glm::vec3 camRight_{1, 0, 0}, camUp_{0, 1, 0}, camForward_{0, 0, 1};
   glm::ivec2 screen_{1, 1};
+  float pixelsPerUnitAtDepth1_ = 1.0f;
   float timeSeconds_ = 0.0f;
 
   std::vector<Group> groups_;

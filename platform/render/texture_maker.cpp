@@ -114,8 +114,9 @@ glm::vec4 Net(float u, float v, int, int) {
 
 glm::vec4 Shadow(float u, float v, int, int) {
   const float d = glm::length(glm::vec2(u, v) - 0.5f) * 2.0f;
-  const float a = 1.0f - glm::smoothstep(0.1f, 1.0f, d);
-  return {1.0f, 1.0f, 1.0f, a * (0.6f + 0.4f * a)};
+  // A solid core with a wide soft rim: it reads as a shadow even where the body covers the middle.
+  const float a = 1.0f - glm::smoothstep(0.45f, 1.0f, d);
+  return {1.0f, 1.0f, 1.0f, a};
 }
 
 }  // namespace

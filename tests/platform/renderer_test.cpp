@@ -42,6 +42,23 @@ TEST_F(RendererTest, PlusXIsRightAndPlusYIsUpSeenFromBehind) {
   EXPECT_NEAR(static_cast<float>(img.height) - p->y, red.mean.y, 6.0f);
 }
 
+TEST_F(RendererTest, ShadowCastersGetASoftBlobOnTheGround) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 6.0f, -6.0f}, {0.0f, 0.0f, 0.0f});
+  AddMesh(rt, MeshKind::Plane, {0.0f, 0.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(30.0f, 1.0f, 30.0f));
+  auto& ball = AddMesh(rt, MeshKind::Sphere, {0.0f, 0.6f, 0.0f}, glm::vec4(kRed, 1.0f), glm::vec3(1.0f));
+  const auto plain = Frames(rt);
+  ball.castShadow = true;
+  const auto shaded = Frames(rt);
+  EXPECT_EQ(renderer->stats().shadowBlobs, 1);
+  // Just beside the ball (still inside the blob), the ground got darker; far away it did not.
+  const auto beside = renderer->WorldToScreen({0.55f, 0.0f, 0.0f});
+  ASSERT_TRUE(beside.has_value());
+  const int bx = static_cast<int>(beside->x), by = shaded.height - static_cast<int>(beside->y);
+  EXPECT_LT(shaded.At(bx, by)[0] + 30, plain.At(bx, by)[0]);
+  EXPECT_EQ(shaded.At(20, shaded.height - 20)[0], plain.At(20, plain.height - 20)[0]);
+}
+
 TEST_F(RendererTest, OneDrawPerMeshAndMaterialGroupWhateverTheColours) {
   Runtime rt(1);
   AddCamera(rt, {0.0f, 10.0f, -20.0f});
@@ -55,11 +72,16 @@ TEST_F(RendererTest, OneDrawPerMeshAndMaterialGroupWhateverTheColours) {
     AddMesh(rt, MeshKind::Sphere, {static_cast<float>(i % 8) - 4.0f, 2.0f, static_cast<float>(i / 8)}, glm::vec4(0, 1, 0, 1),
             glm::vec3(0.5f), true);
   AddMesh(rt, MeshKind::Box, {0.0f, -1.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(1.0f), true).material().texture = "wood";
+  renderer->lowDetailPixels = 0.0f;  // keep every sphere at full detail: one group
   Frames(rt);
   const auto& s = renderer->stats();
   EXPECT_EQ(s.meshInstances, 101);
   EXPECT_EQ(s.meshGroups, 3);  // plain boxes, spheres, wooden box
   EXPECT_EQ(s.drawCalls, 3);
+  // Far away, the spheres (a few pixels across) switch to their low-detail mesh: still one draw.
+  renderer->lowDetailPixels = 1000.0f;
+  Frames(rt);
+  EXPECT_EQ(renderer->stats().meshGroups, 3);
 }
 
 TEST_F(RendererTest, TextureOffsetScrollsAndTilingRepeats) {
