@@ -29,4 +29,19 @@ int RunWindow(const GlobalOptions& global);
 // Runs `frames` frames of the demo scene at fixed 1/60 s steps and writes the picture as a PNG.
 int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options);
 
+struct AutoplayOptions {
+  int levels = 3;
+  bool headless = true;
+  float maxLevelSeconds = 240.0f;  // game seconds before a run counts as never ending
+  bool verbose = false;
+};
+
+int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options);
+
+struct CheckContentOptions {
+  std::string assetDir = SQUADRUN_ASSET_DIR;
+};
+
+int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
+
 }  // namespace sr::app

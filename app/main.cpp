@@ -29,8 +29,21 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
   shotCmd->add_option("--frames", shot.frames, "Frames to run at 1/60 s before the picture (default 30)");
 
+  sr::app::AutoplayOptions autoplay;
+  auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");
+  autoplayCmd->add_option("--levels", autoplay.levels, "How many levels to play")->check(CLI::PositiveNumber);
+  autoplayCmd->add_flag("--headless", autoplay.headless, "Run without a window, as fast as the machine allows");
+  autoplayCmd->add_option("--max-level-seconds", autoplay.maxLevelSeconds, "Game seconds before a run counts as stuck");
+  autoplayCmd->add_flag("--verbose", autoplay.verbose, "Show the game's log lines");
+
+  sr::app::CheckContentOptions check;
+  auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");
+  checkCmd->add_option("--assets", check.assetDir, "The asset folder to check (default: the shipped assets)");
+
   CLI11_PARSE(app, argc, argv);
 
+  if (*checkCmd) return sr::app::RunCheckContent(global, check);
+  if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
   if (*demoCmd) return sr::app::RunDemo(global, demo);
   if (*shotCmd) return sr::app::RunScreenshot(global, shot);
   return sr::app::RunWindow(global);

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "content/models/insect_kind.h"
+#include "content/models/insect_model.h"
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
@@ -60,25 +63,15 @@ class RoadScroll : public sr::Component {
   }
 };
 
-// Legs swing in pairs and the body bobs while the insect walks towards -Z; it loops back far ahead.
+// Walks the insect towards -Z (its model steps while its animator says "Walk"); loops back ahead.
 class DemoWalker : public sr::Component {
  public:
   float speed = 2.0f;
-  float phase = 0.0f;
   float startZ = 34.0f, endZ = 6.0f;
-  std::vector<sr::Transform*> legs;
-  sr::Transform* body = nullptr;
   void Update() override {
     auto& p = transform().localPosition;
     p.z -= speed * time().deltaTime;
     if (p.z < endZ) p.z = startZ;
-    const float t = time().time * 9.0f + phase;
-    for (std::size_t i = 0; i < legs.size(); ++i) {
-      const float side = (i % 2 == 0) ? 1.0f : -1.0f;
-      const float swing = std::sin(t + static_cast<float>(i / 2) * 2.1f + (side > 0 ? 0.0f : 3.14159f)) * 25.0f;
-      legs[i]->localRotation = glm::quat(glm::radians(glm::vec3(0.0f, swing, side * 35.0f)));
-    }
-    if (body) body->localPosition.y = 0.42f + std::abs(std::sin(t)) * 0.05f;
   }
 };
 
@@ -173,42 +166,6 @@ sr::Text& AddText(Runtime& rt, GameObject& parent, const std::string& name, cons
   return t;
 }
 
-void BuildInsect(Runtime& rt, GameObject& parent, glm::vec3 pos, glm::vec4 color, float size, float phase,
-                 float speed) {
-  GameObject& root = rt.CreateGameObject("Insect", &parent.transform());
-  root.transform().localPosition = pos;
-  root.transform().localScale = glm::vec3(size);
-  root.transform().localRotation = glm::quat(glm::radians(glm::vec3(0.0f, 180.0f, 0.0f)));  // faces the squad
-  auto& walker = root.AddComponent<DemoWalker>();
-  walker.phase = phase;
-  walker.speed = speed;
-  walker.startZ = pos.z;
-  const auto shell = sr::MakeMaterial(color);
-  const auto dark = sr::MakeMaterial(Hex(0x2B2230));
-  const auto eye = sr::MakeMaterial(Hex(0xFFFFFF));
-  GameObject& body = rt.CreateGameObject("Body", &root.transform());
-  body.transform().localPosition = {0.0f, 0.42f, 0.0f};
-  walker.body = &body.transform();
-  Part(rt, body, "Abdomen", MeshKind::Sphere, {0.0f, 0.08f, -0.55f}, {0.75f, 0.6f, 0.9f}, shell, true);
-  Part(rt, body, "Thorax", MeshKind::Sphere, {0.0f, 0.0f, 0.0f}, {0.5f, 0.42f, 0.55f}, shell);
-  Part(rt, body, "Head", MeshKind::Sphere, {0.0f, 0.06f, 0.45f}, {0.48f, 0.42f, 0.45f}, shell);
-  for (float s : {-1.0f, 1.0f}) {
-    Part(rt, body, "Eye", MeshKind::Sphere, {s * 0.13f, 0.16f, 0.62f}, glm::vec3(0.14f), eye);
-    Part(rt, body, "Pupil", MeshKind::Sphere, {s * 0.14f, 0.17f, 0.68f}, glm::vec3(0.07f), dark);
-    auto& ant = Part(rt, body, "Antenna", MeshKind::Cylinder, {s * 0.12f, 0.35f, 0.62f}, {0.04f, 0.35f, 0.04f}, dark);
-    ant.transform().localRotation = glm::quat(glm::radians(glm::vec3(35.0f, 0.0f, -s * 25.0f)));
-  }
-  for (int i = 0; i < 6; ++i) {
-    const float side = (i % 2 == 0) ? 1.0f : -1.0f;
-    GameObject& hip = rt.CreateGameObject("Hip", &body.transform());
-    hip.transform().localPosition = {side * 0.2f, -0.05f, 0.25f - static_cast<float>(i / 2) * 0.25f};
-    Part(rt, hip, "Leg", MeshKind::Cylinder, {side * 0.25f, -0.05f, 0.0f}, {0.06f, 0.55f, 0.06f}, dark)
-        .transform()
-        .localRotation = glm::quat(glm::radians(glm::vec3(0.0f, 0.0f, side * 60.0f)));
-    walker.legs.push_back(&hip.transform());
-  }
-}
-
 }  // namespace
 
 void RegisterDemoScene(Runtime& runtime, int buildIndex) {
@@ -236,7 +193,7 @@ void BuildDemoScene(Runtime& rt) {
   rig.follow = &squad.transform();
   rig.lookAt = &squad.transform();
   rig.offset = {0.0f, 8.5f, -8.0f};
-  rig.lookAtOffset = {0.0f, 0.0f, 7.0f};
+  rig.lookAtOffset = {0.0f, 0.0f, 5.0f};
   rig.fieldOfView = 55.0f;
 
   // Ground: grass on both sides, the road between, kerbs along its edges.
@@ -255,20 +212,16 @@ void BuildDemoScene(Runtime& rt) {
       Part(rt, world, "Kerb", MeshKind::RoundedBox, {s * 4.75f, 0.12f, -8.0f + static_cast<float>(i) * 4.0f},
            {0.5f, 0.3f, 2.0f}, (i % 2) ? kerb : kerbWhite);
 
-  // Squad: four soldiers in blue, each with a muzzle.
+  // Squad: four insects of the player's kinds, each with a muzzle at its head.
   auto& shooter = squad.AddComponent<DemoShooter>();
-  const auto suit = sr::MakeMaterial(Hex(0x3D7BFF));
-  const auto skin = sr::MakeMaterial(Hex(0xFFD2A6));
-  const auto gun = sr::MakeMaterial(Hex(0x33384A));
-  const std::array<glm::vec3, 4> spots{{{-0.8f, 0, 0.4f}, {0.8f, 0, 0.4f}, {-0.3f, 0, -0.6f}, {0.5f, 0, -0.7f}}};
-  for (const glm::vec3& s : spots) {
-    GameObject& man = rt.CreateGameObject("Soldier", &squad.transform());
-    man.transform().localPosition = s;
-    Part(rt, man, "Body", MeshKind::Capsule, {0, 0.55f, 0}, {0.55f, 0.8f, 0.55f}, suit, true);
-    Part(rt, man, "Head", MeshKind::Sphere, {0, 1.15f, 0}, glm::vec3(0.45f), skin);
-    Part(rt, man, "Gun", MeshKind::Box, {0.22f, 0.6f, 0.3f}, {0.12f, 0.12f, 0.55f}, gun);
-    GameObject& muzzle = rt.CreateGameObject("Muzzle", &man.transform());
-    muzzle.transform().localPosition = {0.22f, 0.6f, 0.6f};
+  const std::array<glm::vec3, 4> spots{{{-0.8f, 0, 0.4f}, {0.8f, 0, 0.4f}, {-0.3f, 0, -0.7f}, {0.6f, 0, -0.8f}}};
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    GameObject& ins = BuildInsect(rt, kPlayerInsectKinds[i], &squad.transform());
+    ins.transform().localPosition = spots[i];
+    ins.transform().localScale = glm::vec3(1.3f);
+    if (auto* anim = ins.GetComponent<sr::Animator>()) anim->defaultState = "Walk";
+    GameObject& muzzle = rt.CreateGameObject("Muzzle", &ins.transform());
+    muzzle.transform().localPosition = {0.0f, 0.45f, 0.7f};
     shooter.muzzles.push_back(&muzzle.transform());
   }
   GameObject& pool = rt.CreateGameObject("Bullets");
@@ -300,26 +253,30 @@ void BuildDemoScene(Runtime& rt) {
     shooter.bursts.push_back(&fx);
   }
 
-  // Insects walking towards the squad.
+  // Spiders walking towards the squad.
   GameObject& insects = rt.CreateGameObject("Insects");
-  const std::array<std::uint32_t, 3> colours{0xE84A5F, 0x9B5DE5, 0xFF9F1C};
   for (int i = 0; i < 5; ++i) {
-    const float x = -3.0f + static_cast<float>(i) * 1.5f;
-    BuildInsect(rt, insects, {x, 0.0f, 14.0f + static_cast<float>((i * 7) % 5) * 2.5f},
-                Hex(colours[static_cast<std::size_t>(i) % colours.size()]), 1.1f + 0.15f * static_cast<float>(i % 2),
-                static_cast<float>(i) * 1.3f, 1.2f + 0.2f * static_cast<float>(i % 3));
+    GameObject& spider = BuildInsect(rt, InsectKind::Spider, &insects.transform());
+    const float z = 14.0f + static_cast<float>((i * 7) % 5) * 2.5f;
+    spider.transform().localPosition = {-3.0f + static_cast<float>(i) * 1.5f, 0.0f, z};
+    spider.transform().localRotation = glm::quat(glm::radians(glm::vec3(0.0f, 180.0f, 0.0f)));  // faces the squad
+    spider.transform().localScale = glm::vec3(1.2f + 0.15f * static_cast<float>(i % 2));
+    auto& walker = spider.AddComponent<DemoWalker>();
+    walker.speed = 1.2f + 0.2f * static_cast<float>(i % 3);
+    walker.startZ = z;
+    if (auto* anim = spider.GetComponent<sr::Animator>()) anim->defaultState = "Walk";
   }
 
   // A wooden block ahead with its number floating above it.
   GameObject& block = rt.CreateGameObject("Block");
-  block.transform().localPosition = {1.8f, 0.9f, 19.0f};
+  block.transform().localPosition = {2.3f, 0.9f, 12.0f};
   block.transform().localScale = {2.4f, 1.8f, 1.2f};
   auto& blockMr = block.AddComponent<MeshRenderer>();
   blockMr.mesh = MeshKind::RoundedBox;
   blockMr.SetSharedMaterial(sr::MakeMaterial(Hex(0xFFFFFF), "wood"));
   blockMr.castShadow = true;
   GameObject& labelGo = rt.CreateGameObject(kDemoLabelName);
-  labelGo.transform().localPosition = {1.8f, 2.7f, 19.0f};
+  labelGo.transform().localPosition = {2.3f, 2.7f, 12.0f};
   auto& worldCanvas = labelGo.AddComponent<sr::Canvas>();
   worldCanvas.renderMode = sr::CanvasRenderMode::WorldSpace;
   worldCanvas.worldSize = {300.0f, 140.0f};
@@ -383,7 +340,7 @@ void BuildDemoScene(Runtime& rt) {
   fill.raycastTarget = false;
 
   GameObject& button = rt.CreateGameObject(kDemoButtonName, &hud.transform());
-  Rect(button, {0.5f, 0.0f}, {0.0f, 230.0f}, {620.0f, 170.0f});
+  Rect(button, {0.5f, 0.0f}, {0.0f, 150.0f}, {560.0f, 150.0f});
   auto& buttonImg = button.AddComponent<sr::Image>();
   buttonImg.shape = sr::ImageShape::RoundedRectangle;
   buttonImg.cornerRadius = 60.0f;

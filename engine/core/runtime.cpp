@@ -1,8 +1,8 @@
 // Runtime: the object store, the lifecycle and the frame.
 // Algorithm: every component sits in `live_`, sorted by (ExecutionOrder, creation sequence); new ones
 // wait in `incoming_` and are merged in at the start of each phase, so a phase never sees a
-// component created during that same phase. Destroyed components leave holes that are compacted
-// after the frame's destroys. Activation is recomputed top-down for a subtree whenever an object's
+// component created during that same phase. Destroyed components are swept out of
+// every list at once after the frame's destroys, and their memory is kept until that sweep. Activation is recomputed top-down for a subtree whenever an object's
 // active flag, a parent or a component's enabled flag changes.
 #include "engine/core/runtime.h"
 
@@ -31,6 +31,7 @@ Runtime::~Runtime() {
   for (const auto& o : objects_)
     if (!o->transform().parent()) roots.push_back(o.get());
   for (GameObject* r : roots) DestroyNow(*r);
+  PurgeDead();
   systems_.clear();
 }
 
@@ -169,10 +170,6 @@ void Runtime::MergeIncoming() {
   for (Component* c : incoming_)
     if (!c->destroyed_) add.push_back(c);
   incoming_.clear();
-  if (liveHasHoles_) {
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    liveHasHoles_ = false;
-  }
   std::sort(add.begin(), add.end(), bySeq);
   const std::size_t mid = live_.size();
   live_.insert(live_.end(), add.begin(), add.end());
@@ -192,10 +189,14 @@ void Runtime::ForEachLive(Fn&& fn) {
 
 void Runtime::RunPendingStarts() {
   // Starts may create components that need starting too: keep going until none are left.
+  // The batch is a kept scratch list and RunsBefore is a total order (creation sequences are
+  // unique), so a plain sort gives the stable order without a temporary buffer: a pooled object's
+  // first activation in the middle of a run allocates nothing.
   while (!pendingStart_.empty()) {
-    std::vector<Component*> batch;
+    std::vector<Component*>& batch = startScratch_;
+    batch.clear();
     batch.swap(pendingStart_);
-    std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+    std::sort(batch.begin(), batch.end(), RunsBefore);
     for (Component* c : batch) {
       if (c->destroyed_) continue;
       c->startQueued_ = false;
@@ -218,13 +219,25 @@ void Runtime::DestroyComponentNow(Component& c) {
   c.destroyed_ = true;
   timers_.CancelOwnedBy(&c);
   registry_.Unregister(c);
-  auto it = std::find(live_.begin(), live_.end(), &c);
-  if (it != live_.end()) {
-    *it = nullptr;
-    liveHasHoles_ = true;
+  // Taken out of the phase lists in one sweep by PurgeDead; its memory is kept until then.
+  dead_.push_back(&c);
+}
+
+void Runtime::PurgeDead() {
+  if (dead_.empty()) {
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    return;
   }
-  incoming_.erase(std::remove(incoming_.begin(), incoming_.end(), &c), incoming_.end());
-  pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), &c), pendingStart_.end());
+  std::sort(dead_.begin(), dead_.end());
+  auto isDead = [this](const Component* c) { return std::binary_search(dead_.begin(), dead_.end(), c); };
+  live_.erase(std::remove_if(live_.begin(), live_.end(), isDead), live_.end());
+  incoming_.erase(std::remove_if(incoming_.begin(), incoming_.end(), isDead), incoming_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDead), pendingStart_.end());
+  dead_.clear();
+  // Only now may the memory go: until the sweep, a freed address could come back as a new component.
+  graveyard_.clear();
+  componentGraveyard_.clear();
 }
 
 void Runtime::DestroyNow(GameObject& object) {
@@ -243,7 +256,7 @@ void Runtime::ReleaseObject(GameObject& object) {
   registry_.Unregister(object);
   // Swap-remove from the store; ownership ends here.
   const std::size_t idx = object.storeIndex_;
-  std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
+  graveyard_.push_back(std::move(objects_[idx]));
   if (idx != objects_.size() - 1) {
     objects_[idx] = std::move(objects_.back());
     objects_[idx]->storeIndex_ = idx;
@@ -261,9 +274,13 @@ void Runtime::ProcessDestroys() {
         DestroyComponentNow(*c);
         GameObject& go = *c->gameObject_;
         auto& list = go.components_;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
-                   list.end());
+        for (auto it = list.begin(); it != list.end(); ++it) {
+          if (it->get() == c) {
+            componentGraveyard_.push_back(std::move(*it));
+            list.erase(it);
+            break;
+          }
+        }
       }
     }
     auto objs = std::move(destroyQueue_);
@@ -271,10 +288,7 @@ void Runtime::ProcessDestroys() {
     for (auto& r : objs)
       if (GameObject* o = r.Get()) DestroyNow(*o);
   }
-  if (liveHasHoles_) {
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    liveHasHoles_ = false;
-  }
+  PurgeDead();
 }
 
 // ---------------------------------------------------------------- templates
@@ -410,7 +424,11 @@ void Runtime::Step(float dt) {
   ForEachLive([](Component& c) { c.LateUpdate(); });
   ProcessDestroys();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame(*this);
-  if (pendingLoad_ && pendingLoad_->allowSceneActivation) SwitchScene();
+  if (pendingLoad_ && pendingLoad_->allowSceneActivation) {
+    SwitchScene();
+    // The new scene's Starts run before anything draws it, so its first picture is already set up.
+    RunPendingStarts();
+  }
 }
 
 }  // namespace sr

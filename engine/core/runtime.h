@@ -2,7 +2,7 @@
 // Guarantees:
 //  - Step(dt) runs, in order: input snapshot; pending Starts; zero or more fixed steps of
 //    fixedDeltaTime game time (FixedUpdate, physics, trigger events); pending Starts; Update; timers
-//    and tweens; LateUpdate; deferred destroys; a pending scene switch.
+//    and tweens; LateUpdate; deferred destroys; a pending scene switch (with the new scene's Starts).
 //  - Objects built inside a batch (a scene builder, a prefab builder) are woken together when the
 //    batch ends, in execution order, so every value "set on the template" is in place before Awake.
 //  - Destroy is deferred to the end of the frame; everything is deterministic for a given seed and
@@ -122,6 +122,7 @@ class Runtime {
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
   void ReleaseObject(GameObject& object);
+  void PurgeDead();
   void SwitchScene();
   void WakeBatch(std::vector<Ref<Component>> batch);
 
@@ -132,15 +133,18 @@ class Runtime {
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> live_;       // sorted by (order, sequence); nulls compacted each frame
+  std::vector<Component*> live_;       // sorted by (order, sequence)
   std::vector<Component*> incoming_;   // added since the last merge
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<std::vector<Ref<Component>>> batches_;
   std::uint64_t nextSequence_ = 0;
   double fixedAccumulator_ = 0.0;
-  bool liveHasHoles_ = false;
+  std::vector<Component*> dead_;  // destroyed since the last sweep
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
   std::map<std::string, PrefabBuilder, std::less<>> prefabs_;
   struct SceneEntry {

@@ -22,6 +22,11 @@ Timers::Id Timers::DelayedCall(float seconds, std::function<void()> fn, Object* 
               owner);
 }
 
+Timers::Id Timers::GameTimeCall(float seconds, std::function<void()> fn, Object* owner) {
+  return Push({0, Kind::GameDelayed, std::max(0.0f, seconds), 0.0f, std::move(fn), {}, false, nullptr, 0, 0, false},
+              owner);
+}
+
 Timers::Id Timers::RepeatingCall(float firstDelay, float interval, std::function<void()> fn, Object* owner) {
   return Push({0, Kind::Repeating, std::max(0.0f, firstDelay), std::max(interval, 1e-4f), std::move(fn), {}, false,
                nullptr, 0, 0, false},
@@ -67,7 +72,8 @@ void Timers::Update(float deltaTime, float unscaledDeltaTime) {
     }
     switch (e.kind) {
       case Kind::Delayed:
-        e.remaining -= unscaledDeltaTime;
+      case Kind::GameDelayed:
+        e.remaining -= e.kind == Kind::Delayed ? unscaledDeltaTime : deltaTime;
         if (e.remaining <= 1e-6) {
           e.cancelled = true;
           auto fn = std::move(e.call);

@@ -1,7 +1,8 @@
 // Timers: delayed calls, repeating calls and frame-stepped routines.
-// Guarantees: delayed calls run on the real (unscaled) clock, repeating calls on game time; a call
-// with an owner never runs after its owner is destroyed; calls due in the same frame run in the order
-// they were scheduled; a call scheduled while others run waits for the next frame.
+// Guarantees: delayed calls run on the real (unscaled) clock, game-time calls and repeating calls on
+// game time; a call with an owner never runs after its owner is destroyed; calls due in the same
+// frame run in the order they were scheduled; a call scheduled while others run waits for the next
+// frame; a cancelled call never runs.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class Timers {
 
   // Runs fn once, `seconds` of real time from now.
   Id DelayedCall(float seconds, std::function<void()> fn, Object* owner = nullptr);
+  // Runs fn once, `seconds` of game time from now (a lifetime that follows the time scale).
+  Id GameTimeCall(float seconds, std::function<void()> fn, Object* owner = nullptr);
   // Runs fn after firstDelay, then every interval, in game time.
   Id RepeatingCall(float firstDelay, float interval, std::function<void()> fn, Object* owner = nullptr);
   // Calls step once per frame until it returns true.
@@ -30,7 +33,7 @@ class Timers {
   void Update(float deltaTime, float unscaledDeltaTime);
 
  private:
-  enum class Kind { Delayed, Repeating, Routine };
+  enum class Kind { Delayed, GameDelayed, Repeating, Routine };
   struct Entry {
     Id id;
     Kind kind;

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class UI_Manager;  // game/ui/ui_manager.h; include it to use the reference
+
 class Reference_Manager : public sr::Component {
  public:
   inline static Reference_Manager* instance = nullptr;
@@ -19,6 +21,7 @@ class Reference_Manager : public sr::Component {
   // Set in the scene. Other components read Global_Events and Level_Manager; the state machine is
   // always reached through Game_Controller::Instance.
   sr::Ref<game::Game_Controller> Game_Controller;
+  sr::Ref<game::UI_Manager> UI_Manager;
   sr::Ref<game::Global_Events> Global_Events;
   sr::Ref<game::Level_Manager> Level_Manager;
 

@@ -210,3 +210,36 @@ TEST(LifecycleTest, RuntimeTeardownDestroysEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Heir : sr::Component {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+struct Bequeather : sr::Component {
+  std::vector<sr::Ref<Heir>>* heirs = nullptr;
+  void OnDestroy() override {
+    // Objects made while others are torn down must live on normally.
+    auto& go = runtime().CreateGameObject("heir");
+    heirs->push_back(sr::Ref<Heir>(go.AddComponent<Heir>()));
+  }
+};
+
+TEST(LifecycleTest, ObjectsCreatedDuringTeardownLiveOn) {
+  sr::Runtime rt;
+  std::vector<sr::Ref<Heir>> heirs;
+  for (int i = 0; i < 50; ++i) rt.CreateGameObject("old").AddComponent<Bequeather>().heirs = &heirs;
+  rt.Step(1.0f / 60);
+  for (auto* b : rt.FindObjectsOfType<Bequeather>()) rt.Destroy(&b->gameObject());
+  rt.Step(1.0f / 60);
+  ASSERT_EQ(heirs.size(), 50u);
+  rt.Step(1.0f / 60);
+  for (auto& h : heirs) {
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->updates, 1);
+  }
+}
+
+}  // namespace

@@ -143,3 +143,23 @@ TEST(SceneTest, UnknownSceneIsRefusedWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StartFlag : sr::Component {
+  bool started = false;
+  void Start() override { started = true; }
+};
+
+TEST(SceneTest, NewSceneIsStartedBeforeTheFrameThatSwitchedEnds) {
+  sr::Runtime rt;
+  rt.RegisterScene(1, "Game", [](sr::Runtime& r) { r.CreateGameObject("m").AddComponent<StartFlag>(); });
+  rt.LoadScene(1);
+  rt.Step(1.0f / 60);
+  // The window draws right after Step: the first picture of a scene must be its started state.
+  auto* flag = rt.FindObjectOfType<StartFlag>();
+  ASSERT_NE(flag, nullptr);
+  EXPECT_TRUE(flag->started);
+}
+
+}  // namespace

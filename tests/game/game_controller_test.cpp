@@ -48,6 +48,9 @@ struct RecordingAds : game::MediationManager {
     if (instance == this) instance = nullptr;
   }
   void ShowBannerAd() override { journal->push_back("banner"); }
+  void ShowInteresAd() override { journal->push_back("interstitial"); }
+  bool IsRewardedAdReady() const override { return false; }
+  void ShowRewardedAd(std::function<void()>) override { journal->push_back("rewarded"); }
 };
 
 class GameControllerTest : public GameScene {

@@ -1,0 +1,59 @@
+// `squadrun autoplay`: the bot plays N levels through the real input path and reports each one.
+// Exit status: 0 when every level ended and nothing logged an error; 1 otherwise.
+#include <cstdio>
+#include <exception>
+
+#include "app/commands.h"
+#include "app/game_session.h"
+#include "content/autoplay_bot.h"
+#include "engine/core/log.h"
+
+namespace sr::app {
+
+int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
+  LogCapture errors;
+  Log::SetConsoleEnabled(options.verbose);
+  int status = 0;
+  try {
+    GameSession session(global);
+    session.Begin();
+    Runtime& rt = session.runtime();
+    content::AutoplayBot bot(rt, global.seed);
+    const float dt = 1.0f / 60.0f;
+    // Room for every run plus its screens; a run that overstays is given up on by the bot.
+    const int maxFrames = static_cast<int>(static_cast<float>(options.levels) * (options.maxLevelSeconds + 60.0f) * 60.0f);
+    std::size_t printed = 0;
+    for (int frame = 0; frame < maxFrames && static_cast<int>(bot.results().size()) < options.levels; ++frame) {
+      bot.Tick();
+      rt.Step(dt);
+      if (bot.runSeconds() > options.maxLevelSeconds) bot.GiveUp();
+      for (; printed < bot.results().size(); ++printed) {
+        const auto& r = bot.results()[printed];
+        std::printf("level %d: %s, cash %d, %.1f game seconds\n", r.level, r.outcome.c_str(), r.cash,
+                    static_cast<double>(r.gameSeconds));
+        std::fflush(stdout);
+      }
+    }
+    int passed = 0, failed = 0, timedOut = 0;
+    for (const auto& r : bot.results()) {
+      passed += r.outcome == "pass";
+      failed += r.outcome == "fail";
+      timedOut += r.outcome == "timeout";
+    }
+    const int played = static_cast<int>(bot.results().size());
+    if (played < options.levels || timedOut > 0) status = 1;
+    if (errors.ErrorCount() > 0) status = 1;
+    std::printf("autoplay: %d of %d levels played, %d passed, %d failed, %d timed out, %d errors logged, %.1f game seconds\n",
+                played, options.levels, passed, failed, timedOut, errors.ErrorCount(),
+                static_cast<double>(rt.time().time));
+    for (const auto& line : errors.Lines())
+      if (line.level == LogLevel::Error) std::printf("  error: %s\n", line.text.c_str());
+  } catch (const std::exception& e) {
+    std::printf("autoplay: stopped by an exception: %s\n", e.what());
+    status = 1;
+  }
+  Log::SetConsoleEnabled(true);
+  return status;
+}
+
+}  // namespace sr::app

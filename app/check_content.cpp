@@ -1,0 +1,23 @@
+// squadrun check-content: checks the shipped levels and tables (or another asset folder) and prints
+// one line per problem; exits 1 when there is any, 0 when the content is sound.
+#include <cstdio>
+
+#include "app/commands.h"
+#include "content/content_check.h"
+#include "engine/core/log.h"
+
+namespace sr::app {
+
+int RunCheckContent(const GlobalOptions&, const CheckContentOptions& options) {
+  // The loaders' own error lines become problems below; printing them twice helps nobody.
+  Log::SetConsoleEnabled(false);
+  const content::ContentReport report = content::CheckContent(options.assetDir);
+  Log::SetConsoleEnabled(true);
+  for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
+  std::printf("check-content: %zu problem%s in %s (%d level files, %d templates in the order of play, %d tables)\n",
+              report.problems.size(), report.problems.size() == 1 ? "" : "s", options.assetDir.c_str(),
+              report.levelFiles, report.templates, report.tables);
+  return report.problems.empty() ? 0 : 1;
+}
+
+}  // namespace sr::app

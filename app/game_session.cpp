@@ -1,0 +1,27 @@
+#include "app/game_session.h"
+
+#include "content/game_scene.h"
+#include "game/core/pp.h"
+#include "platform/data_dir.h"
+
+namespace sr::app {
+
+GameSession::GameSession(const GlobalOptions& global)
+    : store_(OpenProgressStore(global.dataDir)), library_(content::ContentLibrary::Load()),
+      runtime_(std::make_unique<Runtime>(global.seed)) {
+  game::PP::SetStore(store_.get());
+}
+
+GameSession::~GameSession() {
+  runtime_.reset();
+  // Whatever the last frame wrote is durable before the store closes.
+  store_->Flush();
+  game::PP::SetStore(nullptr);
+}
+
+void GameSession::Begin(int firstScene) {
+  content::RegisterScenes(*runtime_, library_);
+  runtime_->LoadScene(firstScene);
+}
+
+}  // namespace sr::app

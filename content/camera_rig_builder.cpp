@@ -1,0 +1,55 @@
+// Camera rigs. All follow the squad's root with world-space offsets; the grid rig keeps the squad
+// as its target until a grid area registers and Cameras_Controller aims it there.
+#include "content/camera_rig_builder.h"
+
+#include "engine/render/camera.h"
+
+namespace content {
+
+namespace {
+
+sr::GameObject& Rig(sr::Runtime& rt, sr::Transform& parent, const char* name, sr::Transform& target, glm::vec3 offset,
+                    glm::vec3 lookAtOffset, float fov, float damping) {
+  auto& go = rt.CreateGameObject(name, &parent);
+  auto& vc = go.AddComponent<sr::VirtualCamera>();
+  vc.follow = &target;
+  vc.lookAt = &target;
+  vc.offset = offset;
+  vc.lookAtOffset = lookAtOffset;
+  vc.fieldOfView = fov;
+  vc.followDamping = damping;
+  return go;
+}
+
+}  // namespace
+
+CameraRigs BuildCameraRigs(sr::Runtime& rt, sr::Transform& squadRoot) {
+  CameraRigs r;
+  auto& cameras = rt.CreateGameObject("Cameras");
+  r.camera = &rt.CreateGameObject("Main_Camera", &cameras.transform());
+  auto& eye = r.camera->AddComponent<sr::Camera>();
+  eye.blendSeconds = 0.6f;
+
+  // Home: close behind and above the leader, so the player sees the insect they will run with.
+  r.home = &Rig(rt, cameras.transform(), "HomeCamera", squadRoot, {0.0f, 3.6f, 5.2f}, {0.0f, 0.9f, -2.5f}, 55.0f, 0.0f);
+  // Runner: higher and further back, looking well ahead down the road at what is coming.
+  r.runner = &Rig(rt, cameras.transform(), "RunnerCam", squadRoot, {0.0f, 7.5f, 9.5f}, {0.0f, 0.0f, -8.0f}, 60.0f, 0.1f);
+  // Grid: nearly top-down over the squad (later the grid area), so every cell is in view.
+  r.grid = &Rig(rt, cameras.transform(), "GridAreaCam", squadRoot, {0.0f, 11.0f, 6.0f}, {0.0f, 0.0f, -1.5f}, 60.0f, 0.0f);
+  // Wall smashing: pulled back and up, so the whole stack of walls ahead is readable.
+  r.wallSmashing =
+      &Rig(rt, cameras.transform(), "WallSmashingCam", squadRoot, {0.0f, 10.0f, 13.0f}, {0.0f, 0.0f, -12.0f}, 62.0f, 0.1f);
+  r.runner->SetActive(false);
+  r.grid->SetActive(false);
+  r.wallSmashing->SetActive(false);
+
+  auto& cc = cameras.AddComponent<game::Cameras_Controller>();
+  cc.HomeCamera = r.home;
+  cc.RunnerCam = r.runner;
+  cc.GridAreaCam = r.grid;
+  cc.WallSmashingCam = r.wallSmashing;
+  r.controller = &cc;
+  return r;
+}
+
+}  // namespace content

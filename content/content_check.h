@@ -1,0 +1,35 @@
+// The content check: every limit of the shipped levels and tables that the components do not check
+// for themselves, so a content fault is found before a player meets it.
+// Guarantees: reads the asset folder without changing anything and logs nothing; returns one line
+// per problem ("<file>: <what is wrong>"), empty when the content is sound.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/level_builder.h"
+
+namespace content {
+
+// The squad's steering range (its scene clamp) and the narrowest lane it can pass spikes through.
+inline constexpr float kSquadMinX = -4.5f;
+inline constexpr float kSquadMaxX = 4.5f;
+inline constexpr float kMinFreeLane = 2.5f;
+// The squad starts on the first waypoint, which must lie this close to the level's origin.
+inline constexpr float kStartTolerance = 5.0f;
+// A finish further than this from the path (across the road) is missed by the squad.
+inline constexpr float kFinishOffPath = 1.0f;
+
+struct ContentReport {
+  std::vector<std::string> problems;
+  int levelFiles = 0;
+  int templates = 0;  // entries of the order of play
+  int tables = 0;
+};
+
+ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& builder = LevelBuilder());
+
+// The checks of one level, for the check above and for tests.
+std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& builder);
+
+}  // namespace content

@@ -1,0 +1,22 @@
+#include "content/content_library.h"
+
+#include "engine/audio/clip_synth.h"
+
+namespace content {
+
+sr::AudioClipPtr ContentLibrary::Clip(std::string_view name) const {
+  auto it = clips.find(name);
+  return it == clips.end() ? nullptr : it->second;
+}
+
+ContentLibrary ContentLibrary::Load(std::string assetDir) {
+  ContentLibrary lib;
+  lib.assetDir = std::move(assetDir);
+  lib.clips = sr::ClipSynth::MakeAll();
+  lib.upgrades = game::Upgrade_Data::Load(lib.assetDir + "/data/upgrades.json");
+  lib.bulletColors = game::ColorDataSheet::Load(lib.assetDir + "/data/bullet_colors.json");
+  lib.levels = LoadLevels(lib.assetDir + "/levels");
+  return lib;
+}
+
+}  // namespace content

@@ -1,0 +1,421 @@
+// Level files: strict reading (a misspelt key is a fault, not a silently missing object), the
+// fallbacks that keep the game playable, and the object tree of a level.
+// Levels run towards -Z: the squad starts near z = 0; level objects show their face to +Z, towards
+// the squad, so the models (built facing -Z) are turned half a turn.
+#include "content/level_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "content/models/chest_model.h"
+#include "content/models/model_kit.h"
+#include "content/models/obstacle_models.h"
+#include "content/models/road_model.h"
+#include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/tween/tween_animation.h"
+#include "game/level/finish_point.h"
+#include "game/level/level.h"
+#include "game/level/path_manager.h"
+#include "game/level/spikes.h"
+#include "game/level/wall_smashing.h"
+
+namespace content {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr float kRoadBehindStart = 10.0f;  // road shown behind the squad's start
+constexpr float kRoadSegment = 40.0f;
+const glm::quat kFacingSquad = glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+
+// A tiny reader that remembers the first fault, so parsing reads straight through.
+class Reader {
+ public:
+  explicit Reader(std::string* error) : error_(error) {}
+  bool ok() const { return ok_; }
+  void Fail(const std::string& why) {
+    if (ok_ && error_) *error_ = why;
+    ok_ = false;
+  }
+
+  glm::vec3 Vec3(const json& v, const std::string& what) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+      Fail(what + " must be [x, y, z]");
+      return glm::vec3(0.0f);
+    }
+    glm::vec3 out(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z)) Fail(what + " is not finite");
+    return out;
+  }
+  float Positive(const json& obj, const char* key, float fallback, const std::string& what) {
+    if (!obj.contains(key)) return fallback;
+    const json& v = obj[key];
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0.0) {
+      Fail(what + " \"" + key + "\" must be a number above 0");
+      return fallback;
+    }
+    return v.get<float>();
+  }
+  bool Bool(const json& obj, const char* key, bool fallback, const std::string& what) {
+    if (!obj.contains(key)) return fallback;
+    if (!obj[key].is_boolean()) {
+      Fail(what + " \"" + key + "\" must be true or false");
+      return fallback;
+    }
+    return obj[key].get<bool>();
+  }
+  void OnlyKeys(const json& obj, std::initializer_list<const char*> keys, const std::string& what) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
+      if (!known) Fail(what + " has an unknown key \"" + it.key() + "\"");
+    }
+  }
+
+ private:
+  std::string* error_;
+  bool ok_ = true;
+};
+
+// ---------------------------------------------------------------- built-in object types
+
+void BuildDecoration(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
+  const std::string kind = o.params.value("kind", std::string("tree"));
+  const float s = o.params.contains("scale") && o.params["scale"].is_number() ? o.params["scale"].get<float>() : 1.0f;
+  at.transform().localScale = glm::vec3(s);
+  if (kind == "rock") {
+    AddPart(at, "Rock", sr::MeshKind::RoundedBox, {{0.0f, 0.4f, 0.0f}, {1.4f, 0.8f, 1.1f}, Euler(0.0f, 30.0f, 8.0f)},
+            Look(Rgb(0x9AA3AE)));
+  } else if (kind == "bush") {
+    AddPart(at, "Bush", sr::MeshKind::Sphere, {{0.0f, 0.5f, 0.0f}, {1.6f, 1.1f, 1.4f}}, Look(Rgb(0x3FBF4A)));
+  } else {
+    AddPart(at, "Trunk", sr::MeshKind::Cylinder, {{0.0f, 0.8f, 0.0f}, {0.35f, 1.6f, 0.35f}}, Look(Rgb(0x8A5A32)));
+    AddPart(at, "Crown", sr::MeshKind::Sphere, {{0.0f, 2.2f, 0.0f}, {2.0f, 2.0f, 2.0f}}, Look(Rgb(0x2FAE4F)), true);
+  }
+}
+
+void BuildWallSmashing(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
+  at.AddComponent<game::Wall_Smashing>();
+  auto& box = at.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  const float width = o.params.contains("width") && o.params["width"].is_number() ? o.params["width"].get<float>() : 10.0f;
+  const float depth = o.params.contains("depth") && o.params["depth"].is_number() ? o.params["depth"].get<float>() : 1.0f;
+  box.size = {width, 3.0f, depth};
+  box.center = {0.0f, 1.5f, 0.0f};
+}
+
+void BuildSpawnPoint(sr::Runtime&, sr::GameObject& level, sr::GameObject& at, const LevelObject&) {
+  if (auto* lv = level.GetComponent<game::Level>()) lv->SpawnPositions.emplace_back(&at.transform());
+}
+
+// ---------------------------------------------------------------- the fixed parts
+
+void BuildGroundAndRoad(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) {
+  const float end = -level.roadLength;
+  const float total = kRoadBehindStart + level.roadLength;
+  AddPart(root, "Ground", sr::MeshKind::Plane,
+          {{0.0f, -0.02f, kRoadBehindStart - total * 0.5f}, {90.0f, 1.0f, total + 80.0f}}, Look(Rgb(0x7CCB5B)));
+  sr::GameObject& road = AddPivot(root, "Road");
+  int i = 0;
+  for (float z = kRoadBehindStart; z > end + 0.01f; z -= kRoadSegment, ++i) {
+    const float length = std::min(kRoadSegment, z - end);
+    sr::GameObject& seg = BuildRoad(rt, &road.transform(), length, level.roadWidth);
+    seg.name = "Road_" + std::to_string(i);
+    seg.transform().localPosition = {0.0f, 0.0f, z};
+    seg.transform().localRotation = kFacingSquad;  // runs from z towards -Z
+  }
+}
+
+void BuildPath(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) {
+  auto& path = rt.CreateGameObject("Path", &root.transform()).AddComponent<game::PathManager>();
+  path.Waypoints = level.waypoints;
+}
+
+void BuildFinish(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) {
+  sr::GameObject& go = rt.CreateGameObject("Finish", &root.transform());
+  go.transform().localPosition = level.finish.position;
+  auto& finish = go.AddComponent<game::Finish_Point>();
+  finish.IsChest = level.finish.chest;
+  auto& box = go.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {level.roadWidth, 3.0f, level.finish.depth};
+  box.center = {0.0f, 1.5f, 0.0f};
+
+  // A chequered line across the road under an arch, so the finish reads from far away.
+  const int columns = std::max(2, static_cast<int>(level.roadWidth / 1.0f));
+  const float cell = level.roadWidth / static_cast<float>(columns);
+  for (int row = 0; row < 2; ++row)
+    for (int c = 0; c < columns; ++c)
+      AddPart(go, "Line_" + std::to_string(row) + "_" + std::to_string(c), sr::MeshKind::Box,
+              {{-level.roadWidth * 0.5f + cell * (static_cast<float>(c) + 0.5f), 0.01f,
+                cell * (static_cast<float>(row) - 0.5f)},
+               {cell, 0.02f, cell}},
+              Look((row + c) % 2 == 0 ? Rgb(0xFFFFFF) : Rgb(0x202020)));
+  for (int s = -1; s <= 1; s += 2)
+    AddPart(go, s < 0 ? "Arch_L" : "Arch_R", sr::MeshKind::Cylinder,
+            {{static_cast<float>(s) * (level.roadWidth * 0.5f + 0.5f), 2.0f, 0.0f}, {0.4f, 4.0f, 0.4f}},
+            Look(Rgb(0xFF3B6B)));
+  AddPart(go, "Banner", sr::MeshKind::RoundedBox, {{0.0f, 4.2f, 0.0f}, {level.roadWidth + 1.4f, 0.9f, 0.3f}},
+          Look(Rgb(0xFFD23F)));
+
+  if (level.finish.chest) {
+    sr::GameObject& chest = BuildChest(rt, &go.transform(), 1.8f);
+    chest.transform().localPosition = {0.0f, 0.0f, -2.5f};
+    chest.transform().localRotation = kFacingSquad;
+    if (sr::GameObject* lid = FindPart(chest, "Lid")) finish.Chest_Transform = &lid->transform();
+  }
+}
+
+void BuildSpikeRows(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) {
+  for (std::size_t i = 0; i < level.spikes.size(); ++i) {
+    const LevelSpikes& s = level.spikes[i];
+    sr::GameObject& go = rt.CreateGameObject("Spikes_" + std::to_string(i), &root.transform());
+    go.transform().localPosition = s.position;
+    go.AddComponent<game::Spikes>();
+    auto& box = go.AddComponent<sr::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {s.width, 1.0f, s.depth};
+    box.center = {0.0f, 0.5f, 0.0f};
+    const int count = std::max(1, static_cast<int>(std::lround(s.width / 0.65f)));
+    sr::GameObject& look = BuildSpikes(rt, &go.transform(), s.width, count);
+    look.transform().localRotation = kFacingSquad;
+    look.transform().localScale = {1.0f, 1.0f, s.depth / 0.9f};  // the model is 0.9 deep
+    if (s.moving) {
+      auto& motion = go.AddComponent<sr::TweenAnimation>();
+      motion.id = "Spikes";
+      motion.preset = sr::TweenPreset::Bob;
+      motion.value = {0.0f, 0.35f, 0.0f};
+      motion.duration = 0.6f;
+      motion.loops = -1;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+std::string TemplateNameFor(const std::string& path) {
+  std::string stem = fs::path(path).stem().string();
+  if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+  return stem;
+}
+
+LevelFile PlainLevel(std::string name) {
+  LevelFile level;
+  level.name = std::move(name);
+  level.roadLength = 110.0f;
+  level.roadWidth = 10.0f;
+  level.waypoints = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -105.0f}};
+  level.finish.position = {0.0f, 0.0f, -95.0f};
+  level.fallback = true;
+  return level;
+}
+
+std::optional<LevelFile> ParseLevel(const json& doc, std::string name, std::string* error) {
+  Reader r(error);
+  if (!doc.is_object()) {
+    r.Fail("the file must hold one JSON object");
+    return std::nullopt;
+  }
+  r.OnlyKeys(doc, {"roadLength", "roadWidth", "path", "finish", "spikes", "wallData", "objects"}, "the level");
+  LevelFile level;
+  level.name = std::move(name);
+  if (!doc.contains("roadLength")) r.Fail("no \"roadLength\"");
+  level.roadLength = r.Positive(doc, "roadLength", level.roadLength, "the level");
+  level.roadWidth = r.Positive(doc, "roadWidth", level.roadWidth, "the level");
+
+  if (!doc.contains("path") || !doc["path"].is_array() || doc["path"].size() < 2) {
+    r.Fail("\"path\" must list at least 2 waypoints");
+  } else {
+    for (std::size_t i = 0; i < doc["path"].size(); ++i)
+      level.waypoints.push_back(r.Vec3(doc["path"][i], "waypoint " + std::to_string(i)));
+  }
+
+  if (!doc.contains("finish") || !doc["finish"].is_object()) {
+    r.Fail("no \"finish\" object");
+  } else {
+    const json& f = doc["finish"];
+    r.OnlyKeys(f, {"position", "chest", "depth"}, "the finish");
+    if (!f.contains("position")) r.Fail("the finish has no \"position\"");
+    else level.finish.position = r.Vec3(f["position"], "the finish position");
+    level.finish.chest = r.Bool(f, "chest", true, "the finish");
+    level.finish.depth = r.Positive(f, "depth", level.finish.depth, "the finish");
+  }
+
+  if (doc.contains("spikes")) {
+    if (!doc["spikes"].is_array()) r.Fail("\"spikes\" must be a list");
+    else
+      for (std::size_t i = 0; i < doc["spikes"].size(); ++i) {
+        const json& s = doc["spikes"][i];
+        const std::string what = "spikes " + std::to_string(i);
+        if (!s.is_object() || !s.contains("position") || !s.contains("width") || !s.contains("depth")) {
+          r.Fail(what + " need \"position\", \"width\" and \"depth\"");
+          break;
+        }
+        r.OnlyKeys(s, {"position", "width", "depth", "moving"}, what);
+        LevelSpikes out;
+        out.position = r.Vec3(s["position"], what + " position");
+        out.width = r.Positive(s, "width", out.width, what);
+        out.depth = r.Positive(s, "depth", out.depth, what);
+        out.moving = r.Bool(s, "moving", false, what);
+        level.spikes.push_back(out);
+      }
+  }
+
+  if (doc.contains("wallData")) {
+    if (!doc["wallData"].is_array()) r.Fail("\"wallData\" must be a list of whole numbers");
+    else
+      for (const json& v : doc["wallData"]) {
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000) {
+          r.Fail("\"wallData\" entries must be whole numbers from 0 to 1000000");
+          break;
+        }
+        level.wallData.WallDataList.push_back({static_cast<std::int32_t>(v.get<long long>())});
+      }
+  }
+
+  if (doc.contains("objects")) {
+    if (!doc["objects"].is_array()) r.Fail("\"objects\" must be a list");
+    else
+      for (std::size_t i = 0; i < doc["objects"].size(); ++i) {
+        const json& o = doc["objects"][i];
+        const std::string what = "object " + std::to_string(i);
+        if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || o["type"].get<std::string>().empty() ||
+            !o.contains("position")) {
+          r.Fail(what + " needs a \"type\" and a \"position\"");
+          break;
+        }
+        r.OnlyKeys(o, {"type", "position", "params"}, what);
+        LevelObject out;
+        out.type = o["type"].get<std::string>();
+        out.position = r.Vec3(o["position"], what + " position");
+        if (o.contains("params")) {
+          if (!o["params"].is_object()) r.Fail(what + " \"params\" must be an object");
+          else out.params = o["params"];
+        }
+        level.objects.push_back(std::move(out));
+      }
+  }
+  if (!r.ok()) return std::nullopt;
+  return level;
+}
+
+std::optional<LevelFile> ParseLevelFile(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot open the file";
+    return std::nullopt;
+  }
+  json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    if (error) *error = "not valid JSON";
+    return std::nullopt;
+  }
+  auto level = ParseLevel(doc, TemplateNameFor(path), error);
+  if (level) level->path = path;
+  return level;
+}
+
+LevelFile ReadLevelFile(const std::string& path) {
+  std::string why;
+  if (auto level = ParseLevelFile(path, &why)) return *level;
+  sr::Log::Error("Level file {}: {}; playing a plain straight level instead", path, why);
+  LevelFile plain = PlainLevel(TemplateNameFor(path));
+  plain.path = path;
+  return plain;
+}
+
+// ---------------------------------------------------------------- building
+
+LevelBuilder::LevelBuilder() {
+  AddObjectType("decoration", BuildDecoration);
+  AddObjectType("wall_smashing", BuildWallSmashing);
+  AddObjectType("spawn_point", BuildSpawnPoint);
+}
+
+void LevelBuilder::AddObjectType(std::string type, ObjectBuilder builder) { types_[std::move(type)] = std::move(builder); }
+
+bool LevelBuilder::HasObjectType(std::string_view type) const { return types_.find(type) != types_.end(); }
+
+sr::GameObject& LevelBuilder::Build(sr::Runtime& rt, const LevelFile& level) const {
+  BuildScope scope(rt);
+  sr::GameObject& root = rt.CreateGameObject(level.name);
+  auto& lv = root.AddComponent<game::Level>();
+  lv.WallData = level.wallData;
+
+  BuildGroundAndRoad(rt, root, level);
+  BuildPath(rt, root, level);
+  BuildFinish(rt, root, level);
+  BuildSpikeRows(rt, root, level);
+
+  for (std::size_t i = 0; i < level.objects.size(); ++i) {
+    const LevelObject& o = level.objects[i];
+    auto it = types_.find(o.type);
+    if (it == types_.end()) {
+      sr::Log::Error("Level {}: object {} has the unknown type \"{}\"; left out", level.name, i, o.type);
+      continue;
+    }
+    sr::GameObject& at = rt.CreateGameObject(o.type + "_" + std::to_string(i), &root.transform());
+    at.transform().localPosition = o.position;
+    it->second(rt, root, at, o);
+  }
+  return root;
+}
+
+// ---------------------------------------------------------------- the set
+
+LevelSet LoadLevels(const std::string& levelDir) {
+  LevelSet set;
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (fs::directory_iterator it(levelDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (it->is_regular_file() && file.rfind("level_", 0) == 0 && it->path().extension() == ".json")
+      paths.push_back(it->path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  for (const std::string& p : paths) set.files.push_back(ReadLevelFile(p));
+  if (set.files.empty()) {
+    sr::Log::Error("Level folder {}: no level files; playing a plain straight level", levelDir);
+    set.files.push_back(PlainLevel("Level_00"));
+  }
+
+  std::set<std::string, std::less<>> names;
+  for (const LevelFile& f : set.files) names.insert(f.name);
+  const std::string orderPath = (fs::path(levelDir) / "order.json").string();
+  std::string why;
+  std::ifstream in(orderPath);
+  json doc = in ? json::parse(in, nullptr, false) : json();
+  if (!in) why = "cannot open the file";
+  else if (doc.is_discarded()) why = "not valid JSON";
+  else if (!doc.is_object() || !doc.contains("order") || !doc["order"].is_array()) why = "no \"order\" list";
+  else
+    for (const json& e : doc["order"]) {
+      if (!e.is_string() || !names.count(e.get<std::string>())) {
+        why = "entry " + e.dump() + " names no level file";
+        set.order.clear();
+        break;
+      }
+      set.order.push_back(e.get<std::string>());
+    }
+  if (set.order.empty()) {
+    if (why.empty()) why = "the order is empty";
+    sr::Log::Error("Level order {}: {}; playing the level files in name order", orderPath, why);
+    for (std::size_t i = 0; set.order.size() < static_cast<std::size_t>(kMinLevelTemplates); ++i)
+      set.order.push_back(set.files[i % set.files.size()].name);
+  }
+  return set;
+}
+
+void RegisterLevels(sr::Runtime& rt, const LevelSet& levels, std::shared_ptr<const LevelBuilder> builder) {
+  for (const LevelFile& file : levels.files)
+    rt.RegisterPrefab(file.name, [file, builder](sr::Runtime& r) -> sr::GameObject& { return builder->Build(r, file); });
+}
+
+}  // namespace content

@@ -1,0 +1,115 @@
+// The level files and the one builder that turns each into a level template.
+// A level is a JSON file in assets/levels/ (level_00.json registers the template "Level_00"):
+//   {
+//     "roadLength": 120, "roadWidth": 10,                     road from z = 0 towards -Z
+//     "path": [[0, 0, 0], [0, 0, -115]],                      the squad's waypoints, level space
+//     "finish": {"position": [0, 0, -100], "chest": true},    optional "depth" of its trigger
+//     "spikes": [{"position": [-1.75, 0, -45], "width": 6.5, "depth": 1.2, "moving": true}],
+//     "wallData": [10, 20],                                   health of wall groups 0, 1, ...
+//     "objects": [{"type": "decoration", "position": [7, 0, -20], "params": {"kind": "tree"}}]
+//   }
+// "spikes", "wallData" and "objects" may be left out. Every later kind of level object joins as an
+// "objects" entry of a new type with its own builder (AddObjectType), so the format never changes.
+// assets/levels/order.json gives the order of play: {"order": ["Level_00", "Level_01", ...]}.
+// Guarantees: reading never throws and never crashes the game: a bad level file gives a plain
+// straight level with a finish and one error line naming the file; a bad or missing order gives the
+// files in name order, repeated to 16 templates, with one error line.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/runtime.h"
+#include "game/data/wall_data.h"
+
+namespace content {
+
+// Level_Manager cycles through templates 8..15 once every level has been played.
+inline constexpr int kMinLevelTemplates = 16;
+
+struct LevelFinish {
+  glm::vec3 position{0.0f};
+  bool chest = true;
+  float depth = 2.0f;  // along the road; the trigger spans the whole road width
+};
+
+struct LevelSpikes {
+  glm::vec3 position{0.0f};  // centre of the row
+  float width = 4.0f;        // across the road (x)
+  float depth = 1.0f;        // along the road (z)
+  bool moving = false;       // bobs up and down (its tween pauses when it kills the squad)
+};
+
+struct LevelObject {
+  std::string type;
+  glm::vec3 position{0.0f};
+  nlohmann::json params = nlohmann::json::object();
+};
+
+struct LevelFile {
+  std::string name;  // the template name, "Level_00"
+  std::string path;  // the file it came from ("" for the built-in plain level)
+  float roadLength = 110.0f;
+  float roadWidth = 10.0f;
+  std::vector<glm::vec3> waypoints;
+  LevelFinish finish;
+  std::vector<LevelSpikes> spikes;
+  game::WallData wallData;
+  std::vector<LevelObject> objects;
+  bool fallback = false;  // the file could not be read: this is the plain level
+};
+
+// "levels/level_03.json" -> "Level_03".
+std::string TemplateNameFor(const std::string& path);
+
+// A straight road with a finish and a chest: what a level that cannot be read becomes.
+LevelFile PlainLevel(std::string name);
+
+// Reads the format above. On a fault, returns nothing and says why in `error` (nothing is logged).
+std::optional<LevelFile> ParseLevel(const nlohmann::json& doc, std::string name, std::string* error);
+std::optional<LevelFile> ParseLevelFile(const std::string& path, std::string* error);
+
+// ParseLevelFile, or the plain level under the same name with one error line.
+LevelFile ReadLevelFile(const std::string& path);
+
+class LevelBuilder {
+ public:
+  // Builds one "objects" entry under the level root (already placed at the entry's position).
+  using ObjectBuilder = std::function<void(sr::Runtime&, sr::GameObject& level, sr::GameObject& at,
+                                           const LevelObject&)>;
+
+  // With the built-in object types: "decoration" (params kind: tree, bush, rock; scale),
+  // "wall_smashing" (params width, depth) and "spawn_point".
+  LevelBuilder();
+
+  void AddObjectType(std::string type, ObjectBuilder builder);
+  bool HasObjectType(std::string_view type) const;
+
+  // The level's object tree: the Level component on the root, the road, the path, the finish with
+  // its chest, the spikes and the objects, with their trigger colliders.
+  sr::GameObject& Build(sr::Runtime& runtime, const LevelFile& level) const;
+
+ private:
+  std::map<std::string, ObjectBuilder, std::less<>> types_;
+};
+
+struct LevelSet {
+  std::vector<LevelFile> files;    // every level_*.json, in name order
+  std::vector<std::string> order;  // template names in the order of play, for Level_Manager::levels
+};
+
+// Every level file of `levelDir` and its order of play; faults are logged as described above.
+LevelSet LoadLevels(const std::string& levelDir);
+
+// One template per level file.
+void RegisterLevels(sr::Runtime& runtime, const LevelSet& levels, std::shared_ptr<const LevelBuilder> builder);
+
+}  // namespace content

@@ -1,0 +1,71 @@
+// InsectGait: tripod stepping. A leg's swing follows sin of its phase; it lifts while it swings
+// forward (cos > 0) and is planted while it pushes back, which is what reads as "walking" from a
+// distance. Poses are recomputed from the rest pose every frame, so nothing drifts.
+#include "content/models/insect_gait.h"
+
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+
+namespace content {
+
+void InsectGait::AddLeg(sr::Transform& pivot, float side, float restYawRadians, float phase, float amount,
+                        bool lifts) {
+  legs_.push_back({sr::Ref<sr::Transform>(pivot), side, restYawRadians, phase, amount, lifts});
+}
+
+void InsectGait::SetBody(sr::Transform& body) {
+  body_.Reset(&body);
+  bodyRest_ = body.localPosition;
+}
+
+void InsectGait::AddWing(sr::Transform& wing, float side) {
+  wings_.push_back({sr::Ref<sr::Transform>(wing), side, wing.localRotation});
+}
+
+void InsectGait::Start() {
+  if (!animator) animator.Reset(GetComponentInParent<sr::Animator>(true));
+}
+
+void InsectGait::Update() {
+  walking_ = animator && animator->state() == "Walk";
+  const float dt = time().deltaTime;
+  const float rate = blendSeconds > 0.0f ? dt / blendSeconds : 1.0f;
+  weight_ = walking_ ? std::min(1.0f, weight_ + rate) : std::max(0.0f, weight_ - rate);
+  if (weight_ > 0.0f) cycle_ = std::fmod(cycle_ + dt * stepsPerSecond, 1.0f);
+  else cycle_ = 0.0f;  // the next walk starts from the same stride
+  ApplyPose(cycle_, weight_);
+}
+
+void InsectGait::ApplyPose(float cycle, float weight) {
+  constexpr float kTau = glm::two_pi<float>();
+  const float swing = glm::radians(swingDegrees) * weight;
+  const float lift = glm::radians(liftDegrees) * weight;
+  for (const Leg& leg : legs_) {
+    sr::Transform* t = leg.pivot.Get();
+    if (!t) continue;
+    const float p = (cycle + leg.phase) * kTau;
+    // A positive swing carries the foot forward (+Z) on either side.
+    const float yaw = leg.restYaw - leg.side * swing * leg.amount * std::sin(p);
+    const float raise = leg.lifts ? leg.side * lift * std::max(0.0f, std::cos(p)) : 0.0f;
+    t->localRotation = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(raise, glm::vec3(0, 0, 1));
+  }
+  if (sr::Transform* b = body_.Get()) {
+    // Two lifts per cycle, one per tripod; a slight roll towards the planted side.
+    const float up = 0.5f - 0.5f * std::cos(2.0f * cycle * kTau);
+    b->localPosition = bodyRest_ + glm::vec3(0.0f, bobHeight * weight * up, 0.0f);
+    b->localRotation = glm::angleAxis(0.05f * weight * std::sin(cycle * kTau), glm::vec3(0, 0, 1));
+  }
+  for (const Wing& w : wings_) {
+    sr::Transform* t = w.pivot.Get();
+    if (!t) continue;
+    // Wings buzz several times per step.
+    const float flap = glm::radians(28.0f) * weight * std::sin(cycle * kTau * 6.0f);
+    t->localRotation = glm::angleAxis(w.side * flap, glm::vec3(0, 0, 1)) * w.rest;
+  }
+}
+
+}  // namespace content

@@ -1,0 +1,212 @@
+// The main canvas. Draw order is creation order: panels first, then the cash display (always on top
+// of the panels, the reward coins fly to it), the coins, the bonus notice, confetti last.
+#include "content/ui/game_canvas.h"
+
+#include <array>
+
+#include "content/ui/ui_kit.h"
+#include "content/ui/ui_names.h"
+#include "engine/ui/canvas.h"
+#include "game/core/reference_manager.h"
+
+namespace content {
+
+namespace {
+
+using namespace ui_kit;
+namespace names = ui_names;
+
+constexpr glm::vec2 kCentre{0.5f, 0.5f};
+constexpr glm::vec2 kTop{0.5f, 1.0f};
+
+sr::GameObject& BuildHome(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui) {
+  auto& home = Panel(rt, canvas, names::PanelHome);
+  // The level pill at the top.
+  Shape(rt, home, "Level_Pill", sr::ImageShape::RoundedRectangle, {0.05f, 0.1f, 0.3f, 0.45f}, kTop, {0, -250},
+        {560, 150}, 75);
+  ui.text_Level = &Label(rt, home, names::LevelText, "", 96, White, kTop, {0, -250}, {560, 150}, 7);
+  ui.Button_Play = &ChunkyButton(rt, home, names::Play, "PLAY", Green, {0.5f, 0.27f}, {0, 0}, {640, 240}, 130);
+  Label(rt, home, "Drag_Hint", "HOLD & DRAG TO STEER", 52, White, {0.5f, 0.27f}, {0, -200}, {1000, 80}, 5);
+  ui.Panel_Home = &home;
+  return home;
+}
+
+sr::GameObject& BuildGameplay(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui) {
+  // The run itself needs the whole screen for the finger; the in-level panel shows nothing that could
+  // take a touch (the cash display, on the canvas above every panel, stays in view).
+  auto& gameplay = Panel(rt, canvas, names::PanelGameplay);
+  ui.Panel_Gameplay = &gameplay;
+  gameplay.SetActive(false);
+  return gameplay;
+}
+
+sr::GameObject& BuildPassed(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui) {
+  auto& pass = Panel(rt, canvas, names::PanelMissionPassed);
+  Dimmer(rt, pass, {0.02f, 0.05f, 0.18f, 0.62f});
+  // A burst of light behind the title.
+  Shape(rt, pass, "Glow", sr::ImageShape::Circle, {1.0f, 0.9f, 0.35f, 0.22f}, {0.5f, 0.72f}, {0, 0}, {900, 900});
+  Label(rt, pass, "Title", "LEVEL", 120, White, {0.5f, 0.78f}, {0, 40}, {1000, 140}, 10);
+  Label(rt, pass, "Title_2", "COMPLETE!", 140, Gold, {0.5f, 0.78f}, {0, -110}, {1040, 170}, 12);
+  // The reward card: a coin and the word, the coins of the flight start here.
+  Shape(rt, pass, "Reward_Card", sr::ImageShape::RoundedRectangle, {1.0f, 1.0f, 1.0f, 0.95f}, {0.5f, 0.53f}, {0, 0},
+        {760, 330}, 60);
+  Shape(rt, pass, "Reward_Coin_Big", sr::ImageShape::Circle, Shade(Gold, 0.8f), {0.5f, 0.53f}, {0, 30}, {190, 190});
+  Shape(rt, pass, "Reward_Coin_Face", sr::ImageShape::Circle, Gold, {0.5f, 0.53f}, {0, 38}, {160, 160});
+  Label(rt, pass, "Reward_Label", "REWARD", 64, Ink, {0.5f, 0.53f}, {0, -110}, {700, 80});
+  ui.Claim_Button = &ChunkyButton(rt, pass, names::Claim, "CLAIM", Orange, {0.5f, 0.33f}, {0, 0}, {700, 230}, 120);
+  ui.NoThanks_Button = &TextButton(rt, pass, names::NoThanks, "NO THANKS", {0.5f, 0.19f}, {0, 0}, {600, 130});
+  ui.NoThanks_Button->gameObject().SetActive(false);  // shown one second after the panel
+  ui.Panel_MissionPassed = &pass;
+  pass.SetActive(false);
+  return pass;
+}
+
+sr::GameObject& BuildFailed(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui) {
+  auto& fail = Panel(rt, canvas, names::PanelMissionFail);
+  Dimmer(rt, fail, {0.22f, 0.02f, 0.04f, 0.62f});
+  Label(rt, fail, "Title", "LEVEL", 120, White, {0.5f, 0.7f}, {0, 60}, {1000, 140}, 10);
+  Label(rt, fail, "Title_2", "FAILED", 160, Red, {0.5f, 0.7f}, {0, -100}, {1040, 190}, 13);
+  Label(rt, fail, "Subtitle", "TRY AGAIN!", 60, White, {0.5f, 0.5f}, {0, 0}, {900, 90}, 5);
+  ui.Retry_Button = &ChunkyButton(rt, fail, names::Retry, "RETRY", Orange, {0.5f, 0.33f}, {0, 0}, {700, 230}, 120);
+  // Retry starts the same level again in a fresh scene.
+  ui.Retry_Button->onClick.Add([] {
+    game::Reference_Manager* refs = game::Reference_Manager::instance;
+    if (refs && refs->Level_Manager) refs->Level_Manager->ReloadLevel();
+  });
+  ui.Panel_MissionFail = &fail;
+  fail.SetActive(false);
+  return fail;
+}
+
+sr::GameObject& BuildNewSkin(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui, GameCanvas& out) {
+  auto& skin = Panel(rt, canvas, names::PanelNewSkin);
+  Dimmer(rt, skin, {0.12f, 0.03f, 0.28f, 0.66f});
+  Label(rt, skin, "Title", "NEW SKIN!", 150, Gold, {0.5f, 0.8f}, {0, 0}, {1040, 180}, 12);
+  // The stage the preview stands on: a glow and a card; the model goes under Skin_Preview.
+  Shape(rt, skin, "Glow", sr::ImageShape::Circle, {0.6f, 0.85f, 1.0f, 0.25f}, {0.5f, 0.53f}, {0, 0}, {820, 820});
+  auto& card = Shape(rt, skin, names::SkinPreview, sr::ImageShape::RoundedRectangle, {1.0f, 1.0f, 1.0f, 0.16f},
+                     {0.5f, 0.53f}, {0, 0}, {640, 640}, 80);
+  out.skinPreview = &card.gameObject();
+  auto& take = ChunkyButton(rt, skin, names::TakeSkin, "TAKE IT!", Blue, {0.5f, 0.24f}, {0, 0}, {700, 230}, 120);
+  take.onClick.Add([&ui] { ui.OpenNewSkin(); });
+  ui.Panel_NewSKin = &skin;
+  skin.SetActive(false);
+  return skin;
+}
+
+void BuildCashDisplay(sr::Runtime& rt, sr::GameObject& canvas, game::Cash_Manager& cash, sr::RectTransform*& icon) {
+  auto& display = Place(rt, canvas, names::CashDisplay, {1.0f, 1.0f}, {-210, -110}, {360, 110}).gameObject();
+  auto& pill = display.AddComponent<sr::Image>();
+  pill.shape = sr::ImageShape::RoundedRectangle;
+  pill.cornerRadius = 55;
+  pill.color = {0.05f, 0.1f, 0.3f, 0.5f};
+  pill.raycastTarget = false;
+  auto& iconImage = Shape(rt, display, names::CashIcon, sr::ImageShape::Circle, Shade(Gold, 0.8f), {0.0f, 0.5f},
+                          {55, 0}, {96, 96});
+  icon = iconImage.gameObject().GetComponent<sr::RectTransform>();
+  Shape(rt, iconImage.gameObject(), "Face", sr::ImageShape::Circle, Gold, kCentre, {0, 4}, {80, 80});
+  Label(rt, iconImage.gameObject(), "Sign", "$", 60, Shade(Gold, 0.55f), kCentre, {0, 4}, {80, 80});
+  auto& text = Label(rt, display, names::CashText, "", 68, White, {1.0f, 0.5f}, {-130, 0}, {230, 100}, 6);
+  text.alignment = sr::TextAlignment::MiddleRight;
+  cash.Cash_Text = &text;
+}
+
+game::ImageMover& BuildRewardFlight(sr::Runtime& rt, sr::GameObject& canvas, sr::RectTransform& target) {
+  auto& flight = Panel(rt, canvas, names::RewardImages);
+  auto& mover = flight.AddComponent<game::ImageMover>();
+  mover.targetTransform = &target;
+  mover.moveSpeed = 2400.0f;
+  // A loose handful of coins over the reward card.
+  constexpr std::array<glm::vec2, 8> kSpots = {{{-150, 60}, {-60, 120}, {40, 80}, {140, 130},
+                                                {-120, -40}, {0, 0}, {110, -30}, {60, -110}}};
+  for (std::size_t i = 0; i < kSpots.size(); ++i) {
+    auto& coin = Shape(rt, flight, "Reward_Coin", sr::ImageShape::Circle, Shade(Gold, 0.8f), {0.5f, 0.53f},
+                       kSpots[i], {84, 84});
+    Shape(rt, coin.gameObject(), "Face", sr::ImageShape::Circle, Gold, kCentre, {0, 3}, {70, 70});
+    mover.imagesToMove.push_back(coin.gameObject().GetComponent<sr::RectTransform>());
+  }
+  flight.SetActive(false);
+  return mover;
+}
+
+void BuildBonusNotice(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui) {
+  auto& notice = Panel(rt, canvas, names::PanelBonusLevel);
+  Dimmer(rt, notice, {0.0f, 0.0f, 0.0f, 0.55f});
+  Shape(rt, notice, "Card_Base", sr::ImageShape::RoundedRectangle, Shade(Gold, 0.7f), kCentre, {0, -14}, {880, 760},
+        80);
+  Shape(rt, notice, "Card", sr::ImageShape::RoundedRectangle, Gold, kCentre, {0, 0}, {880, 750}, 80);
+  auto& sun = Shape(rt, notice, "Image_BonusLevel", sr::ImageShape::Circle, {1.0f, 0.97f, 0.7f, 0.85f}, kCentre,
+                    {0, 130}, {420, 420});
+  sun.fillMethod = sr::FillMethod::Radial;
+  ui.Image_BonusLevel = &sun;
+  Label(rt, notice, "Title", "BONUS", 150, White, kCentre, {0, 170}, {860, 180}, 12, {0.75f, 0.2f, 0.05f, 1.0f});
+  Label(rt, notice, "Title_2", "LEVEL!", 110, White, kCentre, {0, 40}, {860, 140}, 10, {0.75f, 0.2f, 0.05f, 1.0f});
+  Label(rt, notice, "Subtitle", "NEW INSECTS AHEAD", 50, Ink, kCentre, {0, -80}, {860, 80});
+  auto& cont = ChunkyButton(rt, notice, names::Continue, "CONTINUE", Green, kCentre, {0, -250}, {620, 200}, 96);
+  sr::GameObject* panel = &notice;
+  cont.onClick.Add([panel] { panel->SetActive(false); });
+  ui.Button_Continue = &cont;
+  ui.Panel_BonusLevel = &notice;
+  notice.SetActive(false);
+}
+
+sr::ParticleEffect& BuildConfetti(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui) {
+  auto& go = Place(rt, canvas, names::PanelConfetti, {0.5f, 0.85f}, {0, 0}, {1080, 200}).gameObject();
+  auto& fx = go.AddComponent<sr::ParticleEffect>();
+  fx.duration = 2.8f;
+  fx.count = 140;
+  fx.color = {1.0f, 0.25f, 0.6f, 1.0f};
+  fx.colorB = {0.2f, 0.9f, 1.0f, 1.0f};
+  fx.speed = 9.0f;
+  fx.gravity = 6.0f;
+  fx.size = 0.3f;
+  ui.Panel_Confetti = &go;
+  go.SetActive(false);
+  return fx;
+}
+
+}  // namespace
+
+GameCanvas BuildGameCanvas(sr::Runtime& rt, const GameCanvasOptions& options) {
+  GameCanvas out;
+  auto& canvasObject = rt.CreateGameObject(names::MainCanvas);
+  auto& canvas = canvasObject.AddComponent<sr::Canvas>();
+  canvas.sortingOrder = 10;
+  auto& ui = canvasObject.AddComponent<game::UI_Manager>();
+  ui.Panel_ActivationDelay = options.panelActivationDelay;
+  auto& cash = canvasObject.AddComponent<game::Cash_Manager>();
+  cash.Cash_Prefab = options.cashPrefab;
+  cash.Cash_ParticleSystem = options.cashParticleSystem;
+
+  BuildHome(rt, canvasObject, ui);
+  BuildGameplay(rt, canvasObject, ui);
+  BuildPassed(rt, canvasObject, ui);
+  BuildFailed(rt, canvasObject, ui);
+  BuildNewSkin(rt, canvasObject, ui, out);
+  sr::RectTransform* icon = nullptr;
+  BuildCashDisplay(rt, canvasObject, cash, icon);
+  auto& flight = BuildRewardFlight(rt, canvasObject, *icon);
+  ui.ImageMover = &flight.gameObject();
+  BuildBonusNotice(rt, canvasObject, ui);
+  out.confetti = &BuildConfetti(rt, canvasObject, ui);
+
+  if (options.withMainCanvasController) {
+    auto& side = rt.CreateGameObject("Side_Canvas");
+    side.AddComponent<sr::Canvas>();
+    auto& c = side.AddComponent<game::Main_Canvas_Controller>();
+    c.Panel_Home = ui.Panel_Home;
+    c.Panel_Gameplay = ui.Panel_Gameplay;
+    c.Panel_MissionPassed = ui.Panel_MissionPassed;
+    c.Panel_MissionFail = ui.Panel_MissionFail;
+    out.canvasController = &c;
+  }
+
+  if (auto* refs = rt.FindObjectOfType<game::Reference_Manager>(true)) refs->UI_Manager = &ui;
+  out.canvas = &canvasObject;
+  out.ui = &ui;
+  out.cash = &cash;
+  out.rewardFlight = &flight;
+  return out;
+}
+
+}  // namespace content

@@ -1,0 +1,35 @@
+// The names of the screen objects that other code finds by name: the autoplay bot clicks buttons by
+// GameObject name, tests and screenshots look panels up. Keep them stable; change them only here.
+#pragma once
+
+namespace content::ui_names {
+
+// Canvases.
+inline constexpr const char* MainCanvas = "Main_Canvas";
+inline constexpr const char* SplashCanvas = "Splash_Canvas";
+
+// Buttons.
+inline constexpr const char* Play = "Button_Play";
+inline constexpr const char* Claim = "Claim_Button";
+inline constexpr const char* NoThanks = "NoThanks_Button";
+inline constexpr const char* Retry = "Retry_Button";
+inline constexpr const char* TakeSkin = "Take_Skin_Button";
+inline constexpr const char* Continue = "Continue_Button";
+
+// Panels and pieces.
+inline constexpr const char* PanelHome = "Panel_Home";
+inline constexpr const char* PanelGameplay = "Panel_Gameplay";
+inline constexpr const char* PanelMissionPassed = "Panel_MissionPassed";
+inline constexpr const char* PanelMissionFail = "Panel_MissionFail";
+inline constexpr const char* PanelNewSkin = "Panel_NewSKin";
+inline constexpr const char* PanelBonusLevel = "Panel_BonusLevel";
+inline constexpr const char* PanelConfetti = "Panel_Confetti";
+inline constexpr const char* LevelText = "Level_Text";
+inline constexpr const char* CashDisplay = "Cash_Display";
+inline constexpr const char* CashIcon = "Cash_Icon";
+inline constexpr const char* CashText = "Cash_Text";
+inline constexpr const char* RewardImages = "Reward_Images";
+inline constexpr const char* SkinPreview = "Skin_Preview";
+inline constexpr const char* LoadingSlider = "Loading_Slider";
+
+}  // namespace content::ui_names

@@ -1,0 +1,25 @@
+// Animator: a state name and the time spent in it; triggers are the only way the state changes.
+#include "engine/anim/animator.h"
+
+#include "engine/core/time.h"
+
+namespace sr {
+
+void Animator::OnEnable() {
+  state_ = defaultState;
+  stateTime_ = 0.0f;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  // The history is for tests and debugging; keep it short so a long run does not grow it.
+  if (triggers_.size() >= kTriggerHistory) triggers_.erase(triggers_.begin());
+  triggers_.emplace_back(name);
+  if (!isActiveAndEnabled()) return;
+  if (state_ == name) return;
+  state_ = std::string(name);
+  stateTime_ = 0.0f;
+}
+
+void Animator::Update() { stateTime_ += time().deltaTime; }
+
+}  // namespace sr

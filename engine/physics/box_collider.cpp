@@ -1,0 +1,20 @@
+// The world box is read straight off the local-to-world matrix: its columns carry both the turn
+// and the scale of every ancestor.
+#include "engine/physics/box_collider.h"
+
+#include <cmath>
+
+namespace sr {
+
+void BoxCollider::BuildShape(const glm::mat4& m, WorldShape& out) const {
+  out.kind = WorldShape::Kind::Box;
+  out.center = glm::vec3(m * glm::vec4(center, 1.0f));
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec3 col(m[i]);
+    const float len = glm::length(col);
+    out.axis[i] = len > 1e-12f ? col / len : glm::vec3(i == 0, i == 1, i == 2);
+    out.half[i] = 0.5f * std::abs(size[i]) * len;
+  }
+}
+
+}  // namespace sr

@@ -1,0 +1,17 @@
+// BoxCollider: an oriented box, `size` in the object's local units around `center`; in the world it
+// turns with the object and stretches with its lossy scale.
+#pragma once
+
+#include "engine/physics/collider.h"
+
+namespace sr {
+
+class BoxCollider : public Collider {
+ public:
+  glm::vec3 size{1.0f};
+
+ protected:
+  void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const override;
+};
+
+}  // namespace sr

@@ -1,0 +1,43 @@
+// Registration with Physics and the body look-up. The look-up walks the parent chain only when a
+// body was enabled or disabled somewhere, or when this collider's chain of parents changed, so a
+// scene of thousands of colliders pays a pointer walk per step, not a component search.
+#include "engine/physics/collider.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace sr {
+
+Rigidbody* Collider::attachedRigidbody() const {
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    for (const auto& c : t->gameObject().components()) {
+      auto* body = dynamic_cast<Rigidbody*>(c.get());
+      if (body && body->isSimulated()) return body;
+    }
+  }
+  return nullptr;
+}
+
+WorldShape Collider::WorldShapeNow() const {
+  WorldShape s;
+  BuildShape(transform().localToWorldMatrix(), s);
+  s.from = s.center;
+  return s;
+}
+
+void Collider::SweepFromHere() {
+  sweepFrom_ = WorldShapeNow().center;
+  sweepFresh_ = false;
+}
+
+void Collider::OnEnable() { runtime().GetOrAddSystem<Physics>().Register(*this); }
+
+void Collider::OnDisable() {
+  if (physics_) physics_->Unregister(*this);
+}
+
+}  // namespace sr

@@ -1,0 +1,60 @@
+// Collider: the base of every shape that takes part in trigger events.
+// Guarantees: an enabled collider on an active object is registered with the runtime's Physics
+// (registration follows OnEnable/OnDisable, so a disabled or deactivated collider is forgotten at
+// once, with every overlap it was part of); its world shape follows its transform (position,
+// rotation, lossy scale); it belongs to its own Rigidbody or else to its nearest ancestor's.
+#pragma once
+
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/physics/world_shape.h"
+
+namespace sr {
+
+class Physics;
+class Rigidbody;
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  glm::vec3 center{0.0f};  // in the object's local space
+
+  // The nearest simulated (enabled, active) Rigidbody on this object or an ancestor, or null.
+  Rigidbody* attachedRigidbody() const;
+
+  // The shape where it stands now (no sweep).
+  WorldShape WorldShapeNow() const;
+  Aabb bounds() const { return WorldShapeNow().SweptBounds(); }
+
+  // A collider moved by a jump (a pooled object put back at its spawn point) calls this so the next
+  // step tests it where it stands, not along the jump.
+  void ResetSweep() { sweepFresh_ = true; }
+  // A body launched from where it stands (a pooled bullet leaving its muzzle) calls this after it was
+  // placed and before the step that first moves it: that step then tests the whole way from here,
+  // instead of starting where the integration has already put it.
+  void SweepFromHere();
+
+  void OnEnable() final;
+  void OnDisable() final;
+
+ protected:
+  // The shape in world space, given the object's local-to-world matrix.
+  virtual void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const = 0;
+
+ private:
+  friend class Physics;
+  Physics* physics_ = nullptr;       // set while registered
+  std::uint32_t slot_ = 0;           // index in the Physics collider list while registered
+  std::uint32_t registration_ = 0;   // bumped on every registration; old overlaps never match it
+  glm::vec3 sweepFrom_{0.0f};        // world centre at the previous fixed step
+  bool sweepFresh_ = true;           // no previous step yet: test without sweeping
+  // Cached body look-up, valid while neither the bodies nor the parent chain changed.
+  Rigidbody* body_ = nullptr;
+  std::uint64_t bodyEpoch_ = UINT64_MAX;
+  std::uint64_t chainKey_ = 0;
+};
+
+}  // namespace sr

@@ -1,0 +1,110 @@
+// Physics: the runtime's trigger physics, run once per fixed step after FixedUpdate.
+// Guarantees:
+//  - non-kinematic bodies are integrated (gravity along `gravity` when useGravity) and bodies with
+//    gravity land and rest on the ground plane y = groundHeight; bodies never collide with bodies;
+//  - a trigger enter is reported once per beginning overlap of two registered colliders of which at
+//    least one is a trigger and at least one belongs to a body (two colliders of the same body never
+//    pair), to every enabled component of both objects, each receiving the other collider;
+//  - overlaps are tested along each collider's motion since the previous step, so nothing passes
+//    through a thin trigger however fast it moves (teleports: Collider::ResetSweep);
+//  - both colliders are checked again before each pair's event, which then reaches both sides; an overlap is forgotten when
+//    either collider is disabled, so enabling it again while overlapping reports a new enter;
+//  - layers set to ignore each other never pair;
+//  - enters are delivered in the order of the colliders' creation sequence (lower first, then the
+//    partner), whatever the memory layout; once warm, a step allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/runtime.h"
+#include "engine/physics/broad_phase.h"
+#include "engine/physics/world_shape.h"
+
+namespace sr {
+
+class Collider;
+class Rigidbody;
+
+class Physics : public RuntimeSystem {
+ public:
+  static constexpr int kLayerCount = 32;
+
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  float groundHeight = 0.0f;
+  bool groundEnabled = true;
+
+  Physics();
+
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+  // Side of a broad-phase grid cell: about twice the size of the common small collider.
+  void SetCellSize(float size) { broadPhase_.cellSize = size; }
+
+  struct StepStats {
+    std::size_t colliders = 0;
+    std::size_t candidatePairs = 0;  // from the broad phase, before the exact test
+    std::size_t overlaps = 0;
+    std::size_t enters = 0;  // beginning overlaps found (deliveries may be fewer)
+  };
+  const StepStats& lastStep() const { return stats_; }
+  std::size_t colliderCount() const { return colliders_.size(); }
+  std::size_t bodyCount() const { return bodies_.size(); }
+
+  void FixedStep(Runtime& runtime, float dt) override;
+
+  // Called by Collider and Rigidbody on enable and disable.
+  void Register(Collider& collider);
+  void Unregister(Collider& collider);
+  void Register(Rigidbody& body);
+  void Unregister(Rigidbody& body);
+
+ private:
+  struct Proxy {
+    WorldShape shape;
+    Collider* collider;
+    Rigidbody* body;
+    std::uint64_t sequence;
+    std::uint32_t registration;
+    std::uint32_t layer;
+    bool trigger;
+  };
+  struct Contact {
+    std::uint64_t lo, hi;  // creation sequences, lo < hi
+    std::uint32_t regLo, regHi;
+    Collider* colliderLo;  // valid in the step that found the contact only
+    Collider* colliderHi;
+    bool operator<(const Contact& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+  };
+  struct Enter {
+    Collider* a;  // the lower sequence
+    Collider* b;
+    std::uint32_t regA, regB;
+  };
+
+  void Integrate(float dt);
+  void BuildProxies();
+  void RestOnGround();
+  void FindContacts();
+  void Deliver();
+  Rigidbody* BodyOf(Collider& collider);
+  bool StillThere(const Collider& c, std::uint32_t registration) const;
+
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::uint32_t layerMasks_[kLayerCount];
+  std::uint32_t nextRegistration_ = 0;
+  std::uint64_t bodyEpoch_ = 0;  // bumped whenever a body comes or goes
+
+  BroadPhase broadPhase_;
+  std::vector<Proxy> proxies_;
+  std::vector<BroadPhase::Item> items_;
+  std::vector<BroadPhase::Pair> pairs_;
+  std::vector<Contact> contacts_, nextContacts_;
+  std::vector<Enter> enters_;
+  StepStats stats_;
+};
+
+}  // namespace sr

@@ -1,0 +1,16 @@
+// The world radius takes the longest column of the local-to-world matrix: the largest scale.
+#include "engine/physics/sphere_collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sr {
+
+void SphereCollider::BuildShape(const glm::mat4& m, WorldShape& out) const {
+  out.kind = WorldShape::Kind::Sphere;
+  out.center = glm::vec3(m * glm::vec4(center, 1.0f));
+  const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+  out.radius = std::abs(radius) * s;
+}
+
+}  // namespace sr

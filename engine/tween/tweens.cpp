@@ -1,0 +1,448 @@
+// Tweens: slots hold the records, `order_` lists them in creation order. A frame's phase advances
+// the tweens that existed before it by the frame's delta, then gives every tween started during the
+// phase (by a completion callback, say) a zero-length step, so their start values are read and the
+// zero-duration ones complete now; this repeats until no new tween appears.
+// Values are written from the start value captured on the first step, so a tween never drifts.
+#include "engine/tween/tweens.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/slider.h"
+
+namespace sr {
+
+namespace {
+// Clock sums of float frame deltas land a hair either side of a duration.
+constexpr double kEpsilon = 1e-6;
+
+const void* Key(const Object* o) { return static_cast<const void*>(o); }
+}  // namespace
+
+Tweens::~Tweens() = default;
+
+// ---------------------------------------------------------------- starters
+
+Tween Tweens::Create(Kind kind, float duration, Object* owner, const void* target) {
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back(std::make_unique<Slot>());
+  }
+  Slot& slot = *slots_[index];
+  slot.used = true;
+  Record& r = slot.rec;
+  r = Record{};
+  r.kind = kind;
+  r.duration = std::max(0.0f, duration);
+  r.hasOwner = owner != nullptr;
+  r.owner.Reset(owner);
+  r.target = target ? target : Key(owner);
+  order_.push_back({index, slot.generation});
+  return Tween(this, index, slot.generation);
+}
+
+Tween Tweens::Position(Transform& target, const glm::vec3& to, float duration, Object* owner) {
+  Tween t = Create(Kind::Position, duration, owner, Key(&target));
+  Record& r = slots_[t.index_]->rec;
+  r.transform.Reset(&target);
+  r.goal = to;
+  return t;
+}
+
+Tween Tweens::LocalPosition(Transform& target, const glm::vec3& to, float duration, Object* owner) {
+  Tween t = Create(Kind::LocalPosition, duration, owner, Key(&target));
+  Record& r = slots_[t.index_]->rec;
+  r.transform.Reset(&target);
+  r.goal = to;
+  return t;
+}
+
+Tween Tweens::Rotation(Transform& target, const glm::quat& to, float duration, Object* owner) {
+  Tween t = Create(Kind::Rotation, duration, owner, Key(&target));
+  Record& r = slots_[t.index_]->rec;
+  r.transform.Reset(&target);
+  r.qGoal = glm::normalize(to);
+  return t;
+}
+
+Tween Tweens::LocalRotation(Transform& target, const glm::quat& to, float duration, Object* owner) {
+  Tween t = Create(Kind::LocalRotation, duration, owner, Key(&target));
+  Record& r = slots_[t.index_]->rec;
+  r.transform.Reset(&target);
+  r.qGoal = glm::normalize(to);
+  return t;
+}
+
+Tween Tweens::Scale(Transform& target, const glm::vec3& to, float duration, Object* owner) {
+  Tween t = Create(Kind::Scale, duration, owner, Key(&target));
+  Record& r = slots_[t.index_]->rec;
+  r.transform.Reset(&target);
+  r.goal = to;
+  return t;
+}
+
+Tween Tweens::Tiling(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner) {
+  Tween t = Create(Kind::Tiling, duration, owner, material.get());
+  Record& r = slots_[t.index_]->rec;
+  r.material = material;
+  r.goal = glm::vec3(to, 0.0f);
+  return t;
+}
+
+Tween Tweens::Offset(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner) {
+  Tween t = Create(Kind::Offset, duration, owner, material.get());
+  Record& r = slots_[t.index_]->rec;
+  r.material = material;
+  r.goal = glm::vec3(to, 0.0f);
+  return t;
+}
+
+Tween Tweens::Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
+                    Object* owner, const void* target) {
+  Tween t = Create(Kind::Float, duration, owner, target);
+  Record& r = slots_[t.index_]->rec;
+  r.getter = std::move(getter);
+  r.setter = std::move(setter);
+  r.goal = glm::vec3(to, 0.0f, 0.0f);
+  return t;
+}
+
+// ---------------------------------------------------------------- records
+
+Tweens::Record* Tweens::Find(std::uint32_t index, std::uint32_t generation) {
+  if (index >= slots_.size()) return nullptr;
+  Slot& s = *slots_[index];
+  return s.used && s.generation == generation ? &s.rec : nullptr;
+}
+
+const Tweens::Record* Tweens::Find(std::uint32_t index, std::uint32_t generation) const {
+  if (index >= slots_.size()) return nullptr;
+  const Slot& s = *slots_[index];
+  return s.used && s.generation == generation ? &s.rec : nullptr;
+}
+
+bool Tweens::Alive(const Record& r) const {
+  if (r.hasOwner && !r.owner) return false;
+  switch (r.kind) {
+    case Kind::Position:
+    case Kind::LocalPosition:
+    case Kind::Rotation:
+    case Kind::LocalRotation:
+    case Kind::Scale: return static_cast<bool>(r.transform);
+    case Kind::Tiling:
+    case Kind::Offset: return !r.material.expired();
+    case Kind::Float: return static_cast<bool>(r.setter);
+  }
+  return false;
+}
+
+void Tweens::Free(std::uint32_t index) {
+  Slot& s = *slots_[index];
+  if (!s.used) return;
+  s.used = false;
+  ++s.generation;
+  pendingFree_.push_back(index);
+}
+
+void Tweens::Capture(Record& r) {
+  switch (r.kind) {
+    case Kind::Position: r.from = r.transform->position(); break;
+    case Kind::LocalPosition: r.from = r.transform->localPosition; break;
+    case Kind::Scale: r.from = r.transform->localScale; break;
+    case Kind::Rotation: r.qFrom = r.transform->rotation(); break;
+    case Kind::LocalRotation: r.qFrom = r.transform->localRotation; break;
+    case Kind::Tiling:
+      if (auto m = r.material.lock()) r.from = glm::vec3(m->tiling, 0.0f);
+      break;
+    case Kind::Offset:
+      if (auto m = r.material.lock()) r.from = glm::vec3(m->offset, 0.0f);
+      break;
+    case Kind::Float: r.from = glm::vec3(r.getter ? r.getter() : 0.0f, 0.0f, 0.0f); break;
+  }
+  if (IsRotation(r)) {
+    r.qTo = r.relative ? glm::normalize(r.qFrom * r.qGoal) : r.qGoal;
+  } else {
+    r.to = r.relative ? r.from + r.goal : r.goal;
+  }
+}
+
+void Tweens::ShiftLoop(Record& r) {
+  if (IsRotation(r)) {
+    const glm::quat delta = r.qTo * glm::inverse(r.qFrom);
+    r.qFrom = r.qTo;
+    r.qTo = glm::normalize(delta * r.qTo);
+  } else {
+    const glm::vec3 delta = r.to - r.from;
+    r.from = r.to;
+    r.to += delta;
+  }
+}
+
+float Tweens::LoopEnd(const Record& r) const {
+  return r.loopType == LoopType::Yoyo && (r.loopsDone % 2) == 1 ? 0.0f : 1.0f;
+}
+
+bool Tweens::Apply(std::uint32_t index, std::uint32_t generation, float e) {
+  Record& r = slots_[index]->rec;
+  if (IsRotation(r)) {
+    // glm's slerp turns the short way round (it flips one end when their dot is negative).
+    const glm::quat q = glm::normalize(glm::slerp(r.qFrom, r.qTo, e));
+    if (r.kind == Kind::Rotation)
+      r.transform->SetRotation(q);
+    else
+      r.transform->localRotation = q;
+    return true;
+  }
+  const glm::vec3 v = r.from + (r.to - r.from) * e;
+  switch (r.kind) {
+    case Kind::Position: r.transform->SetPosition(v); break;
+    case Kind::LocalPosition: r.transform->localPosition = v; break;
+    case Kind::Scale: r.transform->localScale = v; break;
+    case Kind::Tiling:
+      if (auto m = r.material.lock()) m->tiling = glm::vec2(v);
+      break;
+    case Kind::Offset:
+      if (auto m = r.material.lock()) m->offset = glm::vec2(v);
+      break;
+    case Kind::Float:
+      // Game code behind a setter may start or kill tweens; the record stays put (slots are boxed
+      // and not reused within the phase), but this tween may be gone afterwards.
+      r.setter(v.x);
+      return Find(index, generation) != nullptr;
+    case Kind::Rotation:
+    case Kind::LocalRotation: break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- stepping
+
+void Tweens::Advance(std::uint32_t index, std::uint32_t generation, double dt) {
+  Record* r = Find(index, generation);
+  if (!r) return;
+  if (!Alive(*r)) {
+    Free(index);  // owner or target gone: end without a word
+    return;
+  }
+  if (r->paused) return;
+  if (!r->started) {
+    r->started = true;
+    Capture(*r);
+    if (!Find(index, generation)) return;
+  }
+  r->elapsed += dt;
+  if (r->duration <= 0.0) {
+    Complete(index, generation);
+    return;
+  }
+  // Pay every loop boundary this step crossed (a long frame may cross several).
+  while ((r->loops < 0 || r->loopsDone + 1 < r->loops) && r->elapsed + kEpsilon >= r->duration) {
+    r->elapsed = std::max(0.0, r->elapsed - r->duration);
+    ++r->loopsDone;
+    if (r->loopType == LoopType::Incremental) ShiftLoop(*r);
+  }
+  if (r->loops >= 0 && r->loopsDone + 1 >= r->loops && r->elapsed + kEpsilon >= r->duration) {
+    Finish(index, generation);
+    return;
+  }
+  const float p = static_cast<float>(std::clamp(r->elapsed / r->duration, 0.0, 1.0));
+  const bool backwards = r->loopType == LoopType::Yoyo && (r->loopsDone % 2) == 1;
+  Apply(index, generation, Evaluate(r->ease, backwards ? 1.0f - p : p));
+}
+
+void Tweens::Complete(std::uint32_t index, std::uint32_t generation) {
+  Record* r = Find(index, generation);
+  if (!r) return;
+  if (!Alive(*r)) {
+    Free(index);
+    return;
+  }
+  if (!r->started) {
+    r->started = true;
+    Capture(*r);
+    if (!Find(index, generation)) return;
+  }
+  // Finite loops jump to the end of the last one; an endless tween ends with its current loop.
+  while (r->loops > 0 && r->loopsDone + 1 < r->loops) {
+    ++r->loopsDone;
+    if (r->loopType == LoopType::Incremental) ShiftLoop(*r);
+  }
+  Finish(index, generation);
+}
+
+void Tweens::Finish(std::uint32_t index, std::uint32_t generation) {
+  Record* r = Find(index, generation);
+  if (!r) return;
+  if (!Apply(index, generation, LoopEnd(*r))) return;
+  std::function<void()> callback = std::move(r->onComplete);
+  r->onComplete = nullptr;
+  Free(index);
+  if (callback) callback();
+}
+
+void Tweens::AfterUpdate(Runtime&, float gameDt, float realDt) {
+  std::size_t begin = 0;
+  std::size_t end = order_.size();
+  bool firstPass = true;
+  for (int pass = 0; begin < end && pass < 64; ++pass) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const OrderEntry e = order_[i];  // a copy: callbacks may append to order_
+      const Record* r = Find(e.index, e.generation);
+      if (!r) continue;
+      const double dt = firstPass ? static_cast<double>(r->realClock ? realDt : gameDt) : 0.0;
+      Advance(e.index, e.generation, dt);
+    }
+    firstPass = false;
+    begin = end;
+    end = order_.size();
+  }
+  order_.erase(std::remove_if(order_.begin(), order_.end(),
+                              [this](const OrderEntry& e) { return Find(e.index, e.generation) == nullptr; }),
+               order_.end());
+  for (std::uint32_t index : pendingFree_) {
+    slots_[index]->rec = Record{};  // drops callbacks and their captures now that none can be running
+    free_.push_back(index);
+  }
+  pendingFree_.clear();
+}
+
+// ---------------------------------------------------------------- kills and queries
+
+template <class Match>
+int Tweens::KillMatching(Match&& match, bool complete) {
+  int count = 0;
+  // Completion callbacks may start tweens: those are not part of this kill.
+  const std::size_t n = order_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const OrderEntry e = order_[i];
+    const Record* r = Find(e.index, e.generation);
+    if (!r) continue;
+    if (!Alive(*r)) {
+      Free(e.index);
+      continue;
+    }
+    const void* owner = r->hasOwner ? Key(r->owner.Get()) : nullptr;
+    if (!match(r->target) && !(owner && match(owner))) continue;
+    ++count;
+    if (complete)
+      Complete(e.index, e.generation);
+    else
+      Free(e.index);
+  }
+  return count;
+}
+
+int Tweens::KillTweensOf(const void* target, bool complete) {
+  if (!target) return 0;
+  return KillMatching([target](const void* key) { return key == target; }, complete);
+}
+
+int Tweens::KillTweensOf(const GameObject& object, bool complete) {
+  return KillMatching(
+      [&object](const void* key) {
+        if (key == Key(&object) || key == Key(&object.transform())) return true;
+        for (const auto& c : object.components())
+          if (key == Key(c.get())) return true;
+        return false;
+      },
+      complete);
+}
+
+void Tweens::KillAll() {
+  for (const OrderEntry& e : order_)
+    if (Find(e.index, e.generation)) Free(e.index);
+}
+
+std::size_t Tweens::ActiveCount() const {
+  std::size_t n = 0;
+  for (const OrderEntry& e : order_)
+    if (const Record* r = Find(e.index, e.generation); r && Alive(*r)) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------- free starters
+
+namespace {
+Tweens& SystemOf(const GameObject& go) { return go.runtime().GetOrAddSystem<Tweens>(); }
+}  // namespace
+
+Tween TweenPosition(Transform& target, const glm::vec3& to, float duration) {
+  GameObject& go = target.gameObject();
+  return SystemOf(go).Position(target, to, duration, &go);
+}
+
+Tween TweenLocalPosition(Transform& target, const glm::vec3& to, float duration) {
+  GameObject& go = target.gameObject();
+  return SystemOf(go).LocalPosition(target, to, duration, &go);
+}
+
+Tween TweenRotation(Transform& target, const glm::quat& to, float duration) {
+  GameObject& go = target.gameObject();
+  return SystemOf(go).Rotation(target, to, duration, &go);
+}
+
+Tween TweenLocalRotation(Transform& target, const glm::quat& to, float duration) {
+  GameObject& go = target.gameObject();
+  return SystemOf(go).LocalRotation(target, to, duration, &go);
+}
+
+Tween TweenScale(Transform& target, const glm::vec3& to, float duration) {
+  GameObject& go = target.gameObject();
+  return SystemOf(go).Scale(target, to, duration, &go);
+}
+
+Tween TweenScale(Transform& target, float uniform, float duration) {
+  return TweenScale(target, glm::vec3(uniform), duration);
+}
+
+Tween TweenTiling(MeshRenderer& renderer, const glm::vec2& to, float duration) {
+  renderer.material();  // the renderer's own instance from now on
+  return SystemOf(renderer.gameObject()).Tiling(renderer.sharedMaterial(), to, duration, &renderer);
+}
+
+Tween TweenOffset(MeshRenderer& renderer, const glm::vec2& to, float duration) {
+  renderer.material();
+  return SystemOf(renderer.gameObject()).Offset(renderer.sharedMaterial(), to, duration, &renderer);
+}
+
+Tween TweenTiling(GameObject& owner, const MaterialPtr& material, const glm::vec2& to, float duration) {
+  return SystemOf(owner).Tiling(material, to, duration, &owner);
+}
+
+Tween TweenOffset(GameObject& owner, const MaterialPtr& material, const glm::vec2& to, float duration) {
+  return SystemOf(owner).Offset(material, to, duration, &owner);
+}
+
+Tween TweenFloat(GameObject& owner, std::function<float()> getter, std::function<void(float)> setter, float to,
+                 float duration) {
+  return SystemOf(owner).Float(std::move(getter), std::move(setter), to, duration, &owner);
+}
+
+Tween TweenFloat(Component& owner, std::function<float()> getter, std::function<void(float)> setter, float to,
+                 float duration) {
+  return SystemOf(owner.gameObject()).Float(std::move(getter), std::move(setter), to, duration, &owner);
+}
+
+Tween TweenSliderValue(Slider& slider, float to, float duration) {
+  Slider* s = &slider;  // safe: the tween dies with the slider it owns
+  return SystemOf(slider.gameObject())
+      .Float([s] { return s->value(); }, [s](float v) { s->SetValue(v); }, to, duration, &slider);
+}
+
+int KillTweensOf(GameObject& object, bool complete) { return SystemOf(object).KillTweensOf(object, complete); }
+
+int KillTweensOf(Transform& target, bool complete) {
+  return SystemOf(target.gameObject()).KillTweensOf(static_cast<const Object&>(target), complete);
+}
+
+int KillTweensOf(Component& target, bool complete) {
+  return SystemOf(target.gameObject()).KillTweensOf(static_cast<const Object&>(target), complete);
+}
+
+}  // namespace sr

@@ -1,0 +1,157 @@
+// Tweens: the runtime system that runs every tween, and the functions that start them
+// (TweenPosition, TweenLocalRotation, TweenTiling, TweenFloat ...).
+// Guarantees: tweens advance once per frame in the "timers and tweens" phase, in creation order, on
+// the game clock (scaled) or the real clock; a tween started before that phase moves in the same
+// step, and a zero-duration one completes in it, even when started by another tween's completion.
+// A tween whose owner (by default the target's GameObject) or target is gone ends silently, without
+// its callback. Rotations take the shortest way. Running tweens allocate nothing per frame; slots
+// are reused, and a freed slot is only reused after the phase, so callbacks may start and kill
+// tweens freely.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+#include "engine/render/material.h"
+#include "engine/tween/tween.h"
+
+namespace sr {
+
+class Transform;
+class GameObject;
+class Component;
+class MeshRenderer;
+class Slider;
+
+class Tweens : public RuntimeSystem {
+ public:
+  Tweens() = default;
+  ~Tweens() override;
+
+  // Starters. `owner`: the tween dies with it (nullptr: only with its target). The end value is
+  // absolute unless the handle is made relative before the first step.
+  Tween Position(Transform& target, const glm::vec3& to, float duration, Object* owner);
+  Tween LocalPosition(Transform& target, const glm::vec3& to, float duration, Object* owner);
+  Tween Rotation(Transform& target, const glm::quat& to, float duration, Object* owner);
+  Tween LocalRotation(Transform& target, const glm::quat& to, float duration, Object* owner);
+  Tween Scale(Transform& target, const glm::vec3& to, float duration, Object* owner);
+  Tween Tiling(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner);
+  Tween Offset(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner);
+  // Any float: the getter is read once, on the first step; the setter runs every step. `target` is
+  // the key KillTweensOf matches (defaults to the owner).
+  Tween Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
+              Object* owner, const void* target = nullptr);
+
+  // Ends every tween whose target key or owner is `target`: killed, or completed with its callback.
+  // Scene objects are keyed by their Object base, so pass them through the Object overload.
+  int KillTweensOf(const void* target, bool complete = false);
+  int KillTweensOf(const Object& target, bool complete = false) {
+    return KillTweensOf(static_cast<const void*>(&target), complete);
+  }
+  int KillTweensOf(const Material& material, bool complete = false) {
+    return KillTweensOf(static_cast<const void*>(&material), complete);
+  }
+  // Every tween of the object: of it, of its Transform, or owned by or targeting one of its components.
+  int KillTweensOf(const GameObject& object, bool complete = false);
+  void KillAll();
+
+  std::size_t ActiveCount() const;  // tweens still running or paused with live owners and targets
+  std::size_t SlotCount() const { return slots_.size(); }
+
+  void AfterUpdate(Runtime& runtime, float gameDt, float realDt) override;
+
+ private:
+  friend class Tween;
+  enum class Kind : std::uint8_t { Position, LocalPosition, Rotation, LocalRotation, Scale, Tiling, Offset, Float };
+  struct Record {
+    Kind kind = Kind::Float;
+    Ref<Transform> transform;
+    std::weak_ptr<Material> material;
+    std::function<float()> getter;
+    std::function<void(float)> setter;
+    std::function<void()> onComplete;
+    Ref<Object> owner;
+    bool hasOwner = false;
+    const void* target = nullptr;
+    glm::vec3 goal{0.0f};  // the end value as given (vectors and floats in x)
+    glm::quat qGoal{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 from{0.0f}, to{0.0f};
+    glm::quat qFrom{1.0f, 0.0f, 0.0f, 0.0f}, qTo{1.0f, 0.0f, 0.0f, 0.0f};
+    double duration = 0.0;
+    double elapsed = 0.0;
+    int loops = 1;
+    int loopsDone = 0;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    bool realClock = false;
+    bool paused = false;
+    bool relative = false;
+    bool started = false;
+  };
+  struct Slot {
+    Record rec;
+    std::uint32_t generation = 1;
+    bool used = false;
+  };
+  struct OrderEntry {
+    std::uint32_t index;
+    std::uint32_t generation;
+  };
+
+  Tween Create(Kind kind, float duration, Object* owner, const void* target);
+  template <class Match>
+  int KillMatching(Match&& match, bool complete);
+  Record* Find(std::uint32_t index, std::uint32_t generation);
+  const Record* Find(std::uint32_t index, std::uint32_t generation) const;
+  bool Alive(const Record& r) const;
+  bool IsRotation(const Record& r) const { return r.kind == Kind::Rotation || r.kind == Kind::LocalRotation; }
+  void Capture(Record& r);
+  // Writes the value at eased fraction e of the current loop. Returns false if the write ended the
+  // tween (its setter killed it).
+  bool Apply(std::uint32_t index, std::uint32_t generation, float e);
+  void Advance(std::uint32_t index, std::uint32_t generation, double dt);
+  void Complete(std::uint32_t index, std::uint32_t generation);
+  void Finish(std::uint32_t index, std::uint32_t generation);
+  void Free(std::uint32_t index);
+  void ShiftLoop(Record& r);  // an incremental loop: the next one starts where this one ends
+  float LoopEnd(const Record& r) const;  // the eased fraction the current loop ends on
+
+  std::vector<std::unique_ptr<Slot>> slots_;  // boxed: a callback may add slots while a record is in use
+  std::vector<std::uint32_t> free_;
+  // Freed slots are reused only after the phase, so a record whose callback is running stays intact.
+  std::vector<std::uint32_t> pendingFree_;
+  std::vector<OrderEntry> order_;  // creation order; stale entries are compacted after each phase
+};
+
+// The starters most code uses: the owner is the target's GameObject (for materials: the given
+// object or the renderer), the system is the target's runtime's.
+Tween TweenPosition(Transform& target, const glm::vec3& to, float duration);
+Tween TweenLocalPosition(Transform& target, const glm::vec3& to, float duration);
+Tween TweenRotation(Transform& target, const glm::quat& to, float duration);
+Tween TweenLocalRotation(Transform& target, const glm::quat& to, float duration);
+Tween TweenScale(Transform& target, const glm::vec3& to, float duration);
+Tween TweenScale(Transform& target, float uniform, float duration);
+// A renderer's own material (copied from the shared one on first use, as material() does).
+Tween TweenTiling(MeshRenderer& renderer, const glm::vec2& to, float duration);
+Tween TweenOffset(MeshRenderer& renderer, const glm::vec2& to, float duration);
+Tween TweenTiling(GameObject& owner, const MaterialPtr& material, const glm::vec2& to, float duration);
+Tween TweenOffset(GameObject& owner, const MaterialPtr& material, const glm::vec2& to, float duration);
+Tween TweenFloat(GameObject& owner, std::function<float()> getter, std::function<void(float)> setter, float to,
+                 float duration);
+Tween TweenFloat(Component& owner, std::function<float()> getter, std::function<void(float)> setter, float to,
+                 float duration);
+// The slider's value through SetValue (so onValueChanged runs), owned by the slider.
+Tween TweenSliderValue(Slider& slider, float to, float duration);
+
+int KillTweensOf(GameObject& object, bool complete = false);
+int KillTweensOf(Transform& target, bool complete = false);
+int KillTweensOf(Component& target, bool complete = false);
+
+}  // namespace sr

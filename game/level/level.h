@@ -1,0 +1,46 @@
+// Level: the component on the root of every level template. It carries what the level's content
+// reads from its nearest Level ancestor (the health label template, the wall table, the enemy spawn
+// points) and the rules that turn the stored progress into block health and enemy kinds.
+// Guarantees: the rules are pure functions of their arguments; health is computed in integers and
+// converted to float once; a wall group past the end of the table reads its last entry (one error
+// line per level), an empty table reads 0.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "game/data/wall_data.h"
+
+namespace game {
+
+class Level : public sr::Component {
+ public:
+  // Set on the template.
+  std::string CanvasObject_ForWalls;  // template of the health label cloned under unlabelled blocks
+  game::WallData WallData;
+  std::vector<sr::Ref<sr::Transform>> SpawnPositions;  // may be empty
+
+  // A level is a bonus level when (number + 1) is a multiple of 4: numbers 3, 7, 11, ...
+  static bool IsBonusLevel(int levelNumber);
+
+  // The health of block `blockIndex` (in hierarchy order) for the stored progress: the table value
+  // of its group plus 30 per skin, with the early-level overrides; once the passes since the last
+  // skin (`failedAttempts`) reach `totalFailedAttempts`, the reduced value max(base - 5 g, 5).
+  static float WallHealth(int blockIndex, const game::WallData& table, int currentSpider, int levelNumber,
+                          int failedAttempts, int totalFailedAttempts);
+
+  // How many leading entries of the enemy template list a spawn point draws from: the first
+  // (skin + 1) kinds, at most 4, on a normal level; the first 3 bonus kinds on a bonus level.
+  static int EnemyKindCount(bool bonusLevel, int currentSpider);
+
+  // WallHealth with the stored progress (PP) and this level's table.
+  float WallHealthFor(int blockIndex) const;
+
+ private:
+  mutable bool reportedShortTable_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,52 @@
+// Cameras_Controller: subscriptions and the grid rig's targets.
+#include "game/player/cameras_controller.h"
+
+#include "engine/render/camera.h"
+#include "game/core/game_controller.h"
+#include "game/core/global_events.h"
+#include "game/core/reference_manager.h"
+
+namespace game {
+
+namespace {
+
+void SetActive(const sr::Ref<sr::GameObject>& camera, bool on) {
+  if (camera) camera->SetActive(on);
+}
+
+}  // namespace
+
+void Cameras_Controller::Start() {
+  if (Game_Controller* gc = Game_Controller::Instance) {
+    gc->OnHome.Add([this] { OnHome(); });
+    gc->OnMissionStart.Add([this] { OnMissionStart(); });
+  }
+  if (Reference_Manager::instance && Reference_Manager::instance->Global_Events) {
+    Global_Events& hub = *Reference_Manager::instance->Global_Events;
+    hub.OnEnterMergeArea.Add([this](glm::vec3) { OnEnterMergeArea(); });
+    hub.OnExitMergeArea.Add([this] { OnExitMergeArea(); });
+  }
+  if (Game_Controller* gc = Game_Controller::Instance) gc->OnWallSmashing.Add([this] { OnWallSmashing(); });
+  SetGridAreaCam();
+}
+
+void Cameras_Controller::ActivateCamera(bool Runner, bool Grid, bool WallSmashing, bool Home) {
+  SetActive(RunnerCam, Runner);
+  SetActive(GridAreaCam, Grid);
+  SetActive(WallSmashingCam, WallSmashing);
+  SetActive(HomeCamera, Home);
+}
+
+// The merge grid is not part of the levels yet, so no grid area is ever registered and the grid rig
+// keeps the targets the scene gave it. SetGridAreaCam(area) is the hook the grid will call.
+void Cameras_Controller::SetGridAreaCam() {}
+
+void Cameras_Controller::SetGridAreaCam(sr::Transform* gridArea) {
+  if (!GridAreaCam || !gridArea) return;
+  auto* rig = GridAreaCam->GetComponent<sr::VirtualCamera>();
+  if (!rig) return;
+  rig->follow = gridArea;
+  rig->lookAt = gridArea;
+}
+
+}  // namespace game

@@ -1,0 +1,51 @@
+// Cash_Manager: shows the wallet on the main canvas and spawns the two cash effects of a level (the
+// cash an enemy drops where it dies, the burst of a collected pickup).
+// Guarantees: it holds no amount of its own, so every display reads PP::PlayerCash afresh; the text is
+// right from the first frame of every scene load; the clones it spawns are independent scene objects
+// it never keeps or removes (the templates remove themselves).
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/text.h"
+#include "game/core/execution_order.h"
+
+namespace game {
+
+class Cash_Manager : public sr::Component {
+ public:
+  inline static Cash_Manager* instance = nullptr;
+
+  // Set in the scene: the burst template, the wallet's text and the dropped-cash template (template
+  // names as registered with the runtime).
+  std::string Cash_ParticleSystem;
+  sr::Ref<sr::Text> Cash_Text;
+  std::string Cash_Prefab;
+
+  // How far behind the killing bullet (along world z) the dropped cash lands.
+  static constexpr float DropBackOffset = 5.0f;
+
+  int ExecutionOrder() const override { return order::Cash_Manager; }
+  void Awake() override { instance = this; }
+  void Start() override { UpdateUI(); }
+  void OnDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+
+  // The wallet as a plain decimal integer: no grouping, no sign of currency, no prefix.
+  void UpdateUI();
+  // Clones Cash_Prefab at the scene root, 5 units behind SpawnPosition along world z, with its world
+  // rotation. Returns the clone, or null when the template is missing (a set-up fault).
+  sr::GameObject* SpawnCash_Prefab(sr::Transform& SpawnPosition);
+  // Clones Cash_ParticleSystem at the scene root, at SpawnPosition's world pose.
+  sr::GameObject* GenerateCashParticleSystem(sr::Transform& SpawnPosition);
+
+ private:
+  sr::GameObject* Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation);
+};
+
+}  // namespace game

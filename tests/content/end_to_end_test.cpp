@@ -1,0 +1,69 @@
+// The whole game, headless, from a fresh store on disk: splash, home, Play, the finish level, the
+// new skin, the reward and the reload; then the saved progress is read back from the SQLite file
+// with a connection of its own.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "content/autoplay_bot.h"
+#include "content/content_library.h"
+#include "content/game_scene.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "game/core/pp.h"
+#include "platform/sqlite_store.h"
+#include "platform/store_test_support.h"
+
+namespace {
+
+int ReadStored(const std::filesystem::path& file, const char* key) {
+  sqlite3* db = nullptr;
+  int value = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(EndToEndTest, FreshPlayerFinishesTheFirstLevelAndItIsSaved) {
+  sr::test::TempDir dir;
+  const auto file = dir / "progress.db";
+  sr::LogCapture log;
+  std::vector<content::LevelResult> results;
+  {
+    auto store = sr::SqliteKeyValueStore::Open(file);
+    game::PP::SetStore(store.get());
+    const auto library = content::ContentLibrary::Load();
+    {
+      sr::Runtime rt(11);
+      content::RegisterScenes(rt, library);
+      rt.LoadScene(content::kSplashScene);
+      content::AutoplayBot bot(rt, 11);
+      // One level and its reward, then the next attempt's first frames.
+      for (int frame = 0; frame < 60 * 120 && bot.results().empty(); ++frame) {
+        bot.Tick();
+        rt.Step(1.0f / 60.0f);
+      }
+      results = bot.results();
+    }
+    game::PP::SetStore(nullptr);
+  }
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].level, 1);
+  EXPECT_EQ(results[0].outcome, "pass");
+  EXPECT_EQ(log.ErrorCount(), 0);
+
+  EXPECT_EQ(ReadStored(file, "CurrentLevel"), 1);
+  EXPECT_EQ(ReadStored(file, "CurrentSpider"), 1);
+  EXPECT_EQ(ReadStored(file, "PlayerCash"), 150);
+  EXPECT_EQ(ReadStored(file, "Music"), 1);  // the splash's first-run settings
+  EXPECT_EQ(ReadStored(file, "Vibration"), 1);
+}
+
+}  // namespace

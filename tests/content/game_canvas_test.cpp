@@ -1,0 +1,182 @@
+// The screens as built for the game: a level played through its buttons by name (the path the
+// autoplay bot takes), the size and reach of every button on a phone screen, the run's touches left
+// to steering, and the splash bar leading into the game scene.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/ui/game_canvas.h"
+#include "content/ui/splash_canvas.h"
+#include "content/ui/ui_names.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/core/pp.h"
+#include "game/game_scene_fixture.h"
+
+namespace {
+
+using namespace gametest;
+using game::GameState;
+using game::PP;
+namespace names = content::ui_names;
+
+class GameCanvasTest : public GameScene {
+ protected:
+  void SetUp() override {
+    GameScene::SetUp();
+    sr::InputScript::Of(rt);
+    extra = [](sr::Runtime& r) { content::BuildGameCanvas(r); };
+  }
+  bool Shown(const char* name) { return rt.Find(name) != nullptr; }
+  std::string TextOf(const char* name) { return rt.Find(name)->GetComponent<sr::Text>()->text; }
+  void Click(const char* name) {
+    sr::InputScript::Of(rt).Click(rt.time().unscaledTime, name);
+    Steps(2);
+  }
+  // Steps until the named object shows, at most `limit` real seconds.
+  bool WaitFor(const char* name, float limit = 3.0f) {
+    for (float t = 0; t < limit; t += kFrame) {
+      if (Shown(name)) return true;
+      rt.Step(kFrame);
+    }
+    return Shown(name);
+  }
+};
+
+TEST_F(GameCanvasTest, ALevelPlayedThroughTheButtonsByName) {
+  sr::LogCapture log;
+  store.SetInt(PP::PlayerCash_Key, 40);
+  Load();
+  ASSERT_NE(game::Reference_Manager::instance->UI_Manager.Get(), nullptr) << "wired into the directory";
+  EXPECT_TRUE(Shown(names::PanelHome));
+  EXPECT_EQ(TextOf(names::LevelText), "LVL : 1");
+  EXPECT_EQ(TextOf(names::CashText), "40");
+  EXPECT_FALSE(Shown(names::PanelBonusLevel));
+
+  Click(names::Play);
+  EXPECT_EQ(controller().gameState, GameState::MissionStart);
+  EXPECT_TRUE(Shown(names::PanelGameplay));
+  EXPECT_FALSE(Shown(names::PanelHome));
+  EXPECT_TRUE(Shown(names::CashText)) << "the wallet stays in view during the run";
+
+  Ask(GameState::NewSkin);  // the finish
+  EXPECT_TRUE(Shown(names::PanelConfetti));
+  ASSERT_TRUE(WaitFor(names::TakeSkin));
+  EXPECT_NE(rt.Find(names::SkinPreview), nullptr);
+  Click(names::TakeSkin);
+  ASSERT_TRUE(WaitFor(names::Claim));
+  EXPECT_FALSE(Shown(names::NoThanks));
+  ASSERT_TRUE(WaitFor(names::NoThanks));
+  const int loads = rt.sceneLoadCount();
+  Click(names::Claim);  // no chooser in this scene: the plain multiplier
+  EXPECT_EQ(PP::PlayerCash(), 40 + 150);
+  EXPECT_TRUE(Shown(names::RewardImages));
+  ASSERT_TRUE(WaitFor(names::Play, 3.0f));
+  Steps(1);  // the new scene's Starts (label, wallet) run in the step after the switch
+  EXPECT_EQ(rt.sceneLoadCount(), loads + 1);
+  EXPECT_EQ(TextOf(names::LevelText), "LVL : 2");
+  EXPECT_EQ(TextOf(names::CashText), "190");
+  EXPECT_EQ(PP::CurrentSpider(), 1);
+
+  // A fail, then Retry: the same level again.
+  Click(names::Play);
+  Ask(GameState::MissionFail);
+  ASSERT_TRUE(WaitFor(names::Retry));
+  Click(names::Retry);
+  ASSERT_TRUE(WaitFor(names::Play, 3.0f));
+  Steps(1);
+  EXPECT_EQ(rt.sceneLoadCount(), loads + 2);
+  EXPECT_EQ(TextOf(names::LevelText), "LVL : 2");
+  EXPECT_EQ(log.ErrorCount(), 0);
+  EXPECT_EQ(sr::InputScript::Of(rt).missedClicks(), 0);
+}
+
+TEST_F(GameCanvasTest, TheBonusNoticeCoversPlayUntilContinue) {
+  store.SetInt(PP::CurrentLevelNumber_Key, 3);
+  Load();
+  EXPECT_EQ(TextOf(names::LevelText), "LVL : BONUS");
+  ASSERT_TRUE(Shown(names::PanelBonusLevel));
+  Click(names::Play);  // the notice's dimmer lies over Play
+  EXPECT_EQ(controller().gameState, GameState::Home);
+  Click(names::Continue);  // still locked
+  EXPECT_TRUE(Shown(names::PanelBonusLevel));
+  Steps(30);
+  Click(names::Continue);
+  EXPECT_FALSE(Shown(names::PanelBonusLevel));
+  Click(names::Play);
+  EXPECT_EQ(controller().gameState, GameState::MissionStart);
+}
+
+TEST_F(GameCanvasTest, ButtonsAreBigAndOnScreenOnAPhone) {
+  Load();
+  auto& ui = *game::Reference_Manager::instance->UI_Manager;
+  for (const auto* panel : {&ui.Panel_Home, &ui.Panel_MissionPassed, &ui.Panel_MissionFail, &ui.Panel_NewSKin,
+                            &ui.Panel_BonusLevel})
+    (*panel)->SetActive(true);
+  ui.NoThanks_Button->gameObject().SetActive(true);
+  for (glm::ivec2 screen : {glm::ivec2(1080, 1920), glm::ivec2(720, 1600), glm::ivec2(1080, 2400)}) {
+    for (const char* name : {names::Play, names::Claim, names::NoThanks, names::Retry, names::TakeSkin, names::Continue}) {
+      SCOPED_TRACE(std::string(name) + " on " + std::to_string(screen.x) + "x" + std::to_string(screen.y));
+      sr::GameObject* go = rt.Find(name);
+      ASSERT_NE(go, nullptr);
+      ASSERT_NE(go->GetComponent<sr::Button>(), nullptr);
+      const sr::Rect r = go->GetComponent<sr::RectTransform>()->ComputeScreenRect(screen);
+      EXPECT_GE(r.min.x, 0.0f);
+      EXPECT_GE(r.min.y, 0.0f);
+      EXPECT_LE(r.max().x, static_cast<float>(screen.x));
+      EXPECT_LE(r.max().y, static_cast<float>(screen.y));
+      // At least about 9 mm tall on a 400 dpi phone.
+      EXPECT_GE(r.size.y, 0.045f * static_cast<float>(screen.y));
+    }
+  }
+}
+
+TEST_F(GameCanvasTest, DuringTheRunTouchesSteerInsteadOfHittingTheUi) {
+  Load();
+  Click(names::Play);
+  auto& input = *rt.GetSystem<sr::Input>();
+  const sr::Rect cash = rt.Find(names::CashText)->GetComponent<sr::RectTransform>()->ComputeScreenRect({1080, 1920});
+  int finger = 1;
+  for (glm::vec2 p : {glm::vec2(540, 960), glm::vec2(540, 400), glm::vec2(100, 1700), cash.center()}) {
+    input.FeedTouchDown(finger, p);
+    Steps(1);
+    EXPECT_FALSE(input.IsTouchOverUI(finger)) << p.x << "," << p.y;
+    input.FeedTouchUp(finger, p);
+    Steps(2);
+    ++finger;
+  }
+}
+
+TEST(SplashCanvasTest, TheBarFillsThenTheGameSceneComesIn) {
+  sr::MemoryKeyValueStore store;
+  PP::SetStore(&store);
+  {
+    sr::Runtime rt(5);
+    content::SplashCanvas splash;
+    rt.RegisterScene(0, "Splash", [&](sr::Runtime& r) { splash = content::BuildSplashCanvas(r); });
+    rt.RegisterScene(1, "Game", [](sr::Runtime& r) { r.CreateGameObject("Game_Root"); });
+    rt.LoadScene(0);
+    rt.Step(1.0f / 60.0f);
+    ASSERT_NE(rt.Find(names::LoadingSlider), nullptr);
+    float lastFill = -1.0f;
+    int frames = 0;
+    while (rt.activeSceneBuildIndex() == 0 && frames < 200) {
+      rt.Step(1.0f / 60.0f);
+      ++frames;
+      if (rt.activeSceneBuildIndex() != 0) break;
+      const float fill = splash.loadingSlider->fillRect->anchorMax.x;
+      EXPECT_GE(fill, lastFill);
+      EXPECT_FLOAT_EQ(fill, splash.loadingSlider->normalizedValue());
+      lastFill = fill;
+    }
+    EXPECT_NEAR(frames, 90, 2) << "about a second and a half";
+    EXPECT_NE(rt.Find("Game_Root"), nullptr);
+    EXPECT_EQ(store.GetInt("Vibration"), 1);
+  }
+  PP::SetStore(nullptr);
+}
+
+}  // namespace
