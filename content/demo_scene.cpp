@@ -192,8 +192,8 @@ void BuildDemoScene(Runtime& rt) {
   auto& rig = rigGo.AddComponent<sr::VirtualCamera>();
   rig.follow = &squad.transform();
   rig.lookAt = &squad.transform();
-  rig.offset = {0.0f, 8.5f, -8.0f};
-  rig.lookAtOffset = {0.0f, 0.0f, 5.0f};
+  rig.offset = {0.0f, 7.0f, -9.0f};
+  rig.lookAtOffset = {0.0f, 0.0f, 6.0f};
   rig.fieldOfView = 55.0f;
 
   // Ground: grass on both sides, the road between, kerbs along its edges.

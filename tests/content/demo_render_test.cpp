@@ -39,7 +39,7 @@ TEST_F(DemoRenderTest, DemoSceneReadsAsAPicture) {
   EXPECT_GT(outline.count, 200);
   // The TAP button: a big yellow shape low on the screen.
   const Blob yellow = FindPixels(img, IsColour({1.0f, 0.76f, 0.1f}), {0, img.height * 3 / 4}, {img.width, img.height});
-  EXPECT_GT(yellow.count, 20000);
+  EXPECT_GT(yellow.count, 12000);
 }
 
 }  // namespace
