@@ -75,7 +75,7 @@ struct BusyScene {
     for (int i = 0; i < 300; ++i) {
       const float x = -4.0f + 8.0f * static_cast<float>(i % 20) / 19.0f;
       const float z = static_cast<float>(i / 20) * 2.0f;
-      auto& mr = Part(rt, nullptr, std::getenv("BOX") ? MeshKind::Box : MeshKind::Sphere, {x, 0.6f, z}, glm::vec3(0.2f), bullet);
+      auto& mr = Part(rt, nullptr, MeshKind::Sphere, {x, 0.6f, z}, glm::vec3(0.2f), bullet);
       auto& f = mr.gameObject().AddComponent<Flyer>();
       f.startZ = 0.0f;
       auto& t = mr.gameObject().AddComponent<TrailRenderer>();
