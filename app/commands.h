@@ -9,6 +9,8 @@ namespace sr::app {
 struct GlobalOptions {
   std::string dataDir;
   std::uint64_t seed = 1;
+  std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
+  bool fullscreen = false;
 };
 
 struct DemoOptions {
@@ -16,7 +18,16 @@ struct DemoOptions {
   float seconds = 5.0f;
 };
 
+struct ScreenshotOptions {
+  std::string out;
+  int frames = 30;
+};
+
 int RunDemo(const GlobalOptions& global, const DemoOptions& options);
+// Opens the window and runs the demo scene until it is closed.
+int RunWindow(const GlobalOptions& global);
+// Runs `frames` frames of the demo scene at fixed 1/60 s steps and writes the picture as a PNG.
+int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options);
 
 struct AutoplayOptions {
   int levels = 3;

@@ -1,5 +1,6 @@
 // squadrun's command line. Global options come before the subcommand:
-//   squadrun [--data-dir DIR] [--seed N] [subcommand ...]
+//   squadrun [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen] [subcommand ...]
+// Without a subcommand the demo opens in a window.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -15,11 +16,18 @@ int main(int argc, char** argv) {
   sr::app::GlobalOptions global;
   app.add_option("--data-dir", global.dataDir, "Where progress is saved (default: the user's data directory)");
   app.add_option("--seed", global.seed, "Seed for the run's randomness");
+  app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)");
+  app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
 
   sr::app::DemoOptions demo;
   auto* demoCmd = app.add_subcommand("demo", "Run a short demo of the runtime");
   demoCmd->add_flag("--headless", demo.headless, "Run without a window");
   demoCmd->add_option("--seconds", demo.seconds, "Game seconds to run");
+
+  sr::app::ScreenshotOptions shot;
+  auto* shotCmd = app.add_subcommand("screenshot", "Render the demo offscreen and write the picture as a PNG");
+  shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
+  shotCmd->add_option("--frames", shot.frames, "Frames to run at 1/60 s before the picture (default 30)");
 
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");
@@ -36,6 +44,7 @@ int main(int argc, char** argv) {
 
   if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
-  if (*demoCmd || app.get_subcommands().empty()) return sr::app::RunDemo(global, demo);
-  return 0;
+  if (*demoCmd) return sr::app::RunDemo(global, demo);
+  if (*shotCmd) return sr::app::RunScreenshot(global, shot);
+  return sr::app::RunWindow(global);
 }

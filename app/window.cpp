@@ -1,0 +1,53 @@
+// `squadrun` with no subcommand: the demo scene in a window. The frame is: drain SDL's events into
+// Input, Step the runtime by the real time since the last frame (capped so a stall never fast-
+// forwards the game), render, swap. Input reaches the screen in the next frame.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "app/commands.h"
+#include "content/demo_scene.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "platform/render/renderer.h"
+#include "platform/sdl_event_pump.h"
+#include "platform/sdl_window.h"
+
+namespace sr::app {
+
+int RunWindow(const GlobalOptions& global) {
+  WindowOptions wo;
+  if (!ParseWindowSize(global.window, wo)) {
+    std::fprintf(stderr, "squadrun: --window wants WxH, e.g. 540x960 (got '%s')\n", global.window.c_str());
+    return 2;
+  }
+  wo.fullscreen = global.fullscreen;
+  try {
+    SdlWindow window(wo);
+    Log::Info("window: {}", window.glDescription());
+    gl::Renderer renderer(window.desktopGl());
+    Runtime runtime(global.seed);
+    SdlEventPump pump(window, runtime);
+    content::RegisterDemoScene(runtime, 0);
+    runtime.LoadScene(0);
+    runtime.Step(0.0f);
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (pump.Pump()) {
+      const Uint64 now = SDL_GetPerformanceCounter();
+      const float dt = std::min(static_cast<float>(static_cast<double>(now - last) / freq), 0.1f);
+      last = now;
+      runtime.Step(dt);
+      renderer.Render(runtime, window.drawableSize(), dt);
+      window.Swap();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "squadrun: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace sr::app

@@ -1,0 +1,201 @@
+// The renderer under a busy level: 300 bullets with trails, 40 world labels and 20 insects on
+// screen, plus road, HUD text and shadows, at 540x960 in an offscreen window (SDL_VIDEODRIVER=
+// offscreen is set here unless the caller chose a driver). BM_BuildAndSubmitFrame times the CPU
+// side of Renderer::Render (collecting the scene, filling and uploading buffers, issuing draws);
+// BM_FrameToPixels adds glFinish, so it includes the (here software) rasteriser. Counters report
+// draw calls and what was drawn. The game's own Step is outside the timed region.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "platform/render/renderer.h"
+#include "platform/sdl_window.h"
+
+namespace {
+
+using namespace sr;
+
+class Flyer : public Component {
+ public:
+  float speed = 25.0f;
+  float startZ = 0.0f;
+  void Update() override {
+    auto& p = transform().localPosition;
+    p.z += speed * time().deltaTime;
+    if (p.z > startZ + 30.0f) {
+      p.z = startZ;
+      if (auto* t = GetComponent<TrailRenderer>()) t->Clear();
+    }
+  }
+};
+
+MeshRenderer& Part(Runtime& rt, Transform* parent, MeshKind mesh, glm::vec3 pos, glm::vec3 scale, const MaterialPtr& m,
+                   bool shadow = false) {
+  GameObject& go = rt.CreateGameObject("Part", parent);
+  go.transform().localPosition = pos;
+  go.transform().localScale = scale;
+  auto& mr = go.AddComponent<MeshRenderer>();
+  mr.mesh = mesh;
+  mr.SetSharedMaterial(m);
+  mr.castShadow = shadow;
+  return mr;
+}
+
+struct BusyScene {
+  Runtime rt{1};
+  BusyScene() {
+    rt.BeginBatch();
+    GameObject& cam = rt.CreateGameObject("Camera");
+    cam.AddComponent<Camera>();
+    GameObject& focus = rt.CreateGameObject("Focus");
+    auto& rig = rt.CreateGameObject("Rig").AddComponent<VirtualCamera>();
+    rig.follow = &focus.transform();
+    rig.lookAt = &focus.transform();
+    rig.offset = {0.0f, 8.5f, -8.0f};
+    rig.lookAtOffset = {0.0f, 0.0f, 7.0f};
+    rt.CreateGameObject("Sun").AddComponent<Light>();
+    auto& road = Part(rt, nullptr, MeshKind::Plane, {0, 0, 40}, {9, 1, 120}, MakeMaterial(glm::vec4(1), "road"));
+    road.material().tiling = {1, 30};
+    Part(rt, nullptr, MeshKind::Plane, {0, -0.02f, 40}, {120, 1, 140}, MakeMaterial({0.5f, 0.85f, 0.35f, 1}));
+
+    const auto bullet = MakeMaterial({1.0f, 0.85f, 0.3f, 1.0f});
+    for (int i = 0; i < 300; ++i) {
+      const float x = -4.0f + 8.0f * static_cast<float>(i % 20) / 19.0f;
+      const float z = static_cast<float>(i / 20) * 2.0f;
+      auto& mr = Part(rt, nullptr, MeshKind::Sphere, {x, 0.6f, z}, glm::vec3(0.2f), bullet);
+      auto& f = mr.gameObject().AddComponent<Flyer>();
+      f.startZ = 0.0f;
+      auto& t = mr.gameObject().AddComponent<TrailRenderer>();
+      t.time = 0.2f;
+      t.width = 0.2f;
+    }
+    const auto shell = MakeMaterial({0.9f, 0.3f, 0.35f, 1.0f});
+    const auto dark = MakeMaterial({0.15f, 0.12f, 0.2f, 1.0f});
+    for (int i = 0; i < 20; ++i) {
+      GameObject& insect = rt.CreateGameObject("Insect");
+      insect.transform().localPosition = {-3.5f + static_cast<float>(i % 5) * 1.75f, 0.0f, 12.0f + static_cast<float>(i / 5) * 3.0f};
+      Transform* r = &insect.transform();
+      Part(rt, r, MeshKind::Sphere, {0, 0.45f, -0.5f}, {0.75f, 0.6f, 0.9f}, shell, true);
+      Part(rt, r, MeshKind::Sphere, {0, 0.4f, 0}, {0.5f, 0.42f, 0.55f}, shell);
+      Part(rt, r, MeshKind::Sphere, {0, 0.45f, 0.45f}, {0.48f, 0.42f, 0.45f}, shell);
+      for (int l = 0; l < 6; ++l)
+        Part(rt, r, MeshKind::Cylinder, {(l % 2 ? -0.45f : 0.45f), 0.25f, 0.25f - static_cast<float>(l / 2) * 0.25f},
+             {0.06f, 0.55f, 0.06f}, dark);
+      for (int e = 0; e < 2; ++e) Part(rt, r, MeshKind::Sphere, {e ? -0.13f : 0.13f, 0.6f, 0.62f}, glm::vec3(0.14f), dark);
+    }
+    for (int i = 0; i < 40; ++i) {
+      GameObject& label = rt.CreateGameObject("Label");
+      label.transform().localPosition = {-4.0f + static_cast<float>(i % 8) * 1.15f, 2.0f, 8.0f + static_cast<float>(i / 8) * 4.0f};
+      auto& c = label.AddComponent<Canvas>();
+      c.renderMode = CanvasRenderMode::WorldSpace;
+      c.worldSize = {200, 100};
+      c.worldUnitsPerUnit = 0.01f;
+      GameObject& t = rt.CreateGameObject("Text", &label.transform());
+      t.AddComponent<RectTransform>().StretchToParent();
+      auto& text = t.AddComponent<Text>();
+      text.text = std::to_string(100 + i * 7);
+      text.fontSize = 80.0f;
+      text.color = glm::vec4(1.0f);
+      text.outlineWidth = 8.0f;
+    }
+    GameObject& hud = rt.CreateGameObject("HUD");
+    hud.AddComponent<Canvas>();
+    GameObject& score = rt.CreateGameObject("Score", &hud.transform());
+    score.AddComponent<RectTransform>().StretchToParent();
+    auto& s = score.AddComponent<Text>();
+    s.text = "LEVEL 12   1250";
+    s.alignment = TextAlignment::UpperCenter;
+    s.fontSize = 90.0f;
+    rt.EndBatch();
+    for (int i = 0; i < 30; ++i) rt.Step(1.0f / 60.0f);  // trails fill up
+  }
+};
+
+struct Fixture {
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<gl::Renderer> renderer;
+  std::unique_ptr<BusyScene> scene;
+  Fixture() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    window = std::make_unique<SdlWindow>(o);
+    renderer = std::make_unique<gl::Renderer>(window->desktopGl());
+    scene = std::make_unique<BusyScene>();
+  }
+};
+
+Fixture& Shared() {
+  static Fixture f;
+  return f;
+}
+
+void Report(benchmark::State& state, const gl::RenderStats& s) {
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["mesh_instances"] = s.meshInstances;
+  state.counters["trail_segments"] = s.trailSegments;
+  state.counters["ui_quads"] = s.uiQuads;
+}
+
+// Averages of the renderer's own split over the timed frames.
+struct Split {
+  double build = 0.0, submit = 0.0;
+  int n = 0;
+  void Add(const gl::RenderStats& s) {
+    build += s.buildMs;
+    submit += s.submitMs;
+    ++n;
+  }
+  void Report(benchmark::State& state) const {
+    if (!n) return;
+    state.counters["build_ms"] = build / n;
+    state.counters["gl_calls_ms"] = submit / n;
+  }
+};
+
+void BM_BuildAndSubmitFrame(benchmark::State& state) {
+  Fixture& f = Shared();
+  Split split;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.scene->rt.Step(1.0f / 60.0f);
+    glFinish();  // the previous frame's rasterising is not this frame's CPU cost
+    state.ResumeTiming();
+    f.renderer->Render(f.scene->rt, f.window->drawableSize(), 1.0f / 60.0f);
+    split.Add(f.renderer->stats());
+  }
+  Report(state, f.renderer->stats());
+  split.Report(state);
+}
+BENCHMARK(BM_BuildAndSubmitFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FrameToPixels(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.scene->rt.Step(1.0f / 60.0f);
+    state.ResumeTiming();
+    f.renderer->Render(f.scene->rt, f.window->drawableSize(), 1.0f / 60.0f);
+    glFinish();
+  }
+  Report(state, f.renderer->stats());
+}
+BENCHMARK(BM_FrameToPixels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+// FrameCapture. GL reads rows bottom first; they are flipped once here so callers think in image rows.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "platform/render/frame_capture.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+
+namespace sr::gl {
+
+CapturedImage CaptureFramebuffer(glm::ivec2 size) {
+  CapturedImage img;
+  img.width = std::max(size.x, 0);
+  img.height = std::max(size.y, 0);
+  const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+  std::vector<std::uint8_t> raw(row * static_cast<std::size_t>(img.height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glFinish();
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  img.rgba.resize(raw.size());
+  for (int y = 0; y < img.height; ++y)
+    std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)), row,
+                img.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+bool WritePng(const std::string& path, const CapturedImage& image) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+}
+
+}  // namespace sr::gl

@@ -1,0 +1,203 @@
+// Procedural meshes. Curved shapes use enough segments to look round at phone size and few enough
+// that hundreds of instances stay cheap.
+#include "platform/render/mesh_builder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace sr::gl {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+void AddQuadIndices(MeshData& m, std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+  m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+}
+
+std::uint16_t Index(const MeshData& m) { return static_cast<std::uint16_t>(m.vertices.size()); }
+
+// The six faces of a unit cube: normal, and the two in-face axes (u right, v up seen from outside).
+struct Face {
+  glm::vec3 n, u, v;
+};
+constexpr std::array<Face, 6> kFaces{{
+    {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},   // front (towards -Z, the camera)
+    {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},   // back
+    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},    // right
+    {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  // left
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},    // top
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},  // bottom
+}};
+
+MeshData Box() {
+  MeshData m;
+  for (const Face& f : kFaces) {
+    const std::uint16_t base = Index(m);
+    for (int k = 0; k < 4; ++k) {
+      const float su = (k == 1 || k == 2) ? 0.5f : -0.5f;
+      const float sv = (k >= 2) ? 0.5f : -0.5f;
+      m.vertices.push_back({f.n * 0.5f + f.u * su + f.v * sv, f.n, {su + 0.5f, sv + 0.5f}});
+    }
+    AddQuadIndices(m, base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                   static_cast<std::uint16_t>(base + 3));
+  }
+  return m;
+}
+
+MeshData RoundedBox() {
+  constexpr float r = 0.12f;
+  constexpr float in = 0.5f - r;
+  // Denser near the edges, where the surface bends.
+  const std::array<float, 9> coords{-0.5f, -0.5f + r * 0.3f, -0.5f + r * 0.7f, -in, 0.0f,
+                                    in,    0.5f - r * 0.7f,  0.5f - r * 0.3f,  0.5f};
+  const int n = static_cast<int>(coords.size());
+  MeshData m;
+  for (const Face& f : kFaces) {
+    const std::uint16_t base = Index(m);
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        const glm::vec3 p = f.n * 0.5f + f.u * coords[static_cast<std::size_t>(i)] + f.v * coords[static_cast<std::size_t>(j)];
+        const glm::vec3 inner = glm::clamp(p, glm::vec3(-in), glm::vec3(in));
+        const glm::vec3 normal = glm::normalize(p - inner);
+        m.vertices.push_back({inner + normal * r, normal,
+                              {coords[static_cast<std::size_t>(i)] + 0.5f, coords[static_cast<std::size_t>(j)] + 0.5f}});
+      }
+    }
+    for (int j = 0; j + 1 < n; ++j)
+      for (int i = 0; i + 1 < n; ++i) {
+        const auto a = static_cast<std::uint16_t>(base + j * n + i);
+        AddQuadIndices(m, a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + n + 1),
+                       static_cast<std::uint16_t>(a + n));
+      }
+  }
+  return m;
+}
+
+// A surface of revolution about Y from a profile of (radius, y, normal radial, normal y, v) rings.
+struct Ring {
+  float radius, y, nr, ny, v;
+};
+void Revolve(MeshData& m, const std::vector<Ring>& rings, int segments) {
+  const std::uint16_t base = Index(m);
+  for (const Ring& ring : rings) {
+    for (int s = 0; s <= segments; ++s) {
+      const float u = static_cast<float>(s) / static_cast<float>(segments);
+      const float a = u * 2.0f * kPi;
+      const float cx = std::sin(a), cz = -std::cos(a);
+      const glm::vec3 normal = glm::normalize(glm::vec3(cx * ring.nr, ring.ny, cz * ring.nr));
+      m.vertices.push_back({{cx * ring.radius, ring.y, cz * ring.radius}, normal, {u, ring.v}});
+    }
+  }
+  const int stride = segments + 1;
+  for (std::size_t r = 0; r + 1 < rings.size(); ++r)
+    for (int s = 0; s < segments; ++s) {
+      const auto a = static_cast<std::uint16_t>(base + static_cast<int>(r) * stride + s);
+      // Wound so the outside faces outwards for a viewer looking along +Z (left-handed view).
+      AddQuadIndices(m, a, static_cast<std::uint16_t>(a + stride), static_cast<std::uint16_t>(a + stride + 1),
+                     static_cast<std::uint16_t>(a + 1));
+    }
+}
+
+void Cap(MeshData& m, float y, float radius, bool up, int segments) {
+  const std::uint16_t centre = Index(m);
+  const glm::vec3 n(0.0f, up ? 1.0f : -1.0f, 0.0f);
+  m.vertices.push_back({{0.0f, y, 0.0f}, n, {0.5f, 0.5f}});
+  for (int s = 0; s <= segments; ++s) {
+    const float a = static_cast<float>(s) / static_cast<float>(segments) * 2.0f * kPi;
+    const float cx = std::sin(a), cz = -std::cos(a);
+    m.vertices.push_back({{cx * radius, y, cz * radius}, n, {cx * 0.5f + 0.5f, cz * 0.5f + 0.5f}});
+  }
+  for (int s = 0; s < segments; ++s) {
+    const auto a = static_cast<std::uint16_t>(centre + 1 + s);
+    if (up)
+      m.indices.insert(m.indices.end(), {centre, a, static_cast<std::uint16_t>(a + 1)});
+    else
+      m.indices.insert(m.indices.end(), {centre, static_cast<std::uint16_t>(a + 1), a});
+  }
+}
+
+MeshData Sphere(int segments, int stacks) {
+  MeshData m;
+  std::vector<Ring> rings;
+  for (int i = 0; i <= stacks; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(stacks);  // 0 bottom .. 1 top
+    const float phi = -kPi / 2 + t * kPi;
+    rings.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi), t});
+  }
+  Revolve(m, rings, segments);
+  return m;
+}
+
+MeshData Cylinder(int segments) {
+  MeshData m;
+  Revolve(m, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}}, segments);
+  Cap(m, 0.5f, 0.5f, true, segments);
+  Cap(m, -0.5f, 0.5f, false, segments);
+  return m;
+}
+
+MeshData Cone(int segments) {
+  MeshData m;
+  // Slant normal of a cone of radius 0.5 and height 1: (1, 0.5) normalised.
+  const float nr = 1.0f / std::sqrt(1.25f), ny = 0.5f / std::sqrt(1.25f);
+  Revolve(m, {{0.5f, -0.5f, nr, ny, 0}, {0.25f, 0.0f, nr, ny, 0.5f}, {0.0f, 0.5f, nr, ny, 1}}, segments);
+  Cap(m, -0.5f, 0.5f, false, segments);
+  return m;
+}
+
+MeshData Capsule(int segments, int capStacks) {
+  MeshData m;
+  std::vector<Ring> rings;
+  constexpr float capH = 0.25f;  // height of each rounded end
+  for (int i = 0; i <= capStacks; ++i) {  // bottom end
+    const float phi = -kPi / 2 + kPi / 2 * static_cast<float>(i) / static_cast<float>(capStacks);
+    const float y = -0.5f + capH + capH * std::sin(phi);
+    // Normal of an ellipse with radii (0.5, capH).
+    rings.push_back({0.5f * std::cos(phi), y, std::cos(phi) / 0.5f, std::sin(phi) / capH, y + 0.5f});
+  }
+  for (int i = 0; i <= capStacks; ++i) {  // top end
+    const float phi = kPi / 2 * static_cast<float>(i) / static_cast<float>(capStacks);
+    const float y = 0.5f - capH + capH * std::sin(phi);
+    rings.push_back({0.5f * std::cos(phi), y, std::cos(phi) / 0.5f, std::sin(phi) / capH, y + 0.5f});
+  }
+  Revolve(m, rings, segments);
+  return m;
+}
+
+MeshData Quad() {
+  MeshData m;
+  const glm::vec3 n(0, 0, -1);
+  m.vertices = {{{-0.5f, -0.5f, 0}, n, {0, 0}}, {{0.5f, -0.5f, 0}, n, {1, 0}},
+                {{0.5f, 0.5f, 0}, n, {1, 1}},   {{-0.5f, 0.5f, 0}, n, {0, 1}}};
+  m.indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+MeshData Plane() {
+  MeshData m;
+  const glm::vec3 n(0, 1, 0);
+  m.vertices = {{{-0.5f, 0, -0.5f}, n, {0, 0}}, {{0.5f, 0, -0.5f}, n, {1, 0}},
+                {{0.5f, 0, 0.5f}, n, {1, 1}},   {{-0.5f, 0, 0.5f}, n, {0, 1}}};
+  m.indices = {0, 2, 1, 0, 3, 2};
+  return m;
+}
+
+}  // namespace
+
+MeshData BuildMesh(MeshKind kind, bool low) {
+  switch (kind) {
+    case MeshKind::Box: return Box();
+    case MeshKind::RoundedBox: return low ? Box() : RoundedBox();
+    case MeshKind::Sphere: return low ? Sphere(10, 6) : Sphere(24, 16);
+    case MeshKind::Cylinder: return Cylinder(low ? 10 : 24);
+    case MeshKind::Cone: return Cone(low ? 10 : 24);
+    case MeshKind::Capsule: return low ? Capsule(10, 2) : Capsule(24, 6);
+    case MeshKind::Quad: return Quad();
+    case MeshKind::Plane: return Plane();
+  }
+  return Box();
+}
+
+}  // namespace sr::gl

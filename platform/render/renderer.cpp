@@ -1,0 +1,525 @@
+// Renderer. One frame: collect (scene -> instance groups, blobs, particles, ribbons, UI quads),
+// upload each stream once, then draw opaque meshes, shadow blobs, transparent meshes and particles,
+// trails, world labels (far to near, over the scene) and the screen UI.
+#include "platform/render/renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/haptics/haptics.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_effect.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/shaders.h"
+#include "platform/render/texture_maker.h"
+
+namespace sr::gl {
+
+namespace {
+
+constexpr MeshKind kAllMeshes[kMeshKindCount] = {MeshKind::Box,     MeshKind::RoundedBox, MeshKind::Sphere,
+                                                 MeshKind::Cylinder, MeshKind::Cone,      MeshKind::Capsule,
+                                                 MeshKind::Quad,     MeshKind::Plane};
+
+std::string WithDefine(const char* body, bool lit) {
+  return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + body;
+}
+
+Texture Upload(const TextureImage& img) {
+  Texture t = MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, t.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return t;
+}
+
+// Grows a stream buffer to at least `bytes` (orphaning it), then writes the data.
+void Stream(GLenum target, const Buffer& buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+  glBindBuffer(target, buffer.get());
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+std::uint32_t Mix(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352dU;
+  h ^= h >> 15;
+  h *= 0x846ca68bU;
+  h ^= h >> 16;
+  return h;
+}
+float Unit(std::uint32_t h) { return static_cast<float>(Mix(h) & 0xFFFFFFu) / static_cast<float>(0xFFFFFF); }
+
+}  // namespace
+
+Renderer::Renderer(bool desktopGl, const std::string& fontPath)
+    : desktopGl_(desktopGl),
+      font_(fontPath),
+      lit_(WithDefine(shaders::kMeshVertex, true), WithDefine(shaders::kMeshFragment, true), desktopGl),
+      unlit_(WithDefine(shaders::kMeshVertex, false), WithDefine(shaders::kMeshFragment, false), desktopGl),
+      ribbonProgram_(shaders::kRibbonVertex, shaders::kRibbonFragment, desktopGl),
+      ui_(shaders::kUiVertex, shaders::kUiFragment, desktopGl),
+      uiBatcher_(font_) {
+  instanceBuffer_ = MakeBuffer();
+  for (int detail = 0; detail < 2; ++detail)
+  for (MeshKind kind : kAllMeshes) {
+    const MeshData data = BuildMesh(kind, detail == 1);
+    GpuMesh m;
+    m.vao = MakeVertexArray();
+    m.vbo = MakeBuffer();
+    m.ibo = MakeBuffer();
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glBindVertexArray(m.vao.get());
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.get());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    for (GLuint a = 3; a <= 12; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    meshes_.push_back(std::move(m));
+  }
+  glBindVertexArray(0);
+
+  textures_.push_back(Upload(*MakeProceduralTexture("white")));
+  textureSlots_.emplace("", 0);
+  textureSlots_.emplace("white", 0);
+  shadowSlot_ = TextureSlot("shadow");
+
+  atlas_ = MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, atlas_.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               font_.pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+  ribbonBuffer_ = MakeBuffer();
+  ribbonVao_ = MakeVertexArray();
+  glBindVertexArray(ribbonVao_.get());
+  glBindBuffer(GL_ARRAY_BUFFER, ribbonBuffer_.get());
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                        reinterpret_cast<const void*>(offsetof(RibbonVertex, color)));
+
+  uiBuffer_ = MakeBuffer();
+  uiIndexBuffer_ = MakeBuffer();
+  uiVao_ = MakeVertexArray();
+  glBindVertexArray(uiVao_.get());
+  glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_.get());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer_.get());
+  const std::pair<GLint, std::size_t> uiAttribs[] = {
+      {3, offsetof(UiVertex, position)}, {2, offsetof(UiVertex, local)}, {4, offsetof(UiVertex, color)},
+      {4, offsetof(UiVertex, color2)},   {4, offsetof(UiVertex, shape)}, {4, offsetof(UiVertex, extra)}};
+  for (GLuint a = 0; a < 6; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, uiAttribs[a].first, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(uiAttribs[a].second));
+  }
+  glBindVertexArray(0);
+}
+
+Renderer::~Renderer() = default;
+
+int Renderer::TextureSlot(const std::string& name) {
+  if (auto it = textureSlots_.find(name); it != textureSlots_.end()) return it->second;
+  int slot = 0;
+  if (auto img = MakeProceduralTexture(name)) {
+    textures_.push_back(Upload(*img));
+    slot = static_cast<int>(textures_.size()) - 1;
+  } else {
+    Log::Error("renderer: no texture named '{}', drawing plain colour", name);
+  }
+  textureSlots_.emplace(name, slot);
+  return slot;
+}
+
+Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
+  for (Group& g : groups_)
+    if (g.key == key) return g;
+  groups_.push_back({key, {}, 0});
+  return groups_.back();
+}
+
+void Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv,
+                           glm::vec4 emission) {
+  const glm::mat3 m3(model);
+  const float det = glm::determinant(m3);
+  if (std::abs(det) < 1e-12f) return;  // squashed flat: nothing to see, and no normal matrix
+  const glm::mat3 n = glm::transpose(glm::inverse(m3));
+  GroupFor(key).instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
+}
+
+void Renderer::CollectScene(Runtime& runtime) {
+  for (Group& g : groups_) g.instances.clear();
+  ribbon_.clear();
+  stats_ = {};
+  const GroupKey shadowKey{MeshKind::Plane, false, shadowSlot_, false, true};
+  for (const auto& owned : runtime.objects()) {
+    GameObject& go = *owned;
+    if (!go.activeInHierarchy() || go.destroyQueued()) continue;
+    for (const auto& comp : go.components()) {
+      Component* c = comp.get();
+      if (!c->enabled()) continue;
+      if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+        const Material* mat = mr->sharedMaterial().get();
+        if (!mat) continue;
+        const glm::mat4 model = go.transform().localToWorldMatrix();
+        bool low = false;
+        if (mr->mesh != MeshKind::Box && mr->mesh != MeshKind::Quad && mr->mesh != MeshKind::Plane) {
+          const float radius = 0.5f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                                glm::length(glm::vec3(model[2]))});
+          const float depth = glm::dot(glm::vec3(model[3]) - view_.position, camForward_);
+          low = depth > 0.0f && radius * pixelsPerUnitAtDepth1_ < lowDetailPixels * depth;
+        }
+        const GroupKey key{mr->mesh, low, TextureSlot(mat->texture), mat->lit, mat->transparent};
+        AddInstance(key, model, mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission);
+        ++stats_.meshInstances;
+        if (mr->castShadow) {
+          const glm::vec3 p(model[3]);
+          const glm::vec3 s = go.transform().lossyScale();
+          const float height = p.y - settings.groundHeight;
+          const float fade = std::clamp(1.0f - height / 5.0f, 0.0f, 1.0f);
+          const float size = std::max(std::abs(s.x), std::abs(s.z)) * 2.0f;
+          glm::mat4 blob = glm::translate(glm::mat4(1.0f), {p.x, settings.groundHeight + 0.015f, p.z});
+          blob = glm::scale(blob, {size, 1.0f, size});
+          AddInstance(shadowKey, blob, {0.05f, 0.08f, 0.2f, 0.42f * fade}, {1, 1, 0, 0}, glm::vec4(0.0f));
+          ++stats_.shadowBlobs;
+        }
+      } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
+        CollectTrail(*trail);
+      } else if (auto* fx = dynamic_cast<ParticleEffect*>(c)) {
+        CollectParticles(*fx);
+      }
+    }
+  }
+}
+
+void Renderer::CollectTrail(const TrailRenderer& trail) {
+  const auto& pts = trail.points;
+  if (pts.empty() || trail.time <= 0.0f) return;
+  const glm::vec3 head = trail.transform().position();
+  const std::size_t n = pts.size();
+  // Points oldest first, then the live head (unless the newest point already sits there).
+  const bool addHead = trail.emitting && glm::length(head - pts.back().position) > 1e-4f;
+  const std::size_t count = n + (addHead ? 1 : 0);
+  if (count < 2) return;
+  auto pointAt = [&](std::size_t i) { return i < n ? pts[i].position : head; };
+  auto ageAt = [&](std::size_t i) { return i < n ? pts[i].age : 0.0f; };
+  auto edge = [&](std::size_t i, glm::vec3& left, glm::vec3& right, glm::vec4& color) {
+    const glm::vec3 p = pointAt(i);
+    const glm::vec3 dir = pointAt(std::min(i + 1, count - 1)) - pointAt(i > 0 ? i - 1 : 0);
+    glm::vec3 side = glm::cross(dir, view_.position - p);
+    const float len = glm::length(side);
+    side = len > 1e-6f ? side / len : camRight_;
+    const float life = std::clamp(1.0f - ageAt(i) / trail.time, 0.0f, 1.0f);
+    const float half = trail.width * 0.5f * (0.35f + 0.65f * life);
+    left = p - side * half;
+    right = p + side * half;
+    color = glm::vec4(glm::vec3(trail.color), trail.color.a * life);
+  };
+  glm::vec3 l0, r0, l1, r1;
+  glm::vec4 c0, c1;
+  edge(0, l0, r0, c0);
+  for (std::size_t i = 1; i < count; ++i) {
+    edge(i, l1, r1, c1);
+    ribbon_.insert(ribbon_.end(), {{l0, c0}, {r0, c0}, {r1, c1}, {l0, c0}, {r1, c1}, {l1, c1}});
+    ++stats_.trailSegments;
+    l0 = l1;
+    r0 = r1;
+    c0 = c1;
+  }
+}
+
+void Renderer::CollectParticles(const ParticleEffect& fx) {
+  if (!fx.isPlaying() || fx.duration <= 0.0f) return;
+  const float t = fx.elapsed();
+  const float life = std::clamp(t / fx.duration, 0.0f, 1.0f);
+  const glm::vec3 origin = fx.transform().position();
+  const float ground = settings.groundHeight;
+  const std::uint32_t base = Mix(fx.seed() * 2654435761u + fx.handleIndex() * 97u + 1u);
+  const GroupKey key{MeshKind::Box, false, 0, true, true};
+  for (int i = 0; i < fx.count; ++i) {
+    const std::uint32_t h = base + static_cast<std::uint32_t>(i) * 7919u;
+    const float angle = Unit(h) * 6.2831853f;
+    const float up = 0.35f + 0.65f * Unit(h + 1);
+    const float flat = std::sqrt(std::max(0.0f, 1.0f - up * up));
+    const glm::vec3 dir(std::cos(angle) * flat, up, std::sin(angle) * flat);
+    const float speed = fx.speed * (0.45f + 0.55f * Unit(h + 2));
+    glm::vec3 p = origin + dir * speed * t;
+    p.y -= 0.5f * fx.gravity * t * t;
+    const float size = fx.size * (1.0f - 0.5f * life) * (0.7f + 0.6f * Unit(h + 3));
+    p.y = std::max(p.y, ground + size * 0.5f);
+    const glm::vec3 axis = glm::normalize(glm::vec3(Unit(h + 4) - 0.5f, Unit(h + 5) - 0.5f, 0.3f));
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), p);
+    m = glm::rotate(m, t * (4.0f + 6.0f * Unit(h + 6)) + Unit(h + 7) * 6.0f, axis);
+    m = glm::scale(m, glm::vec3(size));
+    glm::vec4 color = glm::mix(fx.color, fx.colorB, Unit(h + 8));
+    color.a *= 1.0f - glm::smoothstep(0.55f, 1.0f, life);
+    AddInstance(key, m, color, {1, 1, 0, 0}, glm::vec4(0.0f));
+    ++stats_.particles;
+  }
+}
+
+void Renderer::CollectUi(Runtime& runtime, glm::ivec2 drawablePx) {
+  drawList_.Build(runtime, drawablePx);
+  uiBatcher_.Clear();
+  const auto& items = drawList_.items();
+  const float blinkOn = std::fmod(timeSeconds_, 1.0f) < 0.55f ? 1.0f : 0.0f;
+  auto caretFor = [&](const UiDrawItem& item) {
+    if (item.graphic->kind() != GraphicKind::Text || blinkOn == 0.0f) return false;
+    const auto* field = item.graphic->GetComponentInParent<InputField>();
+    return field && field->isFocused() && field->textComponent.Get() == item.graphic;
+  };
+  auto spriteFor = [&](const UiDrawItem& item) {
+    if (item.graphic->kind() != GraphicKind::Image) return -1;
+    const auto& img = static_cast<const Image&>(*item.graphic);
+    if (img.sprite.empty()) return -1;
+    const int slot = TextureSlot(img.sprite);
+    return slot == 0 ? -1 : slot;
+  };
+
+  // World canvases first, far to near, so nearer labels cover farther ones.
+  worldItems_.clear();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Canvas* c = items[i].canvas;
+    if (c->isScreenSpace()) continue;
+    const glm::vec3 p = c->transform().position();
+    const float depth = glm::dot(p - view_.position, camForward_);
+    if (depth <= 0.2f) continue;
+    worldItems_.emplace_back(depth, i);
+  }
+  std::stable_sort(worldItems_.begin(), worldItems_.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [depth, i] : worldItems_) {
+    const UiDrawItem& item = items[i];
+    const Canvas& c = *item.canvas;
+    const Transform& t = c.transform();
+    const float unit = c.worldUnitsPerUnit * t.lossyScale().x;
+    UiPlacement place;
+    place.origin = t.position();
+    place.axisX = (c.faceCamera ? camRight_ : t.right()) * unit;
+    place.axisY = (c.faceCamera ? camUp_ : t.up()) * unit;
+    uiBatcher_.AddItem(item, place, spriteFor(item), caretFor(item));
+  }
+  worldUiBatches_ = static_cast<int>(uiBatcher_.batches().size());
+  uiBatcher_.BreakBatch();
+  const UiPlacement screen;
+  for (const UiDrawItem& item : items)
+    if (item.canvas->isScreenSpace()) uiBatcher_.AddItem(item, screen, spriteFor(item), caretFor(item));
+  stats_.uiQuads = uiBatcher_.quadCount();
+}
+
+void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances) {
+  if (instances > 0)
+    glDrawElementsInstanced(mode, count, indexType, nullptr, instances);
+  else if (indexType)
+    glDrawElements(mode, count, indexType, nullptr);
+  else
+    glDrawArrays(mode, 0, count);
+  ++stats_.drawCalls;
+}
+
+void Renderer::DrawGroups(bool transparent) {
+  for (const Group& g : groups_) {
+    if (g.instances.empty() || g.key.transparent != transparent) continue;
+    ShaderProgram& p = g.key.lit ? lit_ : unlit_;
+    p.Use();
+    glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : (g.key.texture ? 0.5f : 0.0f));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh) + (g.key.lowDetail ? kMeshKindCount : 0)];
+    glBindVertexArray(mesh.vao.get());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+    const std::size_t base = g.first * sizeof(Instance);
+    const auto at = [&](std::size_t off) { return reinterpret_cast<const void*>(base + off); };
+    for (GLuint col = 0; col < 4; ++col)
+      glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            at(offsetof(Instance, model) + col * sizeof(glm::vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, uvTransform)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, emission)));
+    glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal0)));
+    glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal1)));
+    glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal2)));
+    Draw(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, static_cast<GLsizei>(g.instances.size()));
+  }
+}
+
+void Renderer::DrawRibbons() {
+  if (ribbon_.empty()) return;
+  Stream(GL_ARRAY_BUFFER, ribbonBuffer_, ribbonCapacity_, ribbon_.data(), ribbon_.size() * sizeof(RibbonVertex));
+  ribbonProgram_.Use();
+  glUniformMatrix4fv(ribbonProgram_.Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
+  glBindVertexArray(ribbonVao_.get());
+  Draw(GL_TRIANGLES, static_cast<GLsizei>(ribbon_.size()), 0, 0);
+}
+
+void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenViewProj) {
+  const auto& verts = uiBatcher_.vertices();
+  if (verts.empty()) return;
+  const std::size_t quads = verts.size() / 4;
+  if (quads > uiIndexQuads_) {
+    uiIndexQuads_ = std::max(quads, uiIndexQuads_ * 2 + 256);
+    std::vector<std::uint32_t> idx;
+    idx.reserve(uiIndexQuads_ * 6);
+    for (std::uint32_t q = 0; q < uiIndexQuads_; ++q)
+      for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+    glBindVertexArray(uiVao_.get());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer_.get());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+  }
+  Stream(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, verts.data(), verts.size() * sizeof(UiVertex));
+  ui_.Use();
+  glUniform1i(ui_.Uniform("uAtlas"), 0);
+  glUniform1i(ui_.Uniform("uSprite"), 1);
+  glUniform1f(ui_.Uniform("uEdge"), font_.edgeValue());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_.get());
+  glBindVertexArray(uiVao_.get());
+  glDisable(GL_DEPTH_TEST);
+  const auto& batches = uiBatcher_.batches();
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    const UiBatch& batch = batches[b];
+    const bool world = static_cast<int>(b) < worldUiBatches_;
+    glUniformMatrix4fv(ui_.Uniform("uViewProj"), 1, GL_FALSE, &(world ? worldViewProj : screenViewProj)[0][0]);
+    if (batch.sprite >= 0) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(batch.sprite)].get());
+      glActiveTexture(GL_TEXTURE0);
+    }
+    glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(std::uint32_t)));
+    ++stats_.drawCalls;
+  }
+}
+
+void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  screen_ = glm::max(drawablePx, glm::ivec2(1));
+  timeSeconds_ += realDt;
+  view_ = rig_.Update(runtime, realDt);
+  const Camera* cam = rig_.camera();
+  if (const Haptics* h = runtime.GetSystem<Haptics>()) {
+    const glm::vec2 s = h->ShakeOffset();
+    view_.position += view_.rotation * glm::vec3(s.x, s.y, 0.0f);
+  }
+  camRight_ = view_.rotation * glm::vec3(1, 0, 0);
+  camUp_ = view_.rotation * glm::vec3(0, 1, 0);
+  camForward_ = view_.rotation * glm::vec3(0, 0, 1);
+  const float aspect = static_cast<float>(screen_.x) / static_cast<float>(screen_.y);
+  pixelsPerUnitAtDepth1_ = 0.5f * static_cast<float>(screen_.y) / std::tan(glm::radians(view_.fieldOfView) * 0.5f);
+  const float nearClip = cam ? cam->nearClip : 0.1f;
+  const float farClip = cam ? cam->farClip : 400.0f;
+  viewProj_ = ProjectionMatrix(view_, aspect, nearClip, farClip) * ViewMatrix(view_);
+  const glm::vec4 sky = cam ? cam->backgroundColor : glm::vec4(0.55f, 0.80f, 0.98f, 1.0f);
+
+  CollectScene(runtime);
+  CollectUi(runtime, screen_);
+
+  // One upload for every instance group.
+  staging_.clear();
+  for (Group& g : groups_) {
+    g.first = staging_.size();
+    staging_.insert(staging_.end(), g.instances.begin(), g.instances.end());
+    if (!g.instances.empty()) ++stats_.meshGroups;
+  }
+  const auto t1 = Clock::now();
+  Stream(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, staging_.data(), staging_.size() * sizeof(Instance));
+
+  glViewport(0, 0, screen_.x, screen_.y);
+  glClearColor(sky.r, sky.g, sky.b, 1.0f);
+  glClearDepthf(1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+
+  // Light and fog are the same for both mesh programs.
+  glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f));
+  glm::vec3 lightColor(1.0f, 0.97f, 0.92f), ambient(0.45f, 0.48f, 0.55f);
+  if (const Light* light = runtime.FindObjectOfType<Light>(); light && light->enabled()) {
+    lightDir = light->transform().forward();
+    lightColor = light->color * light->intensity;
+    ambient = light->ambient;
+  }
+  for (ShaderProgram* p : {&lit_, &unlit_}) {
+    p->Use();
+    glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
+    glUniform1i(p->Uniform("uTex"), 0);
+    glUniform3fv(p->Uniform("uLightDir"), 1, &lightDir[0]);
+    glUniform3fv(p->Uniform("uLightColor"), 1, &lightColor[0]);
+    glUniform3fv(p->Uniform("uAmbient"), 1, &ambient[0]);
+    glUniform3fv(p->Uniform("uFogColor"), 1, &sky[0]);
+    glUniform2f(p->Uniform("uFog"), settings.fogStart, settings.fogEnd);
+    glUniform3fv(p->Uniform("uEye"), 1, &view_.position[0]);
+  }
+
+  DrawGroups(false);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawGroups(true);
+  DrawRibbons();
+  const glm::mat4 screenProj = glm::ortho(0.0f, static_cast<float>(screen_.x), 0.0f, static_cast<float>(screen_.y));
+  DrawUi(viewProj_, screenProj);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  const auto t2 = Clock::now();
+  stats_.buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  stats_.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+}
+
+std::optional<glm::vec2> Renderer::WorldToScreen(glm::vec3 world) const {
+  const glm::vec4 clip = viewProj_ * glm::vec4(world, 1.0f);
+  if (clip.w <= 1e-5f) return std::nullopt;
+  const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+  return (ndc * 0.5f + 0.5f) * glm::vec2(screen_);
+}
+
+}  // namespace sr::gl

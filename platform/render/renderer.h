@@ -1,0 +1,152 @@
+// Renderer: draws a Runtime's scene with OpenGL ES 3.0 into the current framebuffer.
+// It reads MeshRenderer, Camera/VirtualCamera (through CameraRig), Light, TrailRenderer,
+// ParticleEffect, Haptics' camera shake and the widget draw list, and never changes game state.
+// Batching: meshes are drawn instanced, one draw per (mesh, texture, lit, transparent) group with
+// colour, tiling, offset and emission per instance; soft shadow blobs, particles, all trails, all
+// world-space labels and all screen UI are a few draws more. Storage is reused: once warm a frame
+// allocates nothing. Needs a current GL context for its whole life.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui_draw_list.h"
+#include "platform/render/camera_rig.h"
+#include "platform/render/font_atlas.h"
+#include "platform/render/gl_handle.h"
+#include "platform/render/shader_program.h"
+#include "platform/render/ui_batcher.h"
+
+namespace sr {
+class Runtime;
+class TrailRenderer;
+class ParticleEffect;
+}
+
+namespace sr::gl {
+
+struct RenderStats {
+  int drawCalls = 0;
+  int meshGroups = 0;
+  int meshInstances = 0;
+  int shadowBlobs = 0;
+  int particles = 0;
+  int trailSegments = 0;
+  int uiQuads = 0;
+  // Wall-clock cost of this frame on the CPU, for benchmarks and overlays only: building the
+  // batches from the scene, then the GL calls (with a software rasteriser these include its
+  // vertex processing).
+  double buildMs = 0.0;
+  double submitMs = 0.0;
+};
+
+struct RenderSettings {
+  float fogStart = 45.0f;
+  float fogEnd = 120.0f;
+  float groundHeight = 0.0f;  // where shadow blobs lie
+};
+
+class Renderer {
+ public:
+  // desktopGl: the context is desktop GL 3.3 core (fallback), not GLES. Throws on shader errors or
+  // when the font cannot be loaded.
+  explicit Renderer(bool desktopGl = false, const std::string& fontPath = FontAtlas::kDefaultFont);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  RenderSettings settings;
+  // Round meshes whose radius on screen is below this many pixels use their low-detail version.
+  float lowDetailPixels = 9.0f;
+
+  // Draws one frame at this drawable size; realDt drives camera blends and damping.
+  void Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt);
+
+  const RenderStats& stats() const { return stats_; }
+  const ViewPose& view() const { return view_; }
+  const CameraRig& cameraRig() const { return rig_; }
+  const FontAtlas& font() const { return font_; }
+  // Where a world point lands on the last frame's screen (pixels, origin bottom-left), or nothing
+  // when it is behind the camera.
+  std::optional<glm::vec2> WorldToScreen(glm::vec3 world) const;
+
+ private:
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 uvTransform;  // tiling, offset
+    glm::vec4 emission;
+    glm::vec3 normal0, normal1, normal2;
+  };
+  struct GroupKey {
+    MeshKind mesh;
+    bool lowDetail;  // a round mesh a few pixels across: drawn with fewer segments
+    int texture;
+    bool lit;
+    bool transparent;
+    bool operator==(const GroupKey&) const = default;
+  };
+  struct Group {
+    GroupKey key;
+    std::vector<Instance> instances;
+    std::size_t first = 0;  // in the staging buffer
+  };
+  struct GpuMesh {
+    VertexArray vao;
+    Buffer vbo, ibo;
+    GLsizei indexCount = 0;
+  };
+  struct RibbonVertex {
+    glm::vec3 position;
+    glm::vec4 color;
+  };
+
+  int TextureSlot(const std::string& name);
+  Group& GroupFor(const GroupKey& key);
+  void AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
+  void CollectScene(Runtime& runtime);
+  void CollectTrail(const TrailRenderer& trail);
+  void CollectParticles(const ParticleEffect& effect);
+  void CollectUi(Runtime& runtime, glm::ivec2 drawablePx);
+  void DrawGroups(bool transparent);
+  void DrawRibbons();
+  void DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenViewProj);
+  void Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances);
+
+  bool desktopGl_;
+  FontAtlas font_;
+  ShaderProgram lit_, unlit_, ribbonProgram_, ui_;
+  std::vector<GpuMesh> meshes_;
+  std::vector<Texture> textures_;  // slot 0 is plain white
+  std::unordered_map<std::string, int> textureSlots_;
+  int shadowSlot_ = 0;
+  Texture atlas_;
+  Buffer instanceBuffer_, ribbonBuffer_, uiBuffer_, uiIndexBuffer_;
+  VertexArray ribbonVao_, uiVao_;
+  std::size_t instanceCapacity_ = 0, ribbonCapacity_ = 0, uiCapacity_ = 0, uiIndexQuads_ = 0;
+
+  CameraRig rig_;
+  ViewPose view_;
+  glm::mat4 viewProj_{1.0f};
+  glm::vec3 camRight_{1, 0, 0}, camUp_{0, 1, 0}, camForward_{0, 0, 1};
+  glm::ivec2 screen_{1, 1};
+  float pixelsPerUnitAtDepth1_ = 1.0f;
+  float timeSeconds_ = 0.0f;
+
+  std::vector<Group> groups_;
+  std::vector<Instance> staging_;
+  std::vector<RibbonVertex> ribbon_;
+  UiDrawList drawList_;
+  UiBatcher uiBatcher_;
+  std::vector<std::pair<float, std::size_t>> worldItems_;  // (distance, draw list index)
+  int worldUiBatches_ = 0;
+  RenderStats stats_;
+};
+
+}  // namespace sr::gl

@@ -1,0 +1,140 @@
+// The renderer's CPU-made assets: unit meshes, named textures and the glyph atlas with its layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/font_atlas.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/texture_maker.h"
+
+namespace sr::gl {
+namespace {
+
+struct MeshCase {
+  MeshKind kind;
+  glm::vec3 min, max;
+};
+
+TEST(MeshBuilderTest, UnitMeshesHaveTheDocumentedExtentsAndOutwardNormals) {
+  const glm::vec3 h(0.5f);
+  const MeshCase cases[] = {
+      {MeshKind::Box, -h, h},
+      {MeshKind::RoundedBox, -h, h},
+      {MeshKind::Sphere, -h, h},
+      {MeshKind::Cylinder, -h, h},
+      {MeshKind::Cone, -h, h},
+      {MeshKind::Capsule, -h, h},
+      {MeshKind::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
+      {MeshKind::Plane, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}},
+  };
+  for (const MeshCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    const MeshData m = BuildMesh(c.kind);
+    ASSERT_FALSE(m.vertices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const MeshVertex& v : m.vertices) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+      EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+      // Closed shapes: the normal never points back towards the centre.
+      if (c.kind != MeshKind::Quad && c.kind != MeshKind::Plane && glm::length(v.position) > 0.05f) {
+        EXPECT_GT(glm::dot(v.normal, v.position), -1e-4f);
+      }
+      EXPECT_GE(v.uv.x, -1e-5f);
+      EXPECT_LE(v.uv.x, 1.0f + 1e-5f);
+    }
+    for (std::uint16_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+    EXPECT_NEAR(glm::distance(lo, c.min), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(hi, c.max), 0.0f, 1e-3f);
+  }
+  // The cone's tip is on top; the plane's v grows towards +Z; the quad faces -Z.
+  const MeshData cone = BuildMesh(MeshKind::Cone);
+  for (const MeshVertex& v : cone.vertices)
+    if (v.position.y > 0.49f) {
+      EXPECT_LT(std::hypot(v.position.x, v.position.z), 1e-4f);
+    }
+  for (const MeshVertex& v : BuildMesh(MeshKind::Plane).vertices) EXPECT_FLOAT_EQ(v.uv.y, v.position.z + 0.5f);
+  for (const MeshVertex& v : BuildMesh(MeshKind::Quad).vertices) EXPECT_EQ(v.normal, glm::vec3(0, 0, -1));
+}
+
+TEST(TextureMakerTest, NamedTexturesExistTileAndUnknownNamesDoNot) {
+  for (const char* name : {"road", "wood", "grid", "cash", "coin", "net", "shadow", "white"}) {
+    SCOPED_TRACE(name);
+    const auto img = MakeProceduralTexture(name);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(img->width, kTextureSize);
+    EXPECT_EQ(img->rgba.size(), static_cast<std::size_t>(kTextureSize * kTextureSize * 4));
+  }
+  EXPECT_FALSE(MakeProceduralTexture("no-such-texture").has_value());
+  // Road: a dash of paint at the lane line a third across, asphalt in the gap between dashes.
+  const auto road = *MakeProceduralTexture("road");
+  const int lane = static_cast<int>(0.333f * kTextureSize);
+  EXPECT_GT(road.At(lane, kTextureSize * 2 / 5)[0], 220);
+  EXPECT_LT(road.At(lane, kTextureSize * 9 / 10)[0], 150);
+  EXPECT_LT(road.At(kTextureSize / 2, kTextureSize / 2)[0], 150);
+  // Seamless along the road: the first and last rows match, so the scroll never shows a seam.
+  int diff = 0;
+  for (int x = 0; x < kTextureSize; ++x) diff += std::abs(road.At(x, 0)[0] - road.At(x, kTextureSize - 1)[0]);
+  EXPECT_LT(diff / kTextureSize, 12);
+  // Net: mostly see-through with opaque cords.
+  const auto net = *MakeProceduralTexture("net");
+  int clear = 0;
+  for (int i = 3; i < static_cast<int>(net.rgba.size()); i += 4) clear += net.rgba[static_cast<std::size_t>(i)] < 20;
+  EXPECT_GT(clear, kTextureSize * kTextureSize / 3);
+  EXPECT_LT(clear, kTextureSize * kTextureSize * 9 / 10);
+}
+
+class FontAtlasTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { font_ = std::make_unique<FontAtlas>(FontAtlas::kDefaultFont); }
+  static void TearDownTestSuite() { font_.reset(); }
+  const FontAtlas& font() { return *font_; }
+
+ private:
+  static inline std::unique_ptr<FontAtlas> font_;
+};
+
+TEST_F(FontAtlasTest, WidthsScaleWithSizeAndLength) {
+  const float one = font().MeasureWidth("8", 100.0f);
+  EXPECT_GT(one, 30.0f);
+  EXPECT_NEAR(font().MeasureWidth("888", 100.0f), 3.0f * one, 0.5f) << "digits are monospaced";
+  EXPECT_NEAR(font().MeasureWidth("8", 50.0f), one * 0.5f, 0.01f);
+  EXPECT_NEAR(font().MeasureWidth("88\n8", 100.0f), 2.0f * one, 0.5f) << "widest line";
+  EXPECT_LT(font().MeasureWidth("AV", 100.0f), font().MeasureWidth("A", 100.0f) + font().MeasureWidth("V", 100.0f))
+      << "kerning pulls A and V together";
+}
+
+TEST_F(FontAtlasTest, LayoutPlacesTheBlockByAlignment) {
+  const Rect r{{100.0f, 100.0f}, {400.0f, 200.0f}};
+  std::vector<GlyphQuad> q;
+  font().Layout("42", 60.0f, r, {1.0f, 0.5f}, q);  // middle right
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_NEAR(q.back().max.x, 500.0f, 12.0f) << "ends at the right edge (the field has a little padding)";
+  EXPECT_GT(q.front().min.x, 400.0f);
+  const float mid = (q.front().min.y + q.front().max.y) * 0.5f;
+  EXPECT_NEAR(mid, 200.0f, 15.0f);
+  q.clear();
+  font().Layout("a\nb", 60.0f, r, {0.0f, 1.0f}, q);  // upper left, two lines
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_LT(q[1].max.y, q[0].min.y + 20.0f) << "the second line is below the first";
+  EXPECT_LT(q[0].max.y, 300.0f + 12.0f);
+  q.clear();
+  font().Layout("\xE4\xB8\xAD \xC3\x97", 60.0f, r, {0.0f, 0.0f}, q);  // an unbaked sign, a space, ×
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_NE(q[0].uvMin, q[1].uvMin) << "'?' for the unknown sign, × from the atlas";
+}
+
+TEST(Utf8Test, DecodesAndRejectsMalformedBytes) {
+  const std::string s = "A\xC3\x97\xE2\x82\xAC\xF0\x9F\x98\x80\xC3";
+  std::size_t i = 0;
+  EXPECT_EQ(NextCodepoint(s, i), 0x41u);
+  EXPECT_EQ(NextCodepoint(s, i), 0xD7u);
+  EXPECT_EQ(NextCodepoint(s, i), 0x20ACu);
+  EXPECT_EQ(NextCodepoint(s, i), 0x1F600u);
+  EXPECT_EQ(NextCodepoint(s, i), 0xFFFDu);
+  EXPECT_EQ(i, s.size());
+}
+
+}  // namespace
+}  // namespace sr::gl

@@ -1,0 +1,225 @@
+// The real renderer, offscreen: what lands on screen for the game's conventions, batching,
+// materials, effects, labels and widgets.
+#include <gtest/gtest.h>
+
+#include "engine/render/particle_effect.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "render_fixture.h"
+
+namespace sr::test {
+namespace {
+
+constexpr glm::vec3 kRed{1, 0, 0}, kBlue{0, 0, 1}, kGreen{0, 1, 0};
+auto IsColour(glm::vec3 c) {
+  return [c](const std::uint8_t* p) { return Near(p, c); };
+}
+
+using RendererTest = RenderFixture;
+
+TEST_F(RendererTest, PlusXIsRightAndPlusYIsUpSeenFromBehind) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 0.0f, -10.0f});
+  AddMesh(rt, MeshKind::Box, {2.0f, 0.0f, 0.0f}, glm::vec4(kRed, 1.0f));
+  AddMesh(rt, MeshKind::Box, {-2.0f, 0.0f, 0.0f}, glm::vec4(kBlue, 1.0f));
+  AddMesh(rt, MeshKind::Box, {0.0f, 2.5f, 0.0f}, glm::vec4(kGreen, 1.0f));
+  const auto img = Frames(rt);
+  const Blob red = FindPixels(img, IsColour(kRed)), blue = FindPixels(img, IsColour(kBlue)),
+             green = FindPixels(img, IsColour(kGreen));
+  ASSERT_GT(red.count, 100);
+  ASSERT_GT(blue.count, 100);
+  ASSERT_GT(green.count, 100);
+  EXPECT_GT(red.mean.x, img.width * 0.6f);
+  EXPECT_LT(blue.mean.x, img.width * 0.4f);
+  EXPECT_LT(green.mean.y, img.height * 0.4f);  // image rows from the top: up is near row 0
+  // WorldToScreen agrees with what was drawn (origin bottom-left).
+  const auto p = renderer->WorldToScreen({2.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(p.has_value());
+  EXPECT_NEAR(p->x, red.mean.x, 6.0f);
+  EXPECT_NEAR(static_cast<float>(img.height) - p->y, red.mean.y, 6.0f);
+}
+
+TEST_F(RendererTest, ShadowCastersGetASoftBlobOnTheGround) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 6.0f, -6.0f}, {0.0f, 0.0f, 0.0f});
+  AddMesh(rt, MeshKind::Plane, {0.0f, 0.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(30.0f, 1.0f, 30.0f));
+  auto& ball = AddMesh(rt, MeshKind::Sphere, {0.0f, 0.6f, 0.0f}, glm::vec4(kRed, 1.0f), glm::vec3(1.0f));
+  const auto plain = Frames(rt);
+  ball.castShadow = true;
+  const auto shaded = Frames(rt);
+  EXPECT_EQ(renderer->stats().shadowBlobs, 1);
+  // Just beside the ball (still inside the blob), the ground got darker; far away it did not.
+  const auto beside = renderer->WorldToScreen({0.55f, 0.0f, 0.0f});
+  ASSERT_TRUE(beside.has_value());
+  const int bx = static_cast<int>(beside->x), by = shaded.height - static_cast<int>(beside->y);
+  EXPECT_LT(shaded.At(bx, by)[0] + 30, plain.At(bx, by)[0]);
+  EXPECT_EQ(shaded.At(20, shaded.height - 20)[0], plain.At(20, plain.height - 20)[0]);
+}
+
+TEST_F(RendererTest, OneDrawPerMeshAndMaterialGroupWhateverTheColours) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 10.0f, -20.0f});
+  const auto boxes = MakeMaterial(glm::vec4(1.0f));
+  for (int i = 0; i < 60; ++i) {
+    auto& mr = AddMesh(rt, MeshKind::Box, {static_cast<float>(i % 10) - 5.0f, 0.0f, static_cast<float>(i / 10)}, glm::vec4(1.0f),
+                       glm::vec3(0.5f), true);
+    if (i % 2) mr.material().color = glm::vec4(1.0f, 0.2f, 0.2f, 1.0f);  // own colours still batch
+  }
+  for (int i = 0; i < 40; ++i)
+    AddMesh(rt, MeshKind::Sphere, {static_cast<float>(i % 8) - 4.0f, 2.0f, static_cast<float>(i / 8)}, glm::vec4(0, 1, 0, 1),
+            glm::vec3(0.5f), true);
+  AddMesh(rt, MeshKind::Box, {0.0f, -1.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(1.0f), true).material().texture = "wood";
+  renderer->lowDetailPixels = 0.0f;  // keep every sphere at full detail: one group
+  Frames(rt);
+  const auto& s = renderer->stats();
+  EXPECT_EQ(s.meshInstances, 101);
+  EXPECT_EQ(s.meshGroups, 3);  // plain boxes, spheres, wooden box
+  EXPECT_EQ(s.drawCalls, 3);
+  // Far away, the spheres (a few pixels across) switch to their low-detail mesh: still one draw.
+  renderer->lowDetailPixels = 1000.0f;
+  Frames(rt);
+  EXPECT_EQ(renderer->stats().meshGroups, 3);
+}
+
+TEST_F(RendererTest, TextureOffsetScrollsAndTilingRepeats) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 0.0f, -2.0f});
+  auto& quad = AddMesh(rt, MeshKind::Quad, {0.0f, 0.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(3.0f, 3.0f, 1.0f));
+  quad.material().texture = "road";
+  auto lightColumn = [](const gl::CapturedImage& img, int x) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y) n += img.At(x, y)[0] > 200 ? 1 : 0;
+    return n;
+  };
+  // The left edge line sits at u = 0.035: find it, then scroll across by half the texture.
+  const auto before = Frames(rt);
+  int lineX = -1, best = 0;
+  for (int x = 0; x < before.width; ++x)
+    if (const int n = lightColumn(before, x); n > best) best = n, lineX = x;
+  ASSERT_GT(best, before.height / 3);
+  quad.material().offset.x = 0.5f;
+  const auto scrolled = Frames(rt);
+  EXPECT_LT(lightColumn(scrolled, lineX), best / 4) << "the line moved away";
+  // Tiling 2 across: the edge line now shows twice as often.
+  quad.material().offset.x = 0.0f;
+  quad.material().tiling = {2.0f, 1.0f};
+  const auto tiled = Frames(rt);
+  int lines = 0;
+  bool in = false;
+  for (int x = 0; x < tiled.width; ++x) {
+    const bool light = lightColumn(tiled, x) > tiled.height / 3;
+    if (light && !in) ++lines;
+    in = light;
+  }
+  int linesBefore = 0;
+  in = false;
+  for (int x = 0; x < before.width; ++x) {
+    const bool light = lightColumn(before, x) > before.height / 3;
+    if (light && !in) ++linesBefore;
+    in = light;
+  }
+  EXPECT_EQ(lines, linesBefore * 2);
+}
+
+TEST_F(RendererTest, ParticlesBurstFallAndDisappear) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 1.0f, -8.0f}, {0.0f, 1.0f, 0.0f});
+  GameObject& fx = rt.CreateGameObject("Burst");
+  fx.transform().localPosition = {0.0f, 1.0f, 0.0f};
+  auto& p = fx.AddComponent<ParticleEffect>();
+  p.count = 20;
+  p.duration = 0.5f;
+  p.color = p.colorB = glm::vec4(kRed, 1.0f);
+  p.size = 0.3f;
+  p.gravity = 20.0f;
+  const auto early = Frames(rt, 3);
+  EXPECT_EQ(renderer->stats().particles, 20);
+  const Blob first = FindPixels(early, [](const std::uint8_t* q) { return q[0] > 120 && q[1] < 90 && q[2] < 90; });
+  EXPECT_GT(first.count, 50);
+  const auto later = Frames(rt, 12);
+  const Blob second = FindPixels(later, [](const std::uint8_t* q) { return q[0] > 120 && q[1] < 90 && q[2] < 90; });
+  ASSERT_GT(second.count, 0);
+  EXPECT_GT(second.mean.y, first.mean.y) << "gravity pulls the pieces down the screen";
+  Frames(rt, 30);
+  EXPECT_FALSE(fx.activeSelf());
+  EXPECT_EQ(renderer->stats().particles, 0);
+}
+
+TEST_F(RendererTest, TrailsDrawAsOneRibbonBehindTheirObjects) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 12.0f, 0.0f}, {0.0f, 0.0f, 0.01f});
+  std::vector<GameObject*> bullets;
+  for (int i = 0; i < 5; ++i) {
+    GameObject& b = rt.CreateGameObject("Bullet");
+    b.transform().localPosition = {static_cast<float>(i) * 1.5f - 3.0f, 0.0f, -3.0f};
+    auto& t = b.AddComponent<TrailRenderer>();
+    t.color = glm::vec4(kGreen, 1.0f);
+    t.width = 0.4f;
+    t.time = 1.0f;
+    bullets.push_back(&b);
+  }
+  for (int f = 0; f < 20; ++f) {
+    for (GameObject* b : bullets) b->transform().localPosition.z += 0.2f;
+    rt.Step(1.0f / 60.0f);
+    renderer->Render(rt, size(), 1.0f / 60.0f);
+  }
+  const auto img = gl::CaptureFramebuffer(size());
+  EXPECT_EQ(renderer->stats().drawCalls, 1);
+  EXPECT_GT(renderer->stats().trailSegments, 5 * 15);
+  const Blob green = FindPixels(img, [](const std::uint8_t* q) { return q[1] > 150 && q[0] < 150; });
+  EXPECT_GT(green.count, 5 * 200);
+}
+
+TEST_F(RendererTest, ScreenWidgetsDrawTheirShapesFillsAndText) {
+  Runtime rt(1);
+  AddCamera(rt);
+  GameObject& canvas = rt.CreateGameObject("Canvas");
+  canvas.AddComponent<Canvas>().referenceResolution = {540.0f, 960.0f};
+  auto place = [&](const char* name, glm::vec2 min, glm::vec2 sz) -> GameObject& {
+    GameObject& go = rt.CreateGameObject(name, &canvas.transform());
+    auto& r = go.AddComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = glm::vec2(0.0f);
+    r.anchoredPosition = min;
+    r.sizeDelta = sz;
+    return go;
+  };
+  auto& rounded = place("Rounded", {20, 700}, {200, 200}).AddComponent<Image>();
+  rounded.shape = ImageShape::RoundedRectangle;
+  rounded.cornerRadius = 60.0f;
+  rounded.color = glm::vec4(kRed, 1.0f);
+  auto& pie = place("Pie", {300, 700}, {200, 200}).AddComponent<Image>();
+  pie.shape = ImageShape::Circle;
+  pie.fillMethod = FillMethod::Radial;
+  pie.fillAmount = 0.25f;
+  pie.color = glm::vec4(kBlue, 1.0f);
+  auto& bar = place("Bar", {20, 400}, {500, 60}).AddComponent<Image>();
+  bar.fillAmount = 0.5f;
+  bar.color = glm::vec4(kGreen, 1.0f);
+  auto& text = place("Text", {20, 100}, {500, 200}).AddComponent<Text>();
+  text.text = "123";
+  text.fontSize = 160.0f;
+  text.color = glm::vec4(1.0f);
+  text.outlineWidth = 12.0f;
+  text.outlineColor = glm::vec4(0, 0, 0, 1);
+  const auto img = Frames(rt);
+  auto px = [&](int x, int yUp) { return img.At(x, img.height - 1 - yUp); };
+  EXPECT_TRUE(Near(px(120, 800), kRed)) << "centre of the rounded rect";
+  EXPECT_FALSE(Near(px(23, 703), kRed)) << "its corner is cut round";
+  EXPECT_TRUE(Near(px(25, 800), kRed)) << "but its edge is straight";
+  EXPECT_TRUE(Near(px(440, 860), kBlue)) << "the first quarter, clockwise from 12";
+  EXPECT_FALSE(Near(px(360, 740), kBlue)) << "the rest of the pie is empty";
+  EXPECT_FALSE(Near(px(440, 740), kBlue));
+  EXPECT_TRUE(Near(px(100, 430), kGreen));
+  EXPECT_FALSE(Near(px(400, 430), kGreen)) << "the bar is half full";
+  const Blob white = FindPixels(img, [](const std::uint8_t* q) { return q[0] > 240 && q[1] > 240 && q[2] > 240; }, {0, img.height - 300}, {img.width, img.height - 100});
+  const Blob black = FindPixels(img, [](const std::uint8_t* q) { return q[0] < 20 && q[1] < 20 && q[2] < 20; }, {0, img.height - 300}, {img.width, img.height - 100});
+  EXPECT_GT(white.count, 2000);
+  EXPECT_GT(black.count, 1000) << "the outline";
+  EXPECT_EQ(renderer->stats().drawCalls, 1) << "shapes and text share one draw";
+}
+
+}  // namespace
+}  // namespace sr::test
