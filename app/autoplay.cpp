@@ -7,6 +7,9 @@
 #include "app/game_session.h"
 #include "content/autoplay_bot.h"
 #include "engine/core/log.h"
+#include "platform/render/renderer.h"
+#include "platform/sdl_event_pump.h"
+#include "platform/sdl_window.h"
 
 namespace sr::app {
 
@@ -16,16 +19,33 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
   int status = 0;
   try {
     GameSession session(global);
-    session.Begin();
     Runtime& rt = session.runtime();
+    // With a window the bot plays at the screen's pace so a person can watch; headless it runs
+    // as fast as the machine allows.
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<gl::Renderer> renderer;
+    std::unique_ptr<SdlEventPump> pump;
+    if (!options.headless) {
+      WindowOptions wo;
+      if (!ParseWindowSize(global.window, wo)) wo = WindowOptions{};
+      window = std::make_unique<SdlWindow>(wo);
+      renderer = std::make_unique<gl::Renderer>(window->desktopGl());
+      pump = std::make_unique<SdlEventPump>(*window, rt);
+    }
+    session.Begin();
     content::AutoplayBot bot(rt, global.seed);
     const float dt = 1.0f / 60.0f;
     // Room for every run plus its screens; a run that overstays is given up on by the bot.
     const int maxFrames = static_cast<int>(static_cast<float>(options.levels) * (options.maxLevelSeconds + 60.0f) * 60.0f);
     std::size_t printed = 0;
     for (int frame = 0; frame < maxFrames && static_cast<int>(bot.results().size()) < options.levels; ++frame) {
+      if (pump && !pump->Pump()) break;  // the window was closed
       bot.Tick();
       rt.Step(dt);
+      if (renderer) {
+        renderer->Render(rt, window->drawableSize(), dt);
+        window->Swap();
+      }
       if (bot.runSeconds() > options.maxLevelSeconds) bot.GiveUp();
       for (; printed < bot.results().size(); ++printed) {
         const auto& r = bot.results()[printed];

@@ -20,18 +20,19 @@ struct DemoOptions {
 
 struct ScreenshotOptions {
   std::string out;
-  int frames = 30;
+  int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
+  std::string scene = "home";  // home, run (mid-run, bullets flying), pass (the pass screen), demo
 };
 
 int RunDemo(const GlobalOptions& global, const DemoOptions& options);
-// Opens the window and runs the demo scene until it is closed.
+// Opens the window and runs the game (splash, then the game scene) until it is closed.
 int RunWindow(const GlobalOptions& global);
 // Runs `frames` frames of the demo scene at fixed 1/60 s steps and writes the picture as a PNG.
 int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options);
 
 struct AutoplayOptions {
   int levels = 3;
-  bool headless = true;
+  bool headless = false;  // without --headless the bot plays in a window, at the screen's pace
   float maxLevelSeconds = 240.0f;  // game seconds before a run counts as never ending
   bool verbose = false;
 };

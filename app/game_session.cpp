@@ -6,8 +6,15 @@
 
 namespace sr::app {
 
-GameSession::GameSession(const GlobalOptions& global)
-    : store_(OpenProgressStore(global.dataDir)), library_(content::ContentLibrary::Load()),
+namespace {
+std::unique_ptr<KeyValueStore> OpenStore(const GlobalOptions& global, bool throwaway) {
+  if (throwaway && global.dataDir.empty()) return std::make_unique<MemoryKeyValueStore>();
+  return OpenProgressStore(global.dataDir);
+}
+}  // namespace
+
+GameSession::GameSession(const GlobalOptions& global, bool throwaway)
+    : store_(OpenStore(global, throwaway)), library_(content::ContentLibrary::Load()),
       runtime_(std::make_unique<Runtime>(global.seed)) {
   game::PP::SetStore(store_.get());
 }

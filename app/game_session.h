@@ -14,8 +14,9 @@ namespace sr::app {
 
 class GameSession {
  public:
-  // Opens the store (--data-dir or the user's data directory) and loads the content.
-  explicit GameSession(const GlobalOptions& global);
+  // Opens the store (--data-dir or the user's data directory) and loads the content. With
+  // `throwaway` the progress lives in memory only (screenshots must not touch a player's save).
+  explicit GameSession(const GlobalOptions& global, bool throwaway = false);
   ~GameSession();
 
   // Registers the scenes and loads `firstScene` (the splash by default) at the end of the next Step.

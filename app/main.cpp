@@ -25,9 +25,11 @@ int main(int argc, char** argv) {
   demoCmd->add_option("--seconds", demo.seconds, "Game seconds to run");
 
   sr::app::ScreenshotOptions shot;
-  auto* shotCmd = app.add_subcommand("screenshot", "Render the demo offscreen and write the picture as a PNG");
+  auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
-  shotCmd->add_option("--frames", shot.frames, "Frames to run at 1/60 s before the picture (default 30)");
+  shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), pass (the pass screen) or demo")
+      ->check(CLI::IsMember({"home", "run", "pass", "demo"}));
+  shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
 
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");

@@ -1,19 +1,47 @@
-// `squadrun screenshot --out FILE.png [--frames N]`: N frames of the demo at fixed 1/60 s steps,
-// rendered in a hidden window (SDL_VIDEODRIVER=offscreen works without a display), then the last
-// frame read back and written as a PNG. The same seed and frame count give the same picture.
+// `squadrun screenshot --out FILE.png [--scene home|run|pass|demo] [--frames N]`: plays the game
+// headless at fixed 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the
+// last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
+// final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
+// same picture.
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include "app/commands.h"
+#include "app/game_session.h"
+#include "content/autoplay_bot.h"
 #include "content/demo_scene.h"
+#include "content/ui/ui_names.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "game/core/game_controller.h"
 #include "platform/render/frame_capture.h"
 #include "platform/render/renderer.h"
 #include "platform/sdl_event_pump.h"
 #include "platform/sdl_window.h"
 
 namespace sr::app {
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// True once the scene shows the asked-for moment.
+std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene) {
+  if (scene == "run") return [&rt, &bot] { return bot.runSeconds() > 3.5f; };
+  if (scene == "pass") {
+    return [&rt] {
+      GameObject* claim = rt.Find(content::ui_names::Claim);
+      return claim != nullptr && rt.Find(content::ui_names::NoThanks) != nullptr;
+    };
+  }
+  return [&rt] {  // home: the game scene has loaded and its home panel has settled
+    return game::Game_Controller::Instance != nullptr && rt.Find(content::ui_names::Play) != nullptr &&
+           rt.time().timeSinceLevelLoad > 0.8f;
+  };
+}
+
+}  // namespace
 
 int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options) {
   WindowOptions wo;
@@ -26,17 +54,41 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
   try {
     SdlWindow window(wo);
     gl::Renderer renderer(window.desktopGl());
-    Runtime runtime(global.seed);
+    GameSession session(global, /*throwaway=*/true);
+    Runtime& runtime = session.runtime();
     SdlEventPump pump(window, runtime);
-    content::RegisterDemoScene(runtime, 0);
-    runtime.LoadScene(0);
-    runtime.Step(0.0f);
-    constexpr float kStep = 1.0f / 60.0f;
     const int frames = options.frames < 1 ? 1 : options.frames;
-    for (int f = 0; f < frames; ++f) {
-      runtime.Step(kStep);
-      renderer.Render(runtime, window.drawableSize(), kStep);
-      if (f + 1 < frames) window.Swap();
+    if (options.scene == "demo") {
+      content::RegisterDemoScene(runtime, 0);
+      runtime.LoadScene(0);
+      runtime.Step(0.0f);
+      for (int f = 0; f < frames; ++f) {
+        runtime.Step(kStep);
+        renderer.Render(runtime, window.drawableSize(), kStep);
+        if (f + 1 < frames) window.Swap();
+      }
+    } else {
+      session.Begin();
+      content::AutoplayBot bot(runtime, global.seed);
+      auto reached = MomentReached(runtime, bot, options.scene);
+      // Step without drawing until the moment (the renderer reads the scene; it never changes it),
+      // then draw a few frames so camera blends and trails have settled.
+      int guard = 60 * 180;
+      const bool botPlays = options.scene != "home";  // at home nobody has touched anything yet
+      while (!reached() && guard-- > 0) {
+        if (botPlays) bot.Tick();
+        runtime.Step(kStep);
+      }
+      if (guard <= 0) {
+        std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
+        return 1;
+      }
+      for (int f = 0; f < frames; ++f) {
+        if (options.scene == "run") bot.Tick();  // keep steering; press nothing on the screens
+        runtime.Step(kStep);
+        renderer.Render(runtime, window.drawableSize(), kStep);
+        if (f + 1 < frames) window.Swap();
+      }
     }
     const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
     if (!gl::WritePng(options.out, image)) {
@@ -44,9 +96,9 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       return 1;
     }
     const auto& s = renderer.stats();
-    std::printf("screenshot: %s, %dx%d after %d frames (%d draw calls, %d mesh instances, %d shadows; %s)\n",
-                options.out.c_str(), image.width, image.height, frames, s.drawCalls, s.meshInstances, s.shadowBlobs,
-                window.glDescription().c_str());
+    std::printf("screenshot: %s (%s), %dx%d (%d draw calls, %d mesh instances, %d shadows; %s)\n",
+                options.out.c_str(), options.scene.c_str(), image.width, image.height, s.drawCalls, s.meshInstances,
+                s.shadowBlobs, window.glDescription().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "squadrun: %s\n", e.what());
     return 1;

@@ -1,6 +1,7 @@
-// `squadrun` with no subcommand: the demo scene in a window. The frame is: drain SDL's events into
-// Input, Step the runtime by the real time since the last frame (capped so a stall never fast-
-// forwards the game), render, swap. Input reaches the screen in the next frame.
+// `squadrun` with no subcommand: the game in a window: the splash, then the game scene, with sound
+// and controller rumble where the machine has them. The frame is: drain SDL's events into Input,
+// Step the runtime by the real time since the last frame (capped so a stall never fast-forwards the
+// game), render, swap. Progress is flushed when the window closes.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -8,11 +9,15 @@
 #include <exception>
 
 #include "app/commands.h"
-#include "content/demo_scene.h"
+#include "app/game_session.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/haptics/haptics.h"
 #include "platform/render/renderer.h"
+#include "platform/sdl_audio_backend.h"
 #include "platform/sdl_event_pump.h"
+#include "platform/sdl_haptics.h"
 #include "platform/sdl_window.h"
 
 namespace sr::app {
@@ -28,10 +33,12 @@ int RunWindow(const GlobalOptions& global) {
     SdlWindow window(wo);
     Log::Info("window: {}", window.glDescription());
     gl::Renderer renderer(window.desktopGl());
-    Runtime runtime(global.seed);
+    GameSession session(global);
+    Runtime& runtime = session.runtime();
+    runtime.GetOrAddSystem<Audio>().SetBackend(CreateSdlAudioBackend());
+    runtime.GetOrAddSystem<Haptics>().SetDevice(std::make_unique<SdlHaptics>());
     SdlEventPump pump(window, runtime);
-    content::RegisterDemoScene(runtime, 0);
-    runtime.LoadScene(0);
+    session.Begin();
     runtime.Step(0.0f);
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

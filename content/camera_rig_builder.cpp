@@ -31,9 +31,9 @@ CameraRigs BuildCameraRigs(sr::Runtime& rt, sr::Transform& squadRoot) {
   eye.blendSeconds = 0.6f;
 
   // Home: close behind and above the leader, so the player sees the insect they will run with.
-  r.home = &Rig(rt, cameras.transform(), "HomeCamera", squadRoot, {0.0f, 3.6f, 5.2f}, {0.0f, 0.9f, -2.5f}, 55.0f, 0.0f);
+  r.home = &Rig(rt, cameras.transform(), "HomeCamera", squadRoot, {0.0f, 3.2f, 4.6f}, {0.0f, 0.2f, -1.2f}, 55.0f, 0.0f);
   // Runner: higher and further back, looking well ahead down the road at what is coming.
-  r.runner = &Rig(rt, cameras.transform(), "RunnerCam", squadRoot, {0.0f, 7.5f, 9.5f}, {0.0f, 0.0f, -8.0f}, 60.0f, 0.1f);
+  r.runner = &Rig(rt, cameras.transform(), "RunnerCam", squadRoot, {0.0f, 5.6f, 7.2f}, {0.0f, 0.0f, -7.0f}, 60.0f, 0.1f);
   // Grid: nearly top-down over the squad (later the grid area), so every cell is in view.
   r.grid = &Rig(rt, cameras.transform(), "GridAreaCam", squadRoot, {0.0f, 11.0f, 6.0f}, {0.0f, 0.0f, -1.5f}, 60.0f, 0.0f);
   // Wall smashing: pulled back and up, so the whole stack of walls ahead is readable.

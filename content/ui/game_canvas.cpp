@@ -25,8 +25,8 @@ sr::GameObject& BuildHome(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Mana
   Shape(rt, home, "Level_Pill", sr::ImageShape::RoundedRectangle, {0.05f, 0.1f, 0.3f, 0.45f}, kTop, {0, -250},
         {560, 150}, 75);
   ui.text_Level = &Label(rt, home, names::LevelText, "", 96, White, kTop, {0, -250}, {560, 150}, 7);
-  ui.Button_Play = &ChunkyButton(rt, home, names::Play, "PLAY", Green, {0.5f, 0.27f}, {0, 0}, {640, 240}, 130);
-  Label(rt, home, "Drag_Hint", "HOLD & DRAG TO STEER", 52, White, {0.5f, 0.27f}, {0, -200}, {1000, 80}, 5);
+  ui.Button_Play = &ChunkyButton(rt, home, names::Play, "PLAY", Green, {0.5f, 0.17f}, {0, 0}, {640, 240}, 130);
+  Label(rt, home, "Drag_Hint", "HOLD & DRAG TO STEER", 52, White, {0.5f, 0.17f}, {0, -200}, {1000, 80}, 5);
   ui.Panel_Home = &home;
   return home;
 }
