@@ -1,5 +1,6 @@
-// `squadrun autoplay`: the bot plays N levels through the real input path and reports each one.
-// Exit status: 0 when every level ended and nothing logged an error; 1 otherwise.
+// `squadrun autoplay`: the bot plays until it has passed N levels (retrying after fails) through the
+// real input path, one line per attempt. Exit status: 0 when every attempt ended and nothing logged
+// an error; 1 otherwise.
 #include <cstdio>
 #include <exception>
 
@@ -36,9 +37,20 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     content::AutoplayBot bot(rt, global.seed);
     const float dt = 1.0f / 60.0f;
     // Room for every run plus its screens; a run that overstays is given up on by the bot.
-    const int maxFrames = static_cast<int>(static_cast<float>(options.levels) * (options.maxLevelSeconds + 60.0f) * 60.0f);
+    const int maxFrames = static_cast<int>(static_cast<float>(options.levels) * 4.0f * (options.maxLevelSeconds + 60.0f) * 60.0f);
     std::size_t printed = 0;
-    for (int frame = 0; frame < maxFrames && static_cast<int>(bot.results().size()) < options.levels; ++frame) {
+    // A level counts once it is passed; a fail is followed by Retry and another attempt.
+    auto passes = [&bot] {
+      int n = 0;
+      for (const auto& r : bot.results()) n += r.outcome == "pass";
+      return n;
+    };
+    auto timeouts = [&bot] {
+      int n = 0;
+      for (const auto& r : bot.results()) n += r.outcome == "timeout";
+      return n;
+    };
+    for (int frame = 0; frame < maxFrames && passes() < options.levels && timeouts() == 0; ++frame) {
       if (pump && !pump->Pump()) break;  // the window was closed
       bot.Tick();
       rt.Step(dt);
@@ -60,11 +72,10 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       failed += r.outcome == "fail";
       timedOut += r.outcome == "timeout";
     }
-    const int played = static_cast<int>(bot.results().size());
-    if (played < options.levels || timedOut > 0) status = 1;
+    if (passed < options.levels || timedOut > 0) status = 1;
     if (errors.ErrorCount() > 0) status = 1;
-    std::printf("autoplay: %d of %d levels played, %d passed, %d failed, %d timed out, %d errors logged, %.1f game seconds\n",
-                played, options.levels, passed, failed, timedOut, errors.ErrorCount(),
+    std::printf("autoplay: %d of %d levels passed in %d attempts, %d failed, %d timed out, %d errors logged, %.1f game seconds\n",
+                passed, options.levels, static_cast<int>(bot.results().size()), failed, timedOut, errors.ErrorCount(),
                 static_cast<double>(rt.time().time));
     for (const auto& line : errors.Lines())
       if (line.level == LogLevel::Error) std::printf("  error: %s\n", line.text.c_str());

@@ -71,6 +71,9 @@ void AutoplayBot::Tick() {
     running_ = true;
     runStartedAt_ = rt_.time().time;
     preferredX_ = random_.Range(-1.5f, 1.5f);
+    // Now and then the bot does not look where it is going, so the fail screen and Retry get
+    // their share of play too.
+    careless_ = random_.Range(0, 4) == 0;
     runLevel_ = game::PP::CurrentLevelNumber() + 1;
   }
   if (running_ && (state == game::GameState::MissionPass || state == game::GameState::MissionFail ||
@@ -107,6 +110,7 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
   constexpr float kMargin = 1.3f;      // half the squad's width and a little room
   constexpr float kEdge = 4.2f;
   float target = preferredX_;
+  if (careless_) return std::clamp(target, -kEdge, kEdge);
   for (int pass = 0; pass < 3; ++pass) {
     bool moved = false;
     for (game::Spikes* spikes : rt_.FindObjectsOfType<game::Spikes>()) {

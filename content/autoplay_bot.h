@@ -1,5 +1,5 @@
 // AutoplayBot: plays the game through the real input path, as a simple player would: it presses
-// Play, steers with a finger drag, takes the new skin, claims or declines the reward, retries after a
+// Play, steers with a finger drag (now and then carelessly), takes the new skin, claims or declines the reward, retries after a
 // fail, and writes down how each level went.
 // Guarantees: every action is a touch fed through the input script (the same path as a finger);
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
@@ -59,6 +59,7 @@ class AutoplayBot {
   bool fingerDown_ = false;
   glm::vec2 finger_{0.0f};
   float preferredX_ = 0.0f;
+  bool careless_ = false;  // this attempt ignores the spikes
 };
 
 }  // namespace content
