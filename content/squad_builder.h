@@ -13,8 +13,9 @@
 
 namespace content {
 
-// Rows of Insects_For_Player: two joining-insect rows, then one leader row per skin 0..18.
-inline constexpr int kPlayerInsectRows = 21;
+// Rows of Insects_For_Player: two joining-insect rows, then one leader row per skin 0..19 (skin 19 is
+// what a player has once the last skin on offer, 18, has been taken).
+inline constexpr int kPlayerInsectRows = 22;
 inline constexpr const char* kBonusLeaderTemplate = "Player_Insect_BonusLeader";
 std::string PlayerInsectTemplate(int row);  // "Player_Insect_00" ...
 

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/core/pp.h"
+#include "engine/storage/key_value_store.h"
 #include "platform/sqlite_store.h"
 #include "platform/store_test_support.h"
 
@@ -64,6 +65,38 @@ TEST(EndToEndTest, FreshPlayerFinishesTheFirstLevelAndItIsSaved) {
   EXPECT_EQ(ReadStored(file, "PlayerCash"), 150);
   EXPECT_EQ(ReadStored(file, "Music"), 1);  // the splash's first-run settings
   EXPECT_EQ(ReadStored(file, "Vibration"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A player who has taken every skin (stored skin 19) still plays: the leader row exists, and the
+// finish goes straight to the pass screen.
+TEST(EndToEndTest, PlayerWithEverySkinTakenPlaysOnWithoutErrors) {
+  sr::MemoryKeyValueStore store;
+  store.SetInt("CurrentSpider", 19);
+  game::PP::SetStore(&store);
+  sr::LogCapture log;
+  const auto library = content::ContentLibrary::Load();
+  std::vector<content::LevelResult> results;
+  {
+    sr::Runtime rt(5);
+    content::RegisterScenes(rt, library);
+    rt.LoadScene(content::kGameScene);
+    content::AutoplayBot bot(rt, 5);
+    for (int frame = 0; frame < 60 * 120 && bot.results().empty(); ++frame) {
+      bot.Tick();
+      rt.Step(1.0f / 60.0f);
+    }
+    results = bot.results();
+  }
+  game::PP::SetStore(nullptr);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].outcome, "pass");
+  EXPECT_EQ(store.GetInt("CurrentSpider", -1), 19);
+  EXPECT_EQ(store.GetInt("CurrentLevel", -1), 1);
+  EXPECT_EQ(log.ErrorCount(), 0);
 }
 
 }  // namespace
