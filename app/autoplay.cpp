@@ -19,7 +19,8 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
   Log::SetConsoleEnabled(options.verbose);
   int status = 0;
   try {
-    GameSession session(global);
+    // The bot never plays on a player's own save: without --data-dir its progress lives in memory.
+    GameSession session(global, /*throwaway=*/true);
     Runtime& rt = session.runtime();
     // With a window the bot plays at the screen's pace so a person can watch; headless it runs
     // as fast as the machine allows.

@@ -15,7 +15,8 @@ namespace sr::app {
 class GameSession {
  public:
   // Opens the store (--data-dir or the user's data directory) and loads the content. With
-  // `throwaway` the progress lives in memory only (screenshots must not touch a player's save).
+  // `throwaway` and no --data-dir, the progress lives in memory only (the bot and screenshots never
+  // touch a player's save).
   explicit GameSession(const GlobalOptions& global, bool throwaway = false);
   ~GameSession();
 
