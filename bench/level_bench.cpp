@@ -4,6 +4,8 @@
 // per wall second) and the heap allocations per frame while the squad runs with warm pools.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,20 +22,6 @@
 #include "game/core/game_controller.h"
 #include "game/core/pp.h"
 
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -66,10 +54,10 @@ void BM_HeadlessLevel(benchmark::State& state) {
     for (int frame = 0; frame < 60 * 300 && bot.results().size() < target; ++frame) {
       bot.Tick();
       const bool steady = bot.runSeconds() > 3.0f;  // pools warm, squad firing
-      const std::uint64_t before = gAllocations.load(std::memory_order_relaxed);
+      const std::uint64_t before = bench::Allocations();
       rt.Step(1.0f / 60.0f);
       if (steady && bot.runUnderWay()) {
-        runAllocations += gAllocations.load(std::memory_order_relaxed) - before;
+        runAllocations += bench::Allocations() - before;
         ++runFrames;
       }
     }

@@ -5,6 +5,8 @@
 // BM_TriggerBullets: the spheres are triggers themselves on a layer that ignores itself.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -17,22 +19,6 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions. They pair malloc with free on purpose;
-// GCC cannot see that both sides are replaced together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -102,9 +88,9 @@ void RunField(benchmark::State& state, bool bulletsAreTriggers) {
   for (int i = 0; i < 100; ++i) step();  // warm: buffers grown, every contact seen once
 
   enters = 0;
-  const std::uint64_t allocationsBefore = gAllocations.load();
+  const std::uint64_t allocationsBefore = bench::gAllocations.load();
   for (auto _ : state) step();
-  const std::uint64_t allocations = gAllocations.load() - allocationsBefore;
+  const std::uint64_t allocations = bench::gAllocations.load() - allocationsBefore;
 
   const double steps = static_cast<double>(state.iterations());
   state.counters["per_body"] =

@@ -5,6 +5,8 @@
 // pool sizes, which must stay put once every bullet has flown.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -33,22 +35,6 @@
 #include "game/data/upgrade_data.h"
 #include "game/ui/sound_manager.h"
 
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions. They pair malloc with free on purpose;
-// GCC cannot see that both sides are replaced together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -137,12 +123,12 @@ void BM_SteadyFiring(benchmark::State& state) {
     const std::uint64_t playsBefore = silent.plays;
 
     std::uint64_t inFlight = 0;
-    const std::uint64_t allocationsBefore = gAllocations.load();
+    const std::uint64_t allocationsBefore = bench::gAllocations.load();
     for (auto _ : state) {
       rt.Step(kFrame);
       for (std::size_t i = 0; i < pool.BulletCount(); ++i) inFlight += pool.BulletAt(i)->activeSelf() ? 1u : 0u;
     }
-    const std::uint64_t allocations = gAllocations.load() - allocationsBefore;
+    const std::uint64_t allocations = bench::gAllocations.load() - allocationsBefore;
 
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;

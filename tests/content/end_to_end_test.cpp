@@ -32,6 +32,21 @@ int ReadStored(const std::filesystem::path& file, const char* key) {
   return value;
 }
 
+// Builds the game on the store PP points at, starting at `scene`, and lets the bot play until its
+// first attempt has ended and the next one has loaded.
+std::vector<content::LevelResult> PlayOneAttempt(const content::ContentLibrary& library, int scene,
+                                                 std::uint64_t seed) {
+  sr::Runtime rt(seed);
+  content::RegisterScenes(rt, library);
+  rt.LoadScene(scene);
+  content::AutoplayBot bot(rt, seed);
+  for (int frame = 0; frame < 60 * 120 && bot.results().empty(); ++frame) {
+    bot.Tick();
+    rt.Step(1.0f / 60.0f);
+  }
+  return bot.results();
+}
+
 TEST(EndToEndTest, FreshPlayerFinishesTheFirstLevelAndItIsSaved) {
   sr::test::TempDir dir;
   const auto file = dir / "progress.db";
@@ -40,19 +55,7 @@ TEST(EndToEndTest, FreshPlayerFinishesTheFirstLevelAndItIsSaved) {
   {
     auto store = sr::SqliteKeyValueStore::Open(file);
     game::PP::SetStore(store.get());
-    const auto library = content::ContentLibrary::Load();
-    {
-      sr::Runtime rt(11);
-      content::RegisterScenes(rt, library);
-      rt.LoadScene(content::kSplashScene);
-      content::AutoplayBot bot(rt, 11);
-      // One level and its reward, then the next attempt's first frames.
-      for (int frame = 0; frame < 60 * 120 && bot.results().empty(); ++frame) {
-        bot.Tick();
-        rt.Step(1.0f / 60.0f);
-      }
-      results = bot.results();
-    }
+    results = PlayOneAttempt(content::ContentLibrary::Load(), content::kSplashScene, 11);
     game::PP::SetStore(nullptr);
   }
   ASSERT_EQ(results.size(), 1u);
@@ -67,10 +70,6 @@ TEST(EndToEndTest, FreshPlayerFinishesTheFirstLevelAndItIsSaved) {
   EXPECT_EQ(ReadStored(file, "Vibration"), 1);
 }
 
-}  // namespace
-
-namespace {
-
 // A player who has taken every skin (stored skin 19) still plays: the leader row exists, and the
 // finish goes straight to the pass screen.
 TEST(EndToEndTest, PlayerWithEverySkinTakenPlaysOnWithoutErrors) {
@@ -78,19 +77,7 @@ TEST(EndToEndTest, PlayerWithEverySkinTakenPlaysOnWithoutErrors) {
   store.SetInt("CurrentSpider", 19);
   game::PP::SetStore(&store);
   sr::LogCapture log;
-  const auto library = content::ContentLibrary::Load();
-  std::vector<content::LevelResult> results;
-  {
-    sr::Runtime rt(5);
-    content::RegisterScenes(rt, library);
-    rt.LoadScene(content::kGameScene);
-    content::AutoplayBot bot(rt, 5);
-    for (int frame = 0; frame < 60 * 120 && bot.results().empty(); ++frame) {
-      bot.Tick();
-      rt.Step(1.0f / 60.0f);
-    }
-    results = bot.results();
-  }
+  const auto results = PlayOneAttempt(content::ContentLibrary::Load(), content::kGameScene, 5);
   game::PP::SetStore(nullptr);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].outcome, "pass");
