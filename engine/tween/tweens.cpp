@@ -47,43 +47,39 @@ Tween Tweens::Create(Kind kind, float duration, Object* owner, const void* targe
   return Tween(this, index, slot.generation);
 }
 
+Tween Tweens::CreateOnTransform(Kind kind, Transform& target, float duration, Object* owner) {
+  Tween t = Create(kind, duration, owner, Key(&target));
+  slots_[t.index_]->rec.transform.Reset(&target);
+  return t;
+}
+
 Tween Tweens::Position(Transform& target, const glm::vec3& to, float duration, Object* owner) {
-  Tween t = Create(Kind::Position, duration, owner, Key(&target));
-  Record& r = slots_[t.index_]->rec;
-  r.transform.Reset(&target);
-  r.goal = to;
+  Tween t = CreateOnTransform(Kind::Position, target, duration, owner);
+  slots_[t.index_]->rec.goal = to;
   return t;
 }
 
 Tween Tweens::LocalPosition(Transform& target, const glm::vec3& to, float duration, Object* owner) {
-  Tween t = Create(Kind::LocalPosition, duration, owner, Key(&target));
-  Record& r = slots_[t.index_]->rec;
-  r.transform.Reset(&target);
-  r.goal = to;
+  Tween t = CreateOnTransform(Kind::LocalPosition, target, duration, owner);
+  slots_[t.index_]->rec.goal = to;
   return t;
 }
 
 Tween Tweens::Rotation(Transform& target, const glm::quat& to, float duration, Object* owner) {
-  Tween t = Create(Kind::Rotation, duration, owner, Key(&target));
-  Record& r = slots_[t.index_]->rec;
-  r.transform.Reset(&target);
-  r.qGoal = glm::normalize(to);
+  Tween t = CreateOnTransform(Kind::Rotation, target, duration, owner);
+  slots_[t.index_]->rec.qGoal = glm::normalize(to);
   return t;
 }
 
 Tween Tweens::LocalRotation(Transform& target, const glm::quat& to, float duration, Object* owner) {
-  Tween t = Create(Kind::LocalRotation, duration, owner, Key(&target));
-  Record& r = slots_[t.index_]->rec;
-  r.transform.Reset(&target);
-  r.qGoal = glm::normalize(to);
+  Tween t = CreateOnTransform(Kind::LocalRotation, target, duration, owner);
+  slots_[t.index_]->rec.qGoal = glm::normalize(to);
   return t;
 }
 
 Tween Tweens::Scale(Transform& target, const glm::vec3& to, float duration, Object* owner) {
-  Tween t = Create(Kind::Scale, duration, owner, Key(&target));
-  Record& r = slots_[t.index_]->rec;
-  r.transform.Reset(&target);
-  r.goal = to;
+  Tween t = CreateOnTransform(Kind::Scale, target, duration, owner);
+  slots_[t.index_]->rec.goal = to;
   return t;
 }
 

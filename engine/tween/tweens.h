@@ -106,6 +106,7 @@ class Tweens : public RuntimeSystem {
   };
 
   Tween Create(Kind kind, float duration, Object* owner, const void* target);
+  Tween CreateOnTransform(Kind kind, Transform& target, float duration, Object* owner);
   template <class Match>
   int KillMatching(Match&& match, bool complete);
   Record* Find(std::uint32_t index, std::uint32_t generation);
