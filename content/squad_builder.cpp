@@ -91,9 +91,8 @@ Squad BuildSquad(sr::Runtime& rt, sr::Transform& levelsTransform, const SquadSet
   box.isTrigger = true;
   box.size = glm::vec3(1.2f, 1.2f, 1.4f);
   box.center = glm::vec3(0.0f, 0.6f, 0.0f);
-  // The box stands for the leader, whose own trigger is off: the squad's bullets, leaving from
-  // muzzles inside it, fly through it as through every other insect of the squad.
-  s.squad->AddComponent<game::Player_Additional_Insect>();
+  // The box stands for the leader, whose own trigger is off. The squad's bullets, leaving from
+  // muzzles inside it, fly through it: Character_Controller carries the pass-through marker.
 
   s.visual = &rt.CreateGameObject("Visual", &s.squad->transform());
   // Slots 0..2 (children 0..2, before the leader): flanking behind the leader, then straight behind.

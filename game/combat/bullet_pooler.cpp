@@ -1,6 +1,5 @@
 // Bullet_Pooler: filling, tinting, the round-robin search and growth.
-// Bullets added by growth take the skin's colour too: a squad whose later bullets came out in the
-// template's colour would look like it had changed weapons in the middle of a run.
+// Only the bullets of the first fill are tinted; bullets added by growth keep the template's colour.
 #include "game/combat/bullet_pooler.h"
 
 #include <algorithm>
@@ -33,13 +32,13 @@ void Bullet_Pooler::Start() {
     hasTint_ = true;
   }
   bullets.reserve(static_cast<std::size_t>(std::max(PoolSize, 0) + std::max(NewBulletCount, 0)));
-  AddBullets(PoolSize);
+  AddBullets(PoolSize, hasTint_);
 }
 
-void Bullet_Pooler::AddBullets(int count) {
+void Bullet_Pooler::AddBullets(int count, bool tinted) {
   for (int i = 0; i < count; ++i) {
     sr::GameObject& clone = runtime().Instantiate(bulletPrefab, &transform());
-    if (hasTint_) {
+    if (tinted) {
       if (auto* mesh = clone.GetComponentInChildren<sr::MeshRenderer>()) {
         sr::Material& m = mesh->material();
         m.color = tint_;
@@ -71,7 +70,7 @@ sr::GameObject* Bullet_Pooler::FindIdle() {
 sr::GameObject* Bullet_Pooler::GetBullet() {
   if (sr::GameObject* b = FindIdle()) return b;
   if (NewBulletCount < 1 || !templateReady_) return nullptr;
-  AddBullets(NewBulletCount);
+  AddBullets(NewBulletCount, false);
   return FindIdle();
 }
 

@@ -2,8 +2,8 @@
 // frame, tinted in the colour of the player's skin, and hands out an idle one (inactive in the
 // hierarchy) per request, searching from just after the last one handed out.
 // Guarantees: bullets are never destroyed while the scene lives; when none is idle the pool grows by
-// NewBulletCount clones (tinted like the rest) and hands out the first new one; with growth off
-// (NewBulletCount < 1) it returns null. In steady firing a request succeeds at its first look and
+// NewBulletCount clones (in the template's own colour) and hands out the first new one; with growth
+// off (NewBulletCount < 1) it returns null. In steady firing a request succeeds at its first look and
 // allocates nothing.
 #pragma once
 
@@ -47,7 +47,7 @@ class Bullet_Pooler : public sr::Component {
   sr::GameObject* BulletAt(std::size_t i) const { return bullets[i].Get(); }
 
  private:
-  void AddBullets(int count);
+  void AddBullets(int count, bool tinted);
   sr::GameObject* FindIdle();
 
   std::vector<sr::Ref<sr::GameObject>> bullets;

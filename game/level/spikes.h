@@ -2,8 +2,9 @@
 // the squad itself ("Player") touching them fails the level.
 // Guarantees: on a "Player" contact the spikes' own motion (a TweenAnimation on their object) is
 // paused before MissionFail is asked for, so they freeze where they hit; a lost insect's object is
-// deactivated and a death effect plays where it stood; anything else is ignored. Spikes keep working
-// for the whole level (the state machine acts on the first fail only).
+// deactivated, the squad's shoot points are rebuilt without it and a death effect plays where it
+// stood; anything else is ignored. Spikes keep working for the whole level (the state machine acts
+// on the first fail only).
 #pragma once
 
 #include "engine/core/component.h"

@@ -18,6 +18,7 @@
 #include "engine/core/transform.h"
 #include "engine/path/path_mover.h"
 #include "engine/ui/input_field.h"
+#include "game/combat/bullet_not_interactable.h"
 #include "game/core/execution_order.h"
 #include "game/player/levels_ref.h"
 #include "game/level/path_manager.h"
@@ -28,7 +29,8 @@ class Input;
 
 namespace game {
 
-class Character_Controller : public sr::Component {
+// Bullets fly through the squad's own collider.
+class Character_Controller : public sr::Component, public Bullet_NotInteractable {
  public:
   inline static Character_Controller* instance = nullptr;
 

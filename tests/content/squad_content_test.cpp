@@ -15,6 +15,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/storage/key_value_store.h"
+#include "game/combat/bullet_not_interactable.h"
 #include "game/core/game_controller.h"
 #include "game/core/global_events.h"
 #include "game/core/level_manager.h"
@@ -107,7 +108,7 @@ TEST_F(SquadContent, JoinedInsectsBelongToTheSquadsKinematicBody) {
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(body->isKinematic);
   EXPECT_EQ(squad.squad->tag, "Player");
-  EXPECT_NE(squad.squad->GetComponent<game::Player_Additional_Insect>(), nullptr) << "bullets fly through it";
+  EXPECT_NE(squad.squad->GetComponent<game::Bullet_NotInteractable>(), nullptr) << "bullets fly through it";
   squad.controller->GenerateCharacter(1, 0);
   sr::Transform* insect = squad.controller->generatedInsects().at(0).Get();
   auto* collider = insect->gameObject().GetComponent<sr::BoxCollider>();

@@ -8,6 +8,8 @@
 #include "engine/physics/physics.h"
 #include "game/level/spikes.h"
 #include "game/level/wall_smashing.h"
+#include "game/player/character_controller.h"
+#include "game/player/player_additional_insect.h"
 
 namespace {
 
@@ -111,8 +113,17 @@ TEST_F(BulletTest, PassThroughCollidersNeitherStopABulletNorLeaveAnEffect) {
   EXPECT_FALSE(b.gameObject().activeSelf());
 }
 
-TEST_F(BulletTest, SpikesAndTheSmashingLineLetBulletsThrough) {
+TEST_F(BulletTest, SpikesTheSmashingLineAndTheSquadLetBulletsThrough) {
   Load();
+  // The squad's own collider carries only the squad component; an insect only its marker.
+  auto& squad = rt.CreateGameObject("Player");
+  squad.transform().localPosition = {0, 1, -16};
+  squad.AddComponent<sr::BoxCollider>().size = {3, 3, 1};
+  squad.AddComponent<game::Character_Controller>();
+  auto& insect = rt.CreateGameObject("Insect");
+  insect.transform().localPosition = {0, 1, -18};
+  insect.AddComponent<sr::BoxCollider>().size = {3, 3, 1};
+  insect.AddComponent<game::Player_Additional_Insect>();
   auto& spikes = rt.CreateGameObject("Spikes");
   spikes.transform().localPosition = {0, 0.5f, -6};
   spikes.AddComponent<sr::BoxCollider>().size = {4, 1.5f, 0.3f};
@@ -251,8 +262,10 @@ TEST_F(BulletTest, AllBulletsInFlightGrowThePoolByTheBatchAndHandOutTheFirstNewO
   EXPECT_EQ(next, pool().BulletAt(100));
   EXPECT_FALSE(next->activeSelf());
   EXPECT_EQ(next->transform().parent(), &pool().transform());
-  // Grown bullets wear the skin's colour like the rest.
-  EXPECT_EQ(next->GetComponentInChildren<sr::MeshRenderer>(true)->sharedMaterial()->color, glm::vec4(0, 1, 0, 1));
+  // Grown bullets keep the template's colour; the first fill wears the skin's.
+  EXPECT_EQ(next->GetComponentInChildren<sr::MeshRenderer>(true)->sharedMaterial()->color, glm::vec4(1, 1, 1, 1));
+  EXPECT_EQ(pool().BulletAt(99)->GetComponentInChildren<sr::MeshRenderer>(true)->sharedMaterial()->color,
+            glm::vec4(0, 1, 0, 1));
   // The bullet handed out is not active until its caller activates it: asking again gives the next.
   EXPECT_EQ(pool().GetBullet(), pool().BulletAt(101));
 }

@@ -11,6 +11,8 @@
 #include "engine/render/particle_effect.h"
 #include "engine/tween/tween_animation.h"
 #include "game/combat/particle_manager.h"
+#include "game/combat/shoot_point.h"
+#include "game/combat/shooting_mechanic.h"
 #include "game/level/finish_point.h"
 #include "game/level/level.h"
 #include "game/level/spikes.h"
@@ -212,6 +214,35 @@ TEST_F(LevelObjectsTest, LostInsectLeavesADeathEffectWhereItStood) {
     EXPECT_NEAR(fx->transform().position().z, insect.transform().position().z, 1e-4f);
   }
   EXPECT_EQ(playing, 1);
+  EXPECT_EQ(fails, 0);
+}
+
+TEST_F(LevelObjectsTest, AnInsectLostOnSpikesDropsOutOfTheNextVolley) {
+  const game::Upgrade_Data table = game::Upgrade_Data::BuiltIn();
+  rt.BeginBatch();
+  auto& squad = rt.CreateGameObject("Squad");
+  auto& shooter = squad.AddComponent<game::Shooting_Mechanic>();
+  shooter.Upgrade_Data = &table;
+  sr::GameObject* insects[2] = {};
+  const float xs[2] = {1.5f, 8.0f};  // the second runs beside the spikes (they span x in [-5, 5])
+  for (int i = 0; i < 2; ++i) {
+    auto& insect = rt.CreateGameObject("Insect", &squad.transform());
+    insect.tag = "Player_Insect";
+    insect.transform().localPosition = {xs[i], 0.5f, 0.0f};
+    insect.AddComponent<sr::Rigidbody>().isKinematic = true;
+    insect.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    rt.CreateGameObject("Muzzle", &insect.transform()).AddComponent<game::Shoot_Point>();
+    insects[i] = &insect;
+  }
+  rt.EndBatch();
+  MakeTrigger<game::Spikes>("Spikes");
+  rt.Step(kFrame);
+  ASSERT_EQ(shooter.shootPoints.size(), 2u);
+  RunThrough(squad);
+  ASSERT_FALSE(insects[0]->activeSelf());
+  ASSERT_TRUE(insects[1]->activeSelf());
+  ASSERT_EQ(shooter.shootPoints.size(), 1u);
+  EXPECT_EQ(shooter.shootPoints[0]->transform().parent(), &insects[1]->transform());
   EXPECT_EQ(fails, 0);
 }
 
