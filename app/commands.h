@@ -21,7 +21,7 @@ struct DemoOptions {
 struct ScreenshotOptions {
   std::string out;
   int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
-  std::string scene = "home";  // home, run (mid-run, bullets flying), pass (the pass screen), demo
+  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
 };
 
 int RunDemo(const GlobalOptions& global, const DemoOptions& options);

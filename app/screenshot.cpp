@@ -1,4 +1,4 @@
-// `squadrun screenshot --out FILE.png [--scene home|run|pass|demo] [--frames N]`: plays the game
+// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N]`: plays the game
 // headless at fixed 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the
 // last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
 // final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
@@ -29,6 +29,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // True once the scene shows the asked-for moment.
 std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene) {
   if (scene == "run") return [&rt, &bot] { return bot.runSeconds() > 3.5f; };
+  if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "pass") {
     return [&rt] {
       GameObject* claim = rt.Find(content::ui_names::Claim);
