@@ -13,21 +13,15 @@ struct GlobalOptions {
   bool fullscreen = false;
 };
 
-struct DemoOptions {
-  bool headless = true;
-  float seconds = 5.0f;
-};
-
 struct ScreenshotOptions {
   std::string out;
   int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
   std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
 };
 
-int RunDemo(const GlobalOptions& global, const DemoOptions& options);
 // Opens the window and runs the game (splash, then the game scene) until it is closed.
 int RunWindow(const GlobalOptions& global);
-// Runs `frames` frames of the demo scene at fixed 1/60 s steps and writes the picture as a PNG.
+// Plays the game at fixed 1/60 s steps up to the asked-for moment and writes the picture as a PNG.
 int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options);
 
 struct AutoplayOptions {

@@ -19,11 +19,6 @@ int main(int argc, char** argv) {
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)");
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
 
-  sr::app::DemoOptions demo;
-  auto* demoCmd = app.add_subcommand("demo", "Run a short demo of the runtime");
-  demoCmd->add_flag("--headless", demo.headless, "Run without a window");
-  demoCmd->add_option("--seconds", demo.seconds, "Game seconds to run");
-
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
@@ -46,7 +41,6 @@ int main(int argc, char** argv) {
 
   if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
-  if (*demoCmd) return sr::app::RunDemo(global, demo);
   if (*shotCmd) return sr::app::RunScreenshot(global, shot);
   return sr::app::RunWindow(global);
 }
