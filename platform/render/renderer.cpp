@@ -1,6 +1,6 @@
 // Renderer. One frame: collect (scene -> instance groups, blobs, particles, ribbons, UI quads),
 // upload each stream once, then draw opaque meshes, shadow blobs, transparent meshes and particles,
-// trails, world labels (far to near, over the scene) and the screen UI.
+// trails, world labels (far to near, over the scene), the screen UI and last the model views.
 #include "platform/render/renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,6 +22,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/model_view.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/shaders.h"
@@ -189,14 +191,60 @@ void Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec
   GroupFor(key).instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
 }
 
+void Renderer::CollectViews(Runtime& runtime) {
+  views_.clear();
+  const ModelViews* all = runtime.GetSystem<ModelViews>();
+  if (!all) return;
+  for (const Ref<ModelView>& ref : all->views()) {
+    const ModelView* v = ref.Get();
+    if (!v || !v->stage) continue;
+    ViewPass pass;
+    pass.view = v;
+    pass.stage = v->stage.Get();
+    const GameObject& go = v->gameObject();
+    const auto* rect = go.GetComponent<RectTransform>();
+    const Canvas* canvas = rect ? rect->canvas() : nullptr;
+    if (v->enabled() && go.activeInHierarchy() && !go.destroyQueued() && canvas && canvas->enabled() &&
+        canvas->gameObject().activeInHierarchy() && canvas->isScreenSpace()) {
+      const Rect r = rect->ComputeScreenRect(*canvas, screen_);
+      const glm::ivec2 lo = glm::max(glm::ivec2(glm::round(r.min)), glm::ivec2(0));
+      const glm::ivec2 hi = glm::min(glm::ivec2(glm::round(r.max())), screen_);
+      if (hi.x > lo.x && hi.y > lo.y) {
+        pass.visible = true;
+        pass.viewport = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        ViewPose pose;
+        pose.position = v->CameraPosition();
+        const glm::vec3 ahead = v->CameraTarget() - pose.position;
+        pose.rotation = LookRotation(glm::length(ahead) > 1e-6f ? ahead : glm::vec3(0, 0, 1), v->CameraUp());
+        pose.fieldOfView = v->fieldOfView;
+        const float aspect = static_cast<float>(hi.x - lo.x) / static_cast<float>(hi.y - lo.y);
+        pass.viewProj = ProjectionMatrix(pose, aspect, v->nearClip, v->farClip) * ViewMatrix(pose);
+        pass.eye = pose.position;
+        // From above, a little left of and behind the camera: the side the viewer sees is lit.
+        pass.lightDir = pose.rotation * glm::normalize(glm::vec3(0.45f, -0.75f, 0.6f));
+        ++stats_.modelViews;
+      }
+    }
+    views_.push_back(pass);
+  }
+}
+
+int Renderer::ViewOf(const GameObject& go) const {
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    for (std::size_t i = 0; i < views_.size(); ++i)
+      if (views_[i].stage == t) return views_[i].visible ? static_cast<int>(i) : kHidden;
+  return -1;
+}
+
 void Renderer::CollectScene(Runtime& runtime) {
   for (Group& g : groups_) g.instances.clear();
   ribbon_.clear();
-  stats_ = {};
-  const GroupKey shadowKey{MeshKind::Plane, false, shadowSlot_, false, true};
+  const GroupKey shadowKey{MeshKind::Plane, false, shadowSlot_, false, true, -1};
   for (const auto& owned : runtime.objects()) {
     GameObject& go = *owned;
     if (!go.activeInHierarchy() || go.destroyQueued()) continue;
+    const int view = views_.empty() ? -1 : ViewOf(go);
+    if (view == kHidden) continue;
     for (const auto& comp : go.components()) {
       Component* c = comp.get();
       if (!c->enabled()) continue;
@@ -204,6 +252,14 @@ void Renderer::CollectScene(Runtime& runtime) {
         const Material* mat = mr->sharedMaterial().get();
         if (!mat) continue;
         const glm::mat4 model = go.transform().localToWorldMatrix();
+        if (view >= 0) {
+          // A preview is close and small: full detail, no ground to cast a blob on.
+          AddInstance({mr->mesh, false, TextureSlot(mat->texture), mat->lit, mat->transparent, view}, model,
+                      mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission);
+          ++stats_.meshInstances;
+          ++stats_.viewMeshInstances;
+          continue;
+        }
         bool low = false;
         if (mr->mesh != MeshKind::Box && mr->mesh != MeshKind::Quad && mr->mesh != MeshKind::Plane) {
           const float radius = 0.5f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
@@ -211,7 +267,7 @@ void Renderer::CollectScene(Runtime& runtime) {
           const float depth = glm::dot(glm::vec3(model[3]) - view_.position, camForward_);
           low = depth > 0.0f && radius * pixelsPerUnitAtDepth1_ < lowDetailPixels * depth;
         }
-        const GroupKey key{mr->mesh, low, TextureSlot(mat->texture), mat->lit, mat->transparent};
+        const GroupKey key{mr->mesh, low, TextureSlot(mat->texture), mat->lit, mat->transparent, -1};
         AddInstance(key, model, mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission);
         ++stats_.meshInstances;
         if (mr->castShadow) {
@@ -225,6 +281,8 @@ void Renderer::CollectScene(Runtime& runtime) {
           AddInstance(shadowKey, blob, {0.05f, 0.08f, 0.2f, 0.42f * fade}, {1, 1, 0, 0}, glm::vec4(0.0f));
           ++stats_.shadowBlobs;
         }
+      } else if (view >= 0) {
+        continue;  // previews show meshes only
       } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
         CollectTrail(*trail);
       } else if (auto* fx = dynamic_cast<ParticleEffect*>(c)) {
@@ -277,7 +335,7 @@ void Renderer::CollectParticles(const ParticleEffect& fx) {
   const glm::vec3 origin = fx.transform().position();
   const float ground = settings.groundHeight;
   const std::uint32_t base = Mix(fx.seed() * 2654435761u + fx.handleIndex() * 97u + 1u);
-  const GroupKey key{MeshKind::Box, false, 0, true, true};
+  const GroupKey key{MeshKind::Box, false, 0, true, true, -1};
   for (int i = 0; i < fx.count; ++i) {
     const std::uint32_t h = base + static_cast<std::uint32_t>(i) * 7919u;
     const float angle = Unit(h) * 6.2831853f;
@@ -359,9 +417,9 @@ void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instan
   ++stats_.drawCalls;
 }
 
-void Renderer::DrawGroups(bool transparent) {
+void Renderer::DrawGroups(bool transparent, int view) {
   for (const Group& g : groups_) {
-    if (g.instances.empty() || g.key.transparent != transparent) continue;
+    if (g.instances.empty() || g.key.transparent != transparent || g.key.view != view) continue;
     ShaderProgram& p = g.key.lit ? lit_ : unlit_;
     p.Use();
     glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : (g.key.texture ? 0.5f : 0.0f));
@@ -383,6 +441,38 @@ void Renderer::DrawGroups(bool transparent) {
     glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal2)));
     Draw(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, static_cast<GLsizei>(g.instances.size()));
   }
+}
+
+void Renderer::DrawViews(glm::vec3 lightColor, glm::vec3 ambient) {
+  bool any = false;
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    const ViewPass& v = views_[i];
+    if (!v.visible) continue;
+    any = true;
+    glViewport(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    for (ShaderProgram* p : {&lit_, &unlit_}) {
+      p->Use();
+      glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, &v.viewProj[0][0]);
+      glUniform3fv(p->Uniform("uLightDir"), 1, &v.lightDir[0]);
+      glUniform3fv(p->Uniform("uLightColor"), 1, &lightColor[0]);
+      glUniform3fv(p->Uniform("uAmbient"), 1, &ambient[0]);
+      glUniform2f(p->Uniform("uFog"), 1e6f, 2e6f);  // no fog in a preview
+      glUniform3fv(p->Uniform("uEye"), 1, &v.eye[0]);
+    }
+    DrawGroups(false, static_cast<int>(i));
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    DrawGroups(true, static_cast<int>(i));
+  }
+  if (!any) return;
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, screen_.x, screen_.y);
 }
 
 void Renderer::DrawRibbons() {
@@ -455,6 +545,8 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   viewProj_ = ProjectionMatrix(view_, aspect, nearClip, farClip) * ViewMatrix(view_);
   const glm::vec4 sky = cam ? cam->backgroundColor : glm::vec4(0.55f, 0.80f, 0.98f, 1.0f);
 
+  stats_ = {};
+  CollectViews(runtime);
   CollectScene(runtime);
   CollectUi(runtime, screen_);
 
@@ -498,14 +590,15 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
     glUniform3fv(p->Uniform("uEye"), 1, &view_.position[0]);
   }
 
-  DrawGroups(false);
+  DrawGroups(false, -1);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawGroups(true);
+  DrawGroups(true, -1);
   DrawRibbons();
   const glm::mat4 screenProj = glm::ortho(0.0f, static_cast<float>(screen_.x), 0.0f, static_cast<float>(screen_.y));
   DrawUi(viewProj_, screenProj);
+  DrawViews(lightColor, ambient);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);

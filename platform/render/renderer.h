@@ -3,8 +3,10 @@
 // ParticleEffect, Haptics' camera shake and the widget draw list, and never changes game state.
 // Batching: meshes are drawn instanced, one draw per (mesh, texture, lit, transparent) group with
 // colour, tiling, offset and emission per instance; soft shadow blobs, particles, all trails, all
-// world-space labels and all screen UI are a few draws more. Storage is reused: once warm a frame
-// allocates nothing. Needs a current GL context for its whole life.
+// world-space labels and all screen UI are a few draws more. Meshes under a ModelView's stage go to
+// groups of that view instead, drawn after the UI into the view's rect with its own camera and a
+// light from over its shoulder. Storage is reused: once warm a frame allocates nothing. Needs a
+// current GL context for its whole life.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -27,6 +29,8 @@ namespace sr {
 class Runtime;
 class TrailRenderer;
 class ParticleEffect;
+class ModelView;
+class GameObject;
 }
 
 namespace sr::gl {
@@ -39,6 +43,8 @@ struct RenderStats {
   int particles = 0;
   int trailSegments = 0;
   int uiQuads = 0;
+  int modelViews = 0;          // views drawn this frame
+  int viewMeshInstances = 0;   // meshes drawn inside them (also counted in meshInstances)
   // Wall-clock cost of this frame on the CPU, for benchmarks and overlays only: building the
   // batches from the scene, then the GL calls (with a software rasteriser these include its
   // vertex processing).
@@ -90,6 +96,7 @@ class Renderer {
     int texture;
     bool lit;
     bool transparent;
+    int view;  // index into views_, or -1 for the main view
     bool operator==(const GroupKey&) const = default;
   };
   struct Group {
@@ -102,6 +109,15 @@ class Renderer {
     Buffer vbo, ibo;
     GLsizei indexCount = 0;
   };
+  struct ViewPass {
+    const ModelView* view = nullptr;
+    const Transform* stage = nullptr;
+    bool visible = false;
+    glm::ivec4 viewport{0};  // x, y, width, height in pixels, origin bottom-left
+    glm::mat4 viewProj{1.0f};
+    glm::vec3 eye{0.0f};
+    glm::vec3 lightDir{0.0f, -1.0f, 0.0f};
+  };
   struct RibbonVertex {
     glm::vec3 position;
     glm::vec4 color;
@@ -110,11 +126,15 @@ class Renderer {
   int TextureSlot(const std::string& name);
   Group& GroupFor(const GroupKey& key);
   void AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
+  void CollectViews(Runtime& runtime);
+  // -1: the main view; an index into views_; kHidden: under the stage of a view not drawn this frame.
+  int ViewOf(const GameObject& go) const;
   void CollectScene(Runtime& runtime);
   void CollectTrail(const TrailRenderer& trail);
   void CollectParticles(const ParticleEffect& effect);
   void CollectUi(Runtime& runtime, glm::ivec2 drawablePx);
-  void DrawGroups(bool transparent);
+  void DrawGroups(bool transparent, int view);
+  void DrawViews(glm::vec3 lightColor, glm::vec3 ambient);
   void DrawRibbons();
   void DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenViewProj);
   void Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances);
@@ -139,6 +159,8 @@ class Renderer {
   float pixelsPerUnitAtDepth1_ = 1.0f;
   float timeSeconds_ = 0.0f;
 
+  static constexpr int kHidden = -2;
+  std::vector<ViewPass> views_;
   std::vector<Group> groups_;
   std::vector<Instance> staging_;
   std::vector<RibbonVertex> ribbon_;
