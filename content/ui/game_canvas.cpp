@@ -3,11 +3,18 @@
 #include "content/ui/game_canvas.h"
 
 #include <array>
+#include <vector>
 
+#include "content/squad_builder.h"
 #include "content/ui/ui_kit.h"
 #include "content/ui/ui_names.h"
+#include "engine/physics/collider.h"
+#include "engine/tween/tween_animation.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/model_view.h"
 #include "game/core/reference_manager.h"
+#include "game/player/levels_ref.h"
+#include "game/ui/new_panel.h"
 
 namespace content {
 
@@ -78,6 +85,56 @@ sr::GameObject& BuildFailed(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Ma
   return fail;
 }
 
+// The skins the new-skin screen can show: one per leader row of the squad's insect table.
+constexpr int kPreviewSkins = kPlayerInsectRows - game::Levels_Ref::LeaderRowOffset;
+
+// The new-skin preview: a stage far below the level (no level camera or fog reaches it) with the
+// holder and one model per skin, all inactive, drawn only by the card's ModelView. The models are
+// squad insects for show: their triggers are switched off so they never meet anything.
+void BuildSkinPreview(sr::Runtime& rt, sr::GameObject& panel, sr::GameObject& card) {
+  auto& stage = rt.CreateGameObject("Skin_Stage");
+  stage.transform().localPosition = {0.0f, -500.0f, 0.0f};
+  auto& holder = rt.CreateGameObject("Model_Character", &stage.transform());
+  // A three-quarter view while it walks in; the spin takes over when it idles.
+  holder.transform().localRotation = glm::angleAxis(glm::radians(-30.0f), glm::vec3(0, 1, 0));
+  auto& grow = holder.AddComponent<sr::TweenAnimation>();
+  grow.id = "Scale";
+  grow.preset = sr::TweenPreset::Punch;
+  grow.value = glm::vec3(0.25f);
+  grow.duration = 0.6f;
+  grow.autoplay = false;
+  grow.realClock = true;
+  auto& spin = holder.AddComponent<sr::TweenAnimation>();
+  spin.id = "Rotate";
+  spin.preset = sr::TweenPreset::Spin;
+  spin.value = glm::vec3(0.0f, 1.0f, 0.0f);
+  spin.duration = 6.0f;
+  spin.loops = -1;
+  spin.autoplay = false;
+  spin.realClock = true;
+
+  std::vector<sr::Ref<sr::GameObject>> insects;
+  for (int skin = 0; skin < kPreviewSkins; ++skin) {
+    const std::string name = PlayerInsectTemplate(skin + game::Levels_Ref::LeaderRowOffset);
+    if (!rt.HasPrefab(name)) break;  // a canvas built without the squad's templates shows no model
+    sr::GameObject& insect = rt.Instantiate(name, &holder.transform());
+    for (sr::Collider* c : insect.GetComponentsInChildren<sr::Collider>(true)) c->SetEnabled(false);
+    insect.SetActive(false);
+    insects.emplace_back(insect);
+  }
+  if (!insects.empty()) {
+    auto& preview = panel.AddComponent<game::NewPanel>();
+    preview.Model_Character = &holder.transform();
+    preview.Insects = std::move(insects);
+  }
+
+  auto& view = card.AddComponent<sr::ModelView>();
+  view.stage = &stage.transform();
+  view.cameraOffset = {0.0f, 1.3f, 3.2f};
+  view.lookAt = {0.0f, 0.35f, 0.0f};
+  view.fieldOfView = 30.0f;
+}
+
 sr::GameObject& BuildNewSkin(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui, GameCanvas& out) {
   auto& skin = Panel(rt, canvas, names::PanelNewSkin);
   Dimmer(rt, skin, {0.12f, 0.03f, 0.28f, 0.66f});
@@ -87,6 +144,7 @@ sr::GameObject& BuildNewSkin(sr::Runtime& rt, sr::GameObject& canvas, game::UI_M
   auto& card = Shape(rt, skin, names::SkinPreview, sr::ImageShape::RoundedRectangle, {1.0f, 1.0f, 1.0f, 0.16f},
                      {0.5f, 0.53f}, {0, 0}, {640, 640}, 80);
   out.skinPreview = &card.gameObject();
+  BuildSkinPreview(rt, skin, card.gameObject());
   auto& take = ChunkyButton(rt, skin, names::TakeSkin, "TAKE IT!", Blue, {0.5f, 0.24f}, {0, 0}, {700, 230}, 120);
   take.onClick.Add([&ui] { ui.OpenNewSkin(); });
   ui.Panel_NewSKin = &skin;

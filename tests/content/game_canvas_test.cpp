@@ -5,16 +5,22 @@
 
 #include <string>
 
+#include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
 #include "content/ui/ui_names.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
+#include "engine/physics/collider.h"
+#include "engine/tween/tween_animation.h"
 #include "engine/ui/button.h"
+#include "engine/ui/model_view.h"
 #include "engine/ui/text.h"
 #include "game/core/pp.h"
 #include "game/game_scene_fixture.h"
+#include "game/player/levels_ref.h"
+#include "game/ui/new_panel.h"
 
 namespace {
 
@@ -92,6 +98,41 @@ TEST_F(GameCanvasTest, ALevelPlayedThroughTheButtonsByName) {
   EXPECT_EQ(TextOf(names::LevelText), "LVL : 2");
   EXPECT_EQ(log.ErrorCount(), 0);
   EXPECT_EQ(sr::InputScript::Of(rt).missedClicks(), 0);
+}
+
+TEST_F(GameCanvasTest, TheNewSkinCardShowsTheOfferedInsectOnItsOwnStage) {
+  sr::LogCapture log;
+  content::RegisterPlayerInsectTemplates(rt);
+  store.SetInt(PP::CurrentSpider_Key, 7);
+  Load();
+  auto* preview = rt.FindObjectOfType<game::NewPanel>(true);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->Insects.size(), 20u);
+  sr::Transform* holder = preview->Model_Character.Get();
+  ASSERT_NE(holder, nullptr);
+  const auto tweens = holder->gameObject().GetComponentsInChildren<sr::TweenAnimation>(true);
+  ASSERT_EQ(tweens.size(), 2u);
+  for (const auto* t : tweens) EXPECT_FALSE(t->autoplay) << t->id;
+
+  Click(names::Play);
+  Ask(GameState::NewSkin);
+  ASSERT_TRUE(WaitFor(names::TakeSkin));
+  Steps(2);
+  // Only the offered skin's insect stands on the stage the card's view draws, and it touches nothing.
+  for (std::size_t i = 0; i < preview->Insects.size(); ++i) {
+    sr::GameObject* insect = preview->Insects[i].Get();
+    ASSERT_NE(insect, nullptr);
+    EXPECT_EQ(insect->activeInHierarchy(), i == 7) << i;
+    for (const auto* c : insect->GetComponentsInChildren<sr::Collider>(true)) EXPECT_FALSE(c->enabled()) << i;
+  }
+  EXPECT_EQ(preview->Insects[7]->prefabName(), content::PlayerInsectTemplate(7 + game::Levels_Ref::LeaderRowOffset));
+  const auto* view = rt.Find(names::SkinPreview)->GetComponent<sr::ModelView>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->stage.Get(), nullptr);
+  EXPECT_TRUE(holder->IsChildOf(*view->stage));
+  EXPECT_LT(view->stage->position().y, -100.0f) << "far from the level";
+  for (const auto* t : tweens) EXPECT_EQ(t->IsPlaying(), t->id == "Scale") << t->id << " while walking";
+  EXPECT_EQ(log.ErrorCount(), 0);
 }
 
 TEST_F(GameCanvasTest, TheBonusNoticeCoversPlayUntilContinue) {
