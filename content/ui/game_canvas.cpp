@@ -139,7 +139,7 @@ sr::GameObject& BuildNewSkin(sr::Runtime& rt, sr::GameObject& canvas, game::UI_M
   auto& skin = Panel(rt, canvas, names::PanelNewSkin);
   Dimmer(rt, skin, {0.12f, 0.03f, 0.28f, 0.66f});
   Label(rt, skin, "Title", "NEW SKIN!", 150, Gold, {0.5f, 0.8f}, {0, 0}, {1040, 180}, 12);
-  // The stage the preview stands on: a glow and a card; the model goes under Skin_Preview.
+  // A glow and a card; the card's ModelView draws the offered insect into it (over all UI).
   Shape(rt, skin, "Glow", sr::ImageShape::Circle, {0.6f, 0.85f, 1.0f, 0.25f}, {0.5f, 0.53f}, {0, 0}, {820, 820});
   auto& card = Shape(rt, skin, names::SkinPreview, sr::ImageShape::RoundedRectangle, {1.0f, 1.0f, 1.0f, 0.16f},
                      {0.5f, 0.53f}, {0, 0}, {640, 640}, 80);
