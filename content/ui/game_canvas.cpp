@@ -85,12 +85,13 @@ sr::GameObject& BuildFailed(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Ma
   return fail;
 }
 
-// The skins the new-skin screen can show: one per leader row of the squad's insect table.
-constexpr int kPreviewSkins = kPlayerInsectRows - game::Levels_Ref::LeaderRowOffset;
+// The skins the new-skin screen offers: at stored skin s it offers s + 1, the skin the take button
+// grants, so entry s of the preview list is the model of skin s + 1 (skins 1..19, for s = 0..18).
+constexpr int kPreviewSkins = kPlayerInsectRows - game::Levels_Ref::LeaderRowOffset - 1;
 
 // The new-skin preview: a stage far below the level (no level camera or fog reaches it) with the
-// holder and one model per skin, all inactive, drawn only by the card's ModelView. The models are
-// squad insects for show: their triggers are switched off so they never meet anything.
+// holder and one model per skin on offer, all inactive, drawn only by the card's ModelView. The
+// models are squad insects for show: their triggers are switched off so they never meet anything.
 void BuildSkinPreview(sr::Runtime& rt, sr::GameObject& panel, sr::GameObject& card) {
   auto& stage = rt.CreateGameObject("Skin_Stage");
   stage.transform().localPosition = {0.0f, -500.0f, 0.0f};
@@ -114,8 +115,8 @@ void BuildSkinPreview(sr::Runtime& rt, sr::GameObject& panel, sr::GameObject& ca
   spin.realClock = true;
 
   std::vector<sr::Ref<sr::GameObject>> insects;
-  for (int skin = 0; skin < kPreviewSkins; ++skin) {
-    const std::string name = PlayerInsectTemplate(skin + game::Levels_Ref::LeaderRowOffset);
+  for (int stored = 0; stored < kPreviewSkins; ++stored) {
+    const std::string name = PlayerInsectTemplate(stored + 1 + game::Levels_Ref::LeaderRowOffset);
     if (!rt.HasPrefab(name)) break;  // a canvas built without the squad's templates shows no model
     sr::GameObject& insect = rt.Instantiate(name, &holder.transform());
     for (sr::Collider* c : insect.GetComponentsInChildren<sr::Collider>(true)) c->SetEnabled(false);

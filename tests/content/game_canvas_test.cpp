@@ -107,7 +107,7 @@ TEST_F(GameCanvasTest, TheNewSkinCardShowsTheOfferedInsectOnItsOwnStage) {
   Load();
   auto* preview = rt.FindObjectOfType<game::NewPanel>(true);
   ASSERT_NE(preview, nullptr);
-  ASSERT_EQ(preview->Insects.size(), 20u);
+  ASSERT_EQ(preview->Insects.size(), 19u);  // the skins on offer, 1..19
   sr::Transform* holder = preview->Model_Character.Get();
   ASSERT_NE(holder, nullptr);
   const auto tweens = holder->gameObject().GetComponentsInChildren<sr::TweenAnimation>(true);
@@ -125,7 +125,8 @@ TEST_F(GameCanvasTest, TheNewSkinCardShowsTheOfferedInsectOnItsOwnStage) {
     EXPECT_EQ(insect->activeInHierarchy(), i == 7) << i;
     for (const auto* c : insect->GetComponentsInChildren<sr::Collider>(true)) EXPECT_FALSE(c->enabled()) << i;
   }
-  EXPECT_EQ(preview->Insects[7]->prefabName(), content::PlayerInsectTemplate(7 + game::Levels_Ref::LeaderRowOffset));
+  // The card shows what the take button grants: the next skin, 8.
+  EXPECT_EQ(preview->Insects[7]->prefabName(), content::PlayerInsectTemplate(8 + game::Levels_Ref::LeaderRowOffset));
   const auto* view = rt.Find(names::SkinPreview)->GetComponent<sr::ModelView>();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->stage.Get(), nullptr);
