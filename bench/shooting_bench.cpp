@@ -79,11 +79,7 @@ void BM_SteadyFiring(benchmark::State& state) {
     sound.Shoot_Sound = sr::ClipSynth::Make("Shoot_Sound");
     sound.Hit_Effect_Sound = sr::ClipSynth::Make("Hit_Effect_Sound");
 
-    auto& particles = rt.CreateGameObject("Particle_Manager").AddComponent<game::Particle_Manager>();
-    particles.hit_Effect_Particle = content::kHitEffect;
-    particles.bloodParticleSystem = content::kBloodEffect;
-    particles.UpgradeParticleSystem = content::kUpgradeEffect;
-    particles.DeathParticleSystem = content::kDeathEffect;
+    auto& particles = content::BuildParticleManager(rt);
 
     auto& pool = rt.CreateGameObject("Bullet_Pooler").AddComponent<game::Bullet_Pooler>();
     pool.bulletPrefab = content::kBulletTemplate;

@@ -40,4 +40,14 @@ void RegisterEffectTemplates(sr::Runtime& rt) {
   Register(rt, kConfettiEffect, Values(2.5f, 80, {1.0f, 0.3f, 0.5f, 1}, {0.3f, 0.8f, 1.0f, 1}, 9.0f, 9.0f, 0.16f));
 }
 
+game::Particle_Manager& BuildParticleManager(sr::Runtime& rt) {
+  auto& pm = rt.CreateGameObject("Particle_Manager").AddComponent<game::Particle_Manager>();
+  pm.Pool_Size = 10;
+  pm.hit_Effect_Particle = kHitEffect;
+  pm.bloodParticleSystem = kBloodEffect;
+  pm.UpgradeParticleSystem = kUpgradeEffect;
+  pm.DeathParticleSystem = kDeathEffect;
+  return pm;
+}
+
 }  // namespace content

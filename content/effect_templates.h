@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/runtime.h"
+#include "game/combat/particle_manager.h"
 
 namespace content {
 
@@ -13,5 +14,8 @@ inline constexpr const char* kDeathEffect = "Effect_Death";
 inline constexpr const char* kConfettiEffect = "Effect_Confetti";
 
 void RegisterEffectTemplates(sr::Runtime& runtime);
+
+// The scene's Particle_Manager with the four templates above set on it, as the game scene has it.
+game::Particle_Manager& BuildParticleManager(sr::Runtime& runtime);
 
 }  // namespace content

@@ -52,15 +52,6 @@ void BuildSound(sr::Runtime& rt, const ContentLibrary& lib) {
   sm.NegativeGate = lib.Clip("NegativeGate");
 }
 
-void BuildParticles(sr::Runtime& rt) {
-  auto& pm = rt.CreateGameObject("Particle_Manager").AddComponent<game::Particle_Manager>();
-  pm.Pool_Size = 10;
-  pm.hit_Effect_Particle = kHitEffect;
-  pm.bloodParticleSystem = kBloodEffect;
-  pm.UpgradeParticleSystem = kUpgradeEffect;
-  pm.DeathParticleSystem = kDeathEffect;
-}
-
 }  // namespace
 
 void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
@@ -83,7 +74,7 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   refs.Level_Manager = &levelManager;
 
   BuildSound(rt, lib);
-  BuildParticles(rt);
+  BuildParticleManager(rt);
 
   auto& pool = rt.CreateGameObject("Bullet_Pooler").AddComponent<game::Bullet_Pooler>();
   pool.bulletPrefab = kBulletTemplate;

@@ -145,11 +145,7 @@ TEST_F(SquadContent, TheSquadsOwnBulletsFlyThroughItsBoxAndItsInsects) {
   content::RegisterEffectTemplates(rt);
   withWall = false;
   extra = [&](sr::Runtime& r) {
-    auto& pm = r.CreateGameObject("Particle_Manager").AddComponent<game::Particle_Manager>();
-    pm.hit_Effect_Particle = content::kHitEffect;
-    pm.bloodParticleSystem = content::kBloodEffect;
-    pm.UpgradeParticleSystem = content::kUpgradeEffect;
-    pm.DeathParticleSystem = content::kDeathEffect;
+    content::BuildParticleManager(r);
     auto& pool = r.CreateGameObject("Bullet_Pooler").AddComponent<game::Bullet_Pooler>();
     pool.bulletPrefab = content::kBulletTemplate;
     pool.PoolSize = 20;
