@@ -1,18 +1,28 @@
 // `squadrun autoplay`: the bot plays until it has passed N levels (retrying after fails) through the
 // real input path, one line per attempt. Exit status: 0 when every attempt ended and nothing logged
 // an error; 1 otherwise.
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "app/commands.h"
 #include "app/game_session.h"
 #include "content/autoplay_bot.h"
 #include "engine/core/log.h"
+#include "game/core/pp.h"
 #include "platform/render/renderer.h"
 #include "platform/sdl_event_pump.h"
 #include "platform/sdl_window.h"
 
 namespace sr::app {
+
+namespace {
+// Game seconds the bot may spend on screens between two runs (the pass screen, the reward, the shop).
+constexpr double kScreenSeconds = 120.0;
+}  // namespace
 
 int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
   LogCapture errors;
@@ -37,8 +47,9 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     session.Begin();
     content::AutoplayBot bot(rt, global.seed);
     const float dt = 1.0f / 60.0f;
-    // Room for every run plus its screens; a run that overstays is given up on by the bot.
-    const int maxFrames = static_cast<int>(static_cast<float>(options.levels) * 4.0f * (options.maxLevelSeconds + 60.0f) * 60.0f);
+    // Room for every run plus its screens (computed wide: 1000000 levels of an hour each fit).
+    const auto maxFrames = static_cast<std::int64_t>(static_cast<double>(options.levels) * 4.0 *
+                                                     (static_cast<double>(options.maxLevelSeconds) + 60.0) * 60.0);
     std::size_t printed = 0;
     // A level counts once it is passed; a fail is followed by Retry and another attempt.
     auto passes = [&bot] {
@@ -46,12 +57,11 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       for (const auto& r : bot.results()) n += r.outcome == "pass";
       return n;
     };
-    auto timeouts = [&bot] {
-      int n = 0;
-      for (const auto& r : bot.results()) n += r.outcome == "timeout";
-      return n;
-    };
-    for (int frame = 0; frame < maxFrames && passes() < options.levels && timeouts() == 0; ++frame) {
+    // A level that can never end stops the run with the level and the reason: a run that lasts too
+    // long, or screens on which no run ever starts.
+    std::string neverEnds;
+    double lastProgressAt = 0.0;
+    for (std::int64_t frame = 0; frame < maxFrames && passes() < options.levels && neverEnds.empty(); ++frame) {
       if (pump && !pump->Pump()) break;  // the window was closed
       bot.Tick();
       rt.Step(dt);
@@ -59,13 +69,29 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
         renderer->Render(rt, window->drawableSize(), dt);
         window->Swap();
       }
-      if (bot.runSeconds() > options.maxLevelSeconds) bot.GiveUp();
+      const double now = static_cast<double>(rt.time().time);
+      if (bot.runUnderWay()) {
+        lastProgressAt = now;
+        if (bot.runSeconds() > options.maxLevelSeconds) {
+          bot.GiveUp();
+          neverEnds = fmt::format("level {} never ended: the squad ran for {:.0f} game seconds without reaching the "
+                                  "finish or failing",
+                                  bot.results().back().level, static_cast<double>(options.maxLevelSeconds));
+        }
+      } else if (now - lastProgressAt > kScreenSeconds) {
+        neverEnds = fmt::format("level {} never ended: no run started within {:.0f} game seconds of the last one",
+                                game::PP::CurrentLevelNumber() + 1, kScreenSeconds);
+      }
       for (; printed < bot.results().size(); ++printed) {
         const auto& r = bot.results()[printed];
         std::printf("level %d: %s, cash %d, %.1f game seconds\n", r.level, r.outcome.c_str(), r.cash,
                     static_cast<double>(r.gameSeconds));
         std::fflush(stdout);
       }
+    }
+    if (!neverEnds.empty()) {
+      std::printf("autoplay: %s\n", neverEnds.c_str());
+      status = 1;
     }
     int passed = 0, failed = 0, timedOut = 0;
     for (const auto& r : bot.results()) {

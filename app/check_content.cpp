@@ -8,14 +8,14 @@
 
 namespace sr::app {
 
-int RunCheckContent(const GlobalOptions&, const CheckContentOptions& options) {
+int RunCheckContent(const GlobalOptions& global, const CheckContentOptions&) {
   // The loaders' own error lines become problems below; printing them twice helps nobody.
   Log::SetConsoleEnabled(false);
-  const content::ContentReport report = content::CheckContent(options.assetDir);
+  const content::ContentReport report = content::CheckContent(global.assetDir);
   Log::SetConsoleEnabled(true);
   for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
   std::printf("check-content: %zu problem%s in %s (%d level files, %d templates in the order of play, %d tables)\n",
-              report.problems.size(), report.problems.size() == 1 ? "" : "s", options.assetDir.c_str(),
+              report.problems.size(), report.problems.size() == 1 ? "" : "s", global.assetDir.c_str(),
               report.levelFiles, report.templates, report.tables);
   return report.problems.empty() ? 0 : 1;
 }

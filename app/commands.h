@@ -8,6 +8,7 @@ namespace sr::app {
 
 struct GlobalOptions {
   std::string dataDir;
+  std::string assetDir;  // --assets; empty: the shipped assets found from the executable (FindAssetDir)
   std::uint64_t seed = 1;
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
@@ -24,6 +25,8 @@ int RunWindow(const GlobalOptions& global);
 // Plays the game at fixed 1/60 s steps up to the asked-for moment and writes the picture as a PNG.
 int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options);
 
+inline constexpr int kMaxAutoplayLevels = 1000000;
+
 struct AutoplayOptions {
   int levels = 3;
   bool headless = false;  // without --headless the bot plays in a window, at the screen's pace
@@ -33,9 +36,7 @@ struct AutoplayOptions {
 
 int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options);
 
-struct CheckContentOptions {
-  std::string assetDir = SQUADRUN_ASSET_DIR;
-};
+struct CheckContentOptions {};
 
 int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
 

@@ -14,7 +14,7 @@ std::unique_ptr<KeyValueStore> OpenStore(const GlobalOptions& global, bool throw
 }  // namespace
 
 GameSession::GameSession(const GlobalOptions& global, bool throwaway)
-    : store_(OpenStore(global, throwaway)), library_(content::ContentLibrary::Load()),
+    : store_(OpenStore(global, throwaway)), library_(content::ContentLibrary::Load(global.assetDir)),
       runtime_(std::make_unique<Runtime>(global.seed)) {
   game::PP::SetStore(store_.get());
 }

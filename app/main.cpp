@@ -1,12 +1,37 @@
 // squadrun's command line. Global options come before the subcommand:
-//   squadrun [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen] [subcommand ...]
-// Without a subcommand the demo opens in a window.
+//   squadrun [--assets DIR] [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen] [subcommand ...]
+// Without a subcommand the game opens in a window. Every number is range-checked here, with a plain
+// message and exit status 106, before anything runs.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
 #include "app/commands.h"
+#include "platform/data_dir.h"
+#include "platform/sdl_window.h"
+
+namespace {
+
+// "--seed": any whole number from 0 to 2^64 - 1, written in decimal (no sign, no spaces).
+std::string CheckSeed(const std::string& text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || at != end)
+    return "must be a whole number from 0 to 18446744073709551615 (got '" + text + "')";
+  return {};
+}
+
+std::string CheckWindow(const std::string& text) {
+  sr::WindowOptions ignored;
+  if (!sr::ParseWindowSize(text, ignored))
+    return "must be WxH with each side from 64 to 16384 pixels, e.g. 540x960 (got '" + text + "')";
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"squadrun: a one-finger runner-shooter"};
@@ -14,9 +39,13 @@ int main(int argc, char** argv) {
   app.fallthrough(false);
 
   sr::app::GlobalOptions global;
+  app.add_option("--assets", global.assetDir, "The asset folder to play or check (default: the shipped assets)")
+      ->check(CLI::ExistingDirectory);
   app.add_option("--data-dir", global.dataDir, "Where progress is saved (default: the user's data directory)");
-  app.add_option("--seed", global.seed, "Seed for the run's randomness");
-  app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)");
+  app.add_option("--seed", global.seed, "Seed for the run's randomness, 0 to 18446744073709551615")
+      ->check(CLI::Validator(CheckSeed, "UINT64"));
+  app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)")
+      ->check(CLI::Validator(CheckWindow, "WxH"));
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
 
   sr::app::ScreenshotOptions shot;
@@ -24,20 +53,31 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
   shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer), pass (the pass screen) or demo")
       ->check(CLI::IsMember({"home", "run", "skin", "pass", "demo"}));
-  shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
+  shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)")
+      ->check(CLI::Range(1, 100000));
 
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");
-  autoplayCmd->add_option("--levels", autoplay.levels, "How many levels to play")->check(CLI::PositiveNumber);
+  autoplayCmd->add_option("--levels", autoplay.levels, "How many levels to play, 1 to 1000000")
+      ->check(CLI::Range(1, sr::app::kMaxAutoplayLevels));
   autoplayCmd->add_flag("--headless", autoplay.headless, "Run without a window, as fast as the machine allows");
-  autoplayCmd->add_option("--max-level-seconds", autoplay.maxLevelSeconds, "Game seconds before a run counts as stuck");
+  autoplayCmd->add_option("--max-level-seconds", autoplay.maxLevelSeconds,
+                          "Game seconds before a run counts as never ending, 1 to 3600")
+      ->check(CLI::Range(1.0f, 3600.0f));
   autoplayCmd->add_flag("--verbose", autoplay.verbose, "Show the game's log lines");
 
   sr::app::CheckContentOptions check;
   auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");
-  checkCmd->add_option("--assets", check.assetDir, "The asset folder to check (default: the shipped assets)");
+  // Also accepted after the subcommand, where check-content has always taken it.
+  checkCmd->add_option("--assets", global.assetDir, "The asset folder to check (default: the shipped assets)")
+      ->check(CLI::ExistingDirectory);
 
   CLI11_PARSE(app, argc, argv);
+
+  if (global.assetDir.empty()) {
+    global.assetDir = sr::FindAssetDir().string();
+    if (global.assetDir.empty()) return 1;  // FindAssetDir said why
+  }
 
   if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
-#include <fstream>
 #include <set>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/path/path.h"
 #include "game/data/color_data_sheet.h"
@@ -48,13 +48,14 @@ void CheckFinish(const LevelFile& level, std::vector<std::string>& out) {
   if (level.waypoints.size() < 2) return;
   const sr::Path path(level.waypoints);
   const glm::vec2 finish(level.finish.position.x, level.finish.position.z);
+  // Sampled every 0.1 units (counted in whole steps: a float stepped by 0.1 stops growing far out).
   float best = INFINITY, bestAt = 0.0f;
-  for (float d = 0.0f;; d += 0.1f) {
-    const float at = std::min(d, path.length());
+  const int steps = std::min(static_cast<int>(std::ceil(path.length() / 0.1f)), 1000000);
+  for (int k = 0; k <= steps; ++k) {
+    const float at = std::min(path.length() * static_cast<float>(k) / static_cast<float>(std::max(steps, 1)), path.length());
     const glm::vec3 p = path.PointAt(at);
     const float gap = glm::distance(glm::vec2(p.x, p.z), finish);
     if (gap < best) best = gap, bestAt = at;
-    if (at >= path.length()) break;
   }
   if (best > kFinishOffPath)
     out.push_back(fmt::format("the finish at ({}, {}) is {} off the path", F(finish.x), F(finish.y), F(best)));
@@ -146,14 +147,14 @@ ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& buil
   }
 
   const std::string orderFile = (levelDir / "order.json").string();
-  std::ifstream in(orderFile);
-  const json doc = in ? json::parse(in, nullptr, false) : json();
-  if (!in) {
-    out.push_back(orderFile + ": cannot open the file");
-  } else if (doc.is_discarded() || !doc.is_object() || !doc.contains("order") || !doc["order"].is_array()) {
+  std::string why;
+  const std::optional<json> doc = sr::ReadJsonFile(orderFile, &why);
+  if (!doc) {
+    out.push_back(orderFile + ": " + why);
+  } else if (!doc->is_object() || !doc->contains("order") || !(*doc)["order"].is_array()) {
     out.push_back(orderFile + ": must hold {\"order\": [template names]}");
   } else {
-    const json& order = doc["order"];
+    const json& order = (*doc)["order"];
     report.templates = static_cast<int>(order.size());
     if (order.size() < static_cast<std::size_t>(kMinLevelTemplates))
       out.push_back(fmt::format("{}: {} level templates; the game needs at least {}", orderFile, order.size(),

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include <fmt/format.h>
@@ -16,6 +15,7 @@
 #include "content/models/model_kit.h"
 #include "content/models/obstacle_models.h"
 #include "content/models/road_model.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/tween/tween_animation.h"
@@ -36,7 +36,8 @@ constexpr float kRoadBehindStart = 10.0f;  // road shown behind the squad's star
 constexpr float kRoadSegment = 40.0f;
 const glm::quat kFacingSquad = glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f));
 
-// A tiny reader that remembers the first fault, so parsing reads straight through.
+// A tiny reader that remembers the first fault, so parsing reads straight through. Numbers are
+// compared as doubles against bounds that hold in float, so nothing out of range reaches a float.
 class Reader {
  public:
   explicit Reader(std::string* error) : error_(error) {}
@@ -46,36 +47,58 @@ class Reader {
     ok_ = false;
   }
 
+  static const json* Find(const json& obj, std::string_view key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+  }
   glm::vec3 Vec3(const json& v, const std::string& what) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
       Fail(what + " must be [x, y, z]");
       return glm::vec3(0.0f);
     }
-    glm::vec3 out(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z)) Fail(what + " is not finite");
-    return out;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double d = v[k].get<double>();
+      if (!(std::abs(d) <= static_cast<double>(kMaxCoordinate))) {
+        Fail(fmt::format("{} has a coordinate outside -{:g} to {:g}", what, kMaxCoordinate, kMaxCoordinate));
+        return glm::vec3(0.0f);
+      }
+    }
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
   }
-  float Positive(const json& obj, const char* key, float fallback, const std::string& what) {
-    if (!obj.contains(key)) return fallback;
-    const json& v = obj[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0.0) {
-      Fail(what + " \"" + key + "\" must be a number above 0");
+  float Number(const json& obj, const char* key, float lo, float hi, float fallback, const std::string& what) {
+    const json* v = Find(obj, key);
+    if (!v) return fallback;
+    const double d = v->is_number() ? v->get<double>() : NAN;
+    if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi))) {
+      Fail(fmt::format("{} \"{}\" must be a number from {:g} to {:g}", what, key, lo, hi));
       return fallback;
     }
-    return v.get<float>();
+    return static_cast<float>(d);
   }
   bool Bool(const json& obj, const char* key, bool fallback, const std::string& what) {
-    if (!obj.contains(key)) return fallback;
-    if (!obj[key].is_boolean()) {
+    const json* v = Find(obj, key);
+    if (!v) return fallback;
+    if (!v->is_boolean()) {
       Fail(what + " \"" + key + "\" must be true or false");
       return fallback;
     }
-    return obj[key].get<bool>();
+    return v->get<bool>();
+  }
+  // A list of at most `most` entries, or nothing (with a fault) when `v` is not one.
+  const json* List(const json* v, std::size_t most, const std::string& what) {
+    if (!v) return nullptr;
+    if (!v->is_array()) Fail(what + " must be a list");
+    else if (v->size() > most) Fail(fmt::format("{} has {} entries; a level holds at most {}", what, v->size(), most));
+    else return v;
+    return nullptr;
   }
   void OnlyKeys(const json& obj, std::initializer_list<const char*> keys, const std::string& what) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       const bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
-      if (!known) Fail(what + " has an unknown key \"" + it.key() + "\"");
+      if (!known) {
+        Fail(what + " has an unknown key \"" + it.key() + "\"");
+        return;
+      }
     }
   }
 
@@ -83,6 +106,97 @@ class Reader {
   std::string* error_;
   bool ok_ = true;
 };
+
+// ---------------------------------------------------------------- the phases of reading a level
+
+void ReadRoad(Reader& r, const json& doc, LevelFile& level) {
+  if (!doc.contains("roadLength")) r.Fail("no \"roadLength\"");
+  level.roadLength = r.Number(doc, "roadLength", kMinRoadLength, kMaxRoadLength, level.roadLength, "the level");
+  level.roadWidth = r.Number(doc, "roadWidth", kMinRoadWidth, kMaxRoadWidth, level.roadWidth, "the level");
+}
+
+void ReadPath(Reader& r, const json& doc, LevelFile& level) {
+  const json* path = Reader::Find(doc, "path");
+  if (!path || !path->is_array() || path->size() < 2) {
+    r.Fail("\"path\" must list at least 2 waypoints");
+    return;
+  }
+  if (!r.List(path, kMaxWaypoints, "\"path\"")) return;
+  for (std::size_t i = 0; i < path->size() && r.ok(); ++i)
+    level.waypoints.push_back(r.Vec3((*path)[i], "waypoint " + std::to_string(i)));
+}
+
+void ReadFinish(Reader& r, const json& doc, LevelFile& level) {
+  const json* f = Reader::Find(doc, "finish");
+  if (!f || !f->is_object()) {
+    r.Fail("no \"finish\" object");
+    return;
+  }
+  r.OnlyKeys(*f, {"position", "chest", "depth"}, "the finish");
+  if (const json* at = Reader::Find(*f, "position")) level.finish.position = r.Vec3(*at, "the finish position");
+  else r.Fail("the finish has no \"position\"");
+  level.finish.chest = r.Bool(*f, "chest", true, "the finish");
+  level.finish.depth = r.Number(*f, "depth", 0.1f, kMaxDepth, level.finish.depth, "the finish");
+}
+
+void ReadSpikes(Reader& r, const json& doc, LevelFile& level) {
+  const json* list = r.List(Reader::Find(doc, "spikes"), kMaxSpikeRows, "\"spikes\"");
+  if (!list) return;
+  for (std::size_t i = 0; i < list->size() && r.ok(); ++i) {
+    const json& s = (*list)[i];
+    const std::string what = "spikes " + std::to_string(i);
+    if (!s.is_object() || !s.contains("position") || !s.contains("width") || !s.contains("depth")) {
+      r.Fail(what + " need \"position\", \"width\" and \"depth\"");
+      return;
+    }
+    r.OnlyKeys(s, {"position", "width", "depth", "moving"}, what);
+    LevelSpikes out;
+    out.position = r.Vec3(s["position"], what + " position");
+    out.width = r.Number(s, "width", 0.1f, kMaxRoadWidth, out.width, what);
+    out.depth = r.Number(s, "depth", 0.1f, kMaxDepth, out.depth, what);
+    out.moving = r.Bool(s, "moving", false, what);
+    level.spikes.push_back(out);
+  }
+}
+
+void ReadWallData(Reader& r, const json& doc, LevelFile& level) {
+  const json* list = r.List(Reader::Find(doc, "wallData"), kMaxWallGroups, "\"wallData\"");
+  if (!list) return;
+  for (const json& v : *list) {
+    const bool whole = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxWallHealth)
+                                              : v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
+                                                    v.get<std::int64_t>() <= kMaxWallHealth;
+    if (!whole) {
+      r.Fail(fmt::format("\"wallData\" entries must be whole numbers from 0 to {}", kMaxWallHealth));
+      return;
+    }
+    level.wallData.WallDataList.push_back({static_cast<std::int32_t>(v.get<std::int64_t>())});
+  }
+}
+
+void ReadObjects(Reader& r, const json& doc, LevelFile& level) {
+  const json* list = r.List(Reader::Find(doc, "objects"), kMaxObjects, "\"objects\"");
+  if (!list) return;
+  for (std::size_t i = 0; i < list->size() && r.ok(); ++i) {
+    const json& o = (*list)[i];
+    const std::string what = "object " + std::to_string(i);
+    const json* type = o.is_object() ? Reader::Find(o, "type") : nullptr;
+    if (!type || !type->is_string() || type->get_ref<const std::string&>().empty() ||
+        type->get_ref<const std::string&>().size() > 64 || !o.contains("position")) {
+      r.Fail(what + " needs a \"type\" (a name) and a \"position\"");
+      return;
+    }
+    r.OnlyKeys(o, {"type", "position", "params"}, what);
+    LevelObject out;
+    out.type = type->get<std::string>();
+    out.position = r.Vec3(o["position"], what + " position");
+    if (const json* params = Reader::Find(o, "params")) {
+      if (!params->is_object()) r.Fail(what + " \"params\" must be an object");
+      else out.params = *params;
+    }
+    level.objects.push_back(std::move(out));
+  }
+}
 
 // ---------------------------------------------------------------- built-in object types
 
@@ -134,8 +248,10 @@ void BuildGroundAndRoad(sr::Runtime& rt, sr::GameObject& root, const LevelFile& 
   AddPart(root, "Ground", sr::MeshKind::Plane,
           {{0.0f, -0.02f, kRoadBehindStart - total * 0.5f}, {90.0f, 1.0f, total + 80.0f}}, Look(Rgb(0x7CCB5B)));
   sr::GameObject& road = AddPivot(root, "Road");
-  int i = 0;
-  for (float z = kRoadBehindStart; z > end + 0.01f; z -= kRoadSegment, ++i) {
+  // Counted in whole segments, so the loop ends however long the (bounded) road is.
+  const int segments = static_cast<int>(std::ceil((total - 0.01f) / kRoadSegment));
+  for (int i = 0; i < segments; ++i) {
+    const float z = kRoadBehindStart - kRoadSegment * static_cast<float>(i);
     const float length = std::min(kRoadSegment, z - end);
     sr::GameObject& seg = BuildRoad(rt, &road.transform(), length, level.roadWidth);
     seg.name = "Road_" + std::to_string(i);
@@ -239,109 +355,33 @@ std::optional<LevelFile> ParseLevel(const json& doc, std::string name, std::stri
   r.OnlyKeys(doc, {"roadLength", "roadWidth", "path", "finish", "spikes", "wallData", "objects"}, "the level");
   LevelFile level;
   level.name = std::move(name);
-  if (!doc.contains("roadLength")) r.Fail("no \"roadLength\"");
-  level.roadLength = r.Positive(doc, "roadLength", level.roadLength, "the level");
-  level.roadWidth = r.Positive(doc, "roadWidth", level.roadWidth, "the level");
-
-  if (!doc.contains("path") || !doc["path"].is_array() || doc["path"].size() < 2) {
-    r.Fail("\"path\" must list at least 2 waypoints");
-  } else {
-    for (std::size_t i = 0; i < doc["path"].size(); ++i)
-      level.waypoints.push_back(r.Vec3(doc["path"][i], "waypoint " + std::to_string(i)));
-  }
-
-  if (!doc.contains("finish") || !doc["finish"].is_object()) {
-    r.Fail("no \"finish\" object");
-  } else {
-    const json& f = doc["finish"];
-    r.OnlyKeys(f, {"position", "chest", "depth"}, "the finish");
-    if (!f.contains("position")) r.Fail("the finish has no \"position\"");
-    else level.finish.position = r.Vec3(f["position"], "the finish position");
-    level.finish.chest = r.Bool(f, "chest", true, "the finish");
-    level.finish.depth = r.Positive(f, "depth", level.finish.depth, "the finish");
-  }
-
-  if (doc.contains("spikes")) {
-    if (!doc["spikes"].is_array()) r.Fail("\"spikes\" must be a list");
-    else
-      for (std::size_t i = 0; i < doc["spikes"].size(); ++i) {
-        const json& s = doc["spikes"][i];
-        const std::string what = "spikes " + std::to_string(i);
-        if (!s.is_object() || !s.contains("position") || !s.contains("width") || !s.contains("depth")) {
-          r.Fail(what + " need \"position\", \"width\" and \"depth\"");
-          break;
-        }
-        r.OnlyKeys(s, {"position", "width", "depth", "moving"}, what);
-        LevelSpikes out;
-        out.position = r.Vec3(s["position"], what + " position");
-        out.width = r.Positive(s, "width", out.width, what);
-        out.depth = r.Positive(s, "depth", out.depth, what);
-        out.moving = r.Bool(s, "moving", false, what);
-        level.spikes.push_back(out);
-      }
-  }
-
-  if (doc.contains("wallData")) {
-    if (!doc["wallData"].is_array()) r.Fail("\"wallData\" must be a list of whole numbers");
-    else
-      for (const json& v : doc["wallData"]) {
-        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000) {
-          r.Fail("\"wallData\" entries must be whole numbers from 0 to 1000000");
-          break;
-        }
-        level.wallData.WallDataList.push_back({static_cast<std::int32_t>(v.get<long long>())});
-      }
-  }
-
-  if (doc.contains("objects")) {
-    if (!doc["objects"].is_array()) r.Fail("\"objects\" must be a list");
-    else
-      for (std::size_t i = 0; i < doc["objects"].size(); ++i) {
-        const json& o = doc["objects"][i];
-        const std::string what = "object " + std::to_string(i);
-        if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || o["type"].get<std::string>().empty() ||
-            !o.contains("position")) {
-          r.Fail(what + " needs a \"type\" and a \"position\"");
-          break;
-        }
-        r.OnlyKeys(o, {"type", "position", "params"}, what);
-        LevelObject out;
-        out.type = o["type"].get<std::string>();
-        out.position = r.Vec3(o["position"], what + " position");
-        if (o.contains("params")) {
-          if (!o["params"].is_object()) r.Fail(what + " \"params\" must be an object");
-          else out.params = o["params"];
-        }
-        level.objects.push_back(std::move(out));
-      }
-  }
+  for (auto phase : {ReadRoad, ReadPath, ReadFinish, ReadSpikes, ReadWallData, ReadObjects})
+    if (r.ok()) phase(r, doc, level);
   if (!r.ok()) return std::nullopt;
   return level;
 }
 
 std::optional<LevelFile> ParseLevelFile(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot open the file";
-    return std::nullopt;
-  }
-  json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    if (error) *error = "not valid JSON";
-    return std::nullopt;
-  }
-  auto level = ParseLevel(doc, TemplateNameFor(path), error);
+  std::optional<json> doc = sr::ReadJsonFile(path, error);
+  if (!doc) return std::nullopt;
+  auto level = ParseLevel(*doc, TemplateNameFor(path), error);
   if (level) level->path = path;
   return level;
 }
 
 LevelFile ReadLevelFile(const std::string& path) {
-  std::string why;
-  if (auto level = ParseLevelFile(path, &why)) return *level;
-  sr::Log::Error("Level file {}: {}; playing a plain straight level instead", path, why);
-  LevelFile plain = PlainLevel(TemplateNameFor(path));
-  plain.path = path;
-  return plain;
+  return sr::LoadJsonFile<LevelFile>(
+      path, "Level file", "playing a plain straight level instead",
+      [&](const json& doc, std::string* why) {
+        auto level = ParseLevel(doc, TemplateNameFor(path), why);
+        if (level) level->path = path;
+        return level;
+      },
+      [&] {
+        LevelFile plain = PlainLevel(TemplateNameFor(path));
+        plain.path = path;
+        return plain;
+      });
 }
 
 // ---------------------------------------------------------------- object params
@@ -477,17 +517,48 @@ sr::GameObject& LevelBuilder::Build(sr::Runtime& rt, const LevelFile& level) con
 
 // ---------------------------------------------------------------- the set
 
-LevelSet LoadLevels(const std::string& levelDir) {
-  LevelSet set;
+namespace {
+
+// Every level_*.json of the folder in name order; a directory or FIFO of that name is listed too, so
+// it gets its error line (and a plain level) instead of vanishing from the order.
+std::vector<std::string> ListLevelFiles(const std::string& levelDir) {
   std::vector<std::string> paths;
   std::error_code ec;
   for (fs::directory_iterator it(levelDir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
-    if (it->is_regular_file() && file.rfind("level_", 0) == 0 && it->path().extension() == ".json")
-      paths.push_back(it->path().string());
+    if (file.rfind("level_", 0) == 0 && it->path().extension() == ".json") paths.push_back(it->path().string());
   }
   std::sort(paths.begin(), paths.end());
-  for (const std::string& p : paths) set.files.push_back(ReadLevelFile(p));
+  return paths;
+}
+
+std::optional<std::vector<std::string>> ParseOrder(const json& doc, const std::set<std::string, std::less<>>& names,
+                                                   std::string* why) {
+  const json* order = doc.is_object() ? Reader::Find(doc, "order") : nullptr;
+  if (!order || !order->is_array()) {
+    *why = "no \"order\" list";
+    return std::nullopt;
+  }
+  if (order->empty()) {
+    *why = "the order is empty";
+    return std::nullopt;
+  }
+  std::vector<std::string> out;
+  for (const json& e : *order) {
+    if (!e.is_string() || !names.count(e.get_ref<const std::string&>())) {
+      *why = "entry " + e.dump().substr(0, 80) + " names no level file";
+      return std::nullopt;
+    }
+    out.push_back(e.get<std::string>());
+  }
+  return out;
+}
+
+}  // namespace
+
+LevelSet LoadLevels(const std::string& levelDir) {
+  LevelSet set;
+  for (const std::string& p : ListLevelFiles(levelDir)) set.files.push_back(ReadLevelFile(p));
   if (set.files.empty()) {
     sr::Log::Error("Level folder {}: no level files; playing a plain straight level", levelDir);
     set.files.push_back(PlainLevel("Level_00"));
@@ -495,28 +566,15 @@ LevelSet LoadLevels(const std::string& levelDir) {
 
   std::set<std::string, std::less<>> names;
   for (const LevelFile& f : set.files) names.insert(f.name);
-  const std::string orderPath = (fs::path(levelDir) / "order.json").string();
-  std::string why;
-  std::ifstream in(orderPath);
-  json doc = in ? json::parse(in, nullptr, false) : json();
-  if (!in) why = "cannot open the file";
-  else if (doc.is_discarded()) why = "not valid JSON";
-  else if (!doc.is_object() || !doc.contains("order") || !doc["order"].is_array()) why = "no \"order\" list";
-  else
-    for (const json& e : doc["order"]) {
-      if (!e.is_string() || !names.count(e.get<std::string>())) {
-        why = "entry " + e.dump() + " names no level file";
-        set.order.clear();
-        break;
-      }
-      set.order.push_back(e.get<std::string>());
-    }
-  if (set.order.empty()) {
-    if (why.empty()) why = "the order is empty";
-    sr::Log::Error("Level order {}: {}; playing the level files in name order", orderPath, why);
-    for (std::size_t i = 0; set.order.size() < static_cast<std::size_t>(kMinLevelTemplates); ++i)
-      set.order.push_back(set.files[i % set.files.size()].name);
-  }
+  set.order = sr::LoadJsonFile<std::vector<std::string>>(
+      (fs::path(levelDir) / "order.json").string(), "Level order", "playing the level files in name order",
+      [&](const json& doc, std::string* why) { return ParseOrder(doc, names, why); },
+      [&] {
+        std::vector<std::string> order;
+        for (std::size_t i = 0; order.size() < static_cast<std::size_t>(kMinLevelTemplates); ++i)
+          order.push_back(set.files[i % set.files.size()].name);
+        return order;
+      });
   return set;
 }
 

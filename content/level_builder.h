@@ -1,7 +1,7 @@
 // The level files and the one builder that turns each into a level template.
 // A level is a JSON file in assets/levels/ (level_00.json registers the template "Level_00"):
 //   {
-//     "roadLength": 120, "roadWidth": 10,                     road from z = 0 towards -Z
+//     "roadLength": 120, "roadWidth": 10,                     road from z = 0 towards -Z (10..2000, 2..40)
 //     "path": [[0, 0, 0], [0, 0, -115]],                      the squad's waypoints, level space
 //     "finish": {"position": [0, 0, -100], "chest": true},    optional "depth" of its trigger
 //     "spikes": [{"position": [-1.75, 0, -45], "width": 6.5, "depth": 1.2, "moving": true}],
@@ -36,6 +36,21 @@ namespace content {
 
 // Level_Manager cycles through templates 8..15 once every level has been played.
 inline constexpr int kMinLevelTemplates = 16;
+
+// What a level file can hold. A number outside these bounds (checked before it becomes a float) or a
+// list longer than these is a fault of the file, so every loop and conversion the builder makes is
+// bounded. A file is at most sr::kMaxJsonFileBytes (1 MiB) and nests at most sr::kMaxJsonDepth deep.
+inline constexpr float kMinRoadLength = 10.0f;
+inline constexpr float kMaxRoadLength = 2000.0f;
+inline constexpr float kMinRoadWidth = 2.0f;
+inline constexpr float kMaxRoadWidth = 40.0f;   // also the widest spike row
+inline constexpr float kMaxDepth = 20.0f;       // the deepest finish trigger or spike row
+inline constexpr float kMaxCoordinate = 10000.0f;  // every x, y and z of a position
+inline constexpr std::size_t kMaxWaypoints = 256;
+inline constexpr std::size_t kMaxSpikeRows = 256;
+inline constexpr std::size_t kMaxWallGroups = 256;
+inline constexpr std::size_t kMaxObjects = 4096;
+inline constexpr int kMaxWallHealth = 1000000;
 
 struct LevelFinish {
   glm::vec3 position{0.0f};

@@ -36,6 +36,22 @@ std::filesystem::path ResolveDataDir(const std::string& overrideDir) {
   return std::filesystem::path(pref.get());
 }
 
+std::filesystem::path FindAssetDir() {
+  std::unique_ptr<char, SdlFree> base(SDL_GetBasePath());
+  if (!base) {
+    Log::Error("Cannot tell where the executable is ({}); give the asset folder with --assets", SDL_GetError());
+    return {};
+  }
+  const std::filesystem::path exe(base.get());
+  for (const std::filesystem::path& dir : {exe / "assets", exe / ".." / "share" / "squadrun" / "assets"}) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir / "levels", ec)) return std::filesystem::weakly_canonical(dir, ec);
+  }
+  Log::Error("No asset folder beside {} or in {}; give one with --assets", exe.string(),
+             (exe / ".." / "share" / "squadrun" / "assets").lexically_normal().string());
+  return {};
+}
+
 std::unique_ptr<KeyValueStore> OpenProgressStore(const std::string& dataDirOverride) {
   const std::filesystem::path dir = ResolveDataDir(dataDirOverride);
   if (dir.empty()) return std::make_unique<MemoryKeyValueStore>();

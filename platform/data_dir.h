@@ -15,6 +15,11 @@ namespace sr {
 // squadrun (no SDL_Init needed). Empty, with one error line, when the system gives no such folder.
 std::filesystem::path ResolveDataDir(const std::string& overrideDir);
 
+// The shipped asset folder, found from where the executable is: "assets" beside it (the build tree
+// links it there) or "../share/squadrun/assets" (the installed layout, see `cmake --install`).
+// Empty, with one error line, when neither holds a levels folder.
+std::filesystem::path FindAssetDir();
+
 // The store file inside a data folder.
 inline constexpr const char* kProgressFileName = "progress.db";
 

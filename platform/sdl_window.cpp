@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <link.h>
 
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
@@ -15,10 +16,13 @@
 namespace sr {
 
 bool ParseWindowSize(const std::string& text, WindowOptions& options) {
+  // from_chars, not scanf: a side too large for an int is a plain "no", never undefined behaviour.
   int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384)
-    return false;
+  const char* end = text.data() + text.size();
+  const auto [x, ecW] = std::from_chars(text.data(), end, w);
+  if (ecW != std::errc() || x == end || *x != 'x') return false;
+  const auto [tail, ecH] = std::from_chars(x + 1, end, h);
+  if (ecH != std::errc() || tail != end || w < 64 || h < 64 || w > 16384 || h > 16384) return false;
   options.width = w;
   options.height = h;
   return true;

@@ -2,9 +2,10 @@
 #include "game/data/color_data_sheet.h"
 
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "game/data/table_index.h"
 
@@ -37,19 +38,18 @@ ColorDataSheet ColorDataSheet::BuiltIn() {
   return sheet;
 }
 
-ColorDataSheet ColorDataSheet::Load(const std::string& path) {
-  auto fail = [&](const std::string& why) {
-    sr::Log::Error("Bullet colour sheet {}: {}; using the built-in sheet", path, why);
-    return BuiltIn();
+namespace {
+
+std::optional<ColorDataSheet> ParseColors(const nlohmann::json& doc, std::string* why) {
+  auto fail = [&](std::string text) -> std::optional<ColorDataSheet> {
+    *why = std::move(text);
+    return std::nullopt;
   };
-  std::ifstream in(path);
-  if (!in) return fail("cannot open the file");
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return fail("not valid JSON");
-  if (!doc.is_object() || !doc.contains("WebColors") || !doc["WebColors"].is_array())
+  if (!doc.is_object() || !doc.contains("WebColors") || !doc.at("WebColors").is_array())
     return fail("no \"WebColors\" array");
-  const auto& colors = doc["WebColors"];
+  const auto& colors = doc.at("WebColors");
   if (colors.empty()) return fail("the sheet has no colours");
+  if (colors.size() > 10000) return fail("the sheet has more than 10000 colours");
   ColorDataSheet sheet;
   sheet.WebColors.reserve(colors.size());
   for (std::size_t i = 0; i < colors.size(); ++i) {
@@ -67,6 +67,12 @@ ColorDataSheet ColorDataSheet::Load(const std::string& path) {
     sheet.WebColors.push_back(out);
   }
   return sheet;
+}
+
+}  // namespace
+
+ColorDataSheet ColorDataSheet::Load(const std::string& path) {
+  return sr::LoadJsonFile<ColorDataSheet>(path, "Bullet colour sheet", "using the built-in sheet", ParseColors, BuiltIn);
 }
 
 }  // namespace game

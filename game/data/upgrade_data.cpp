@@ -5,9 +5,10 @@
 #include "game/data/upgrade_data.h"
 
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "game/data/table_index.h"
 
@@ -48,19 +49,18 @@ Upgrade_Data Upgrade_Data::BuiltIn() {
   return data;
 }
 
-Upgrade_Data Upgrade_Data::Load(const std::string& path) {
-  auto fail = [&](const std::string& why) {
-    sr::Log::Error("Upgrade table {}: {}; using the built-in table", path, why);
-    return BuiltIn();
+namespace {
+
+std::optional<Upgrade_Data> ParseUpgrades(const nlohmann::json& doc, std::string* why) {
+  auto fail = [&](std::string text) -> std::optional<Upgrade_Data> {
+    *why = std::move(text);
+    return std::nullopt;
   };
-  std::ifstream in(path);
-  if (!in) return fail("cannot open the file");
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return fail("not valid JSON");
-  if (!doc.is_object() || !doc.contains("UpgradeData") || !doc["UpgradeData"].is_array())
+  if (!doc.is_object() || !doc.contains("UpgradeData") || !doc.at("UpgradeData").is_array())
     return fail("no \"UpgradeData\" array");
-  const auto& rows = doc["UpgradeData"];
+  const auto& rows = doc.at("UpgradeData");
   if (rows.empty()) return fail("the table has no rows");
+  if (rows.size() > 10000) return fail("the table has more than 10000 rows");
   Upgrade_Data data;
   data.UpgradeData.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -72,12 +72,18 @@ Upgrade_Data Upgrade_Data::Load(const std::string& path) {
         return fail("row " + std::to_string(i) + " has no number " + key);
       const double v = row[key].get<double>();
       if (!std::isfinite(v) || v <= 0.0 || v > 1e6)
-        return fail("row " + std::to_string(i) + " " + key + " must be above 0");
+        return fail("row " + std::to_string(i) + " " + key + " must be a number above 0, at most 1000000");
       *field = static_cast<float>(v);
     }
     data.UpgradeData.push_back(out);
   }
   return data;
+}
+
+}  // namespace
+
+Upgrade_Data Upgrade_Data::Load(const std::string& path) {
+  return sr::LoadJsonFile<Upgrade_Data>(path, "Upgrade table", "using the built-in table", ParseUpgrades, BuiltIn);
 }
 
 }  // namespace game

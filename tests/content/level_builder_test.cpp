@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "content/content_check.h"
 #include "content/content_library.h"
 #include "content/game_scene.h"
 #include "content/level_builder.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/path/path_mover.h"
@@ -120,18 +123,44 @@ TEST(LevelFiles, BuilderPutsEveryPartWhereTheFileSays) {
   game::PP::SetStore(nullptr);
 }
 
+enum class Make { Text, Directory, Fifo, Huge, Deep };
+
 struct BadFile {
   const char* name;
   const char* text;  // nullptr: the file is missing
   const char* why;
+  Make make = Make::Text;
 };
+
+// A level file of the given text, or a directory, a FIFO, a file past the size limit or one nested
+// past the depth limit under that name.
+void MakeFile(const fs::path& file, const BadFile& c) {
+  switch (c.make) {
+    case Make::Text:
+      if (c.text) Write(file, c.text);
+      break;
+    case Make::Directory:
+      fs::create_directories(file);
+      break;
+    case Make::Fifo:
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+      break;
+    case Make::Huge:
+      Write(file, R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]], "finish": {"position": [0,0,-30]}, "x": ")" +
+                      std::string(sr::kMaxJsonFileBytes, 'a') + "\"}");
+      break;
+    case Make::Deep:
+      Write(file, std::string(100000, '[') + std::string(100000, ']'));
+      break;
+  }
+}
 
 class BadLevelFileTest : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadLevelFileTest, BecomesAPlainLevelWithOneErrorLine) {
   const BadFile c = GetParam();
   const fs::path file = ScratchDir(c.name) / "level_05.json";
-  if (c.text) Write(file, c.text);
+  MakeFile(file, c);
   sr::LogCapture log;
   const LevelFile level = content::ReadLevelFile(file.string());
   ASSERT_EQ(log.ErrorCount(), 1);
@@ -163,7 +192,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"zero_width",
                               R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]], "finish": {"position": [0,0,-30]},
                                   "spikes": [{"position": [0,0,-10], "width": 0, "depth": 1}]})",
-                              "\"width\" must be a number above 0"}),
+                              "spikes 0 \"width\" must be a number from 0.1 to 40"},
+                      // Finite as a double, infinite as a float.
+                      BadFile{"float_overflow", R"({"roadLength": 1e39, "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30]}})",
+                              "\"roadLength\" must be a number from 10 to 2000"},
+                      BadFile{"far_waypoint", R"({"roadLength": 50, "path": [[0,0,0],[0,0,-4e6]],
+                                  "finish": {"position": [0,0,-30]}})",
+                              "waypoint 1 has a coordinate outside -10000 to 10000"},
+                      BadFile{"wide_road", R"({"roadLength": 50, "roadWidth": 1e9, "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30]}})",
+                              "\"roadWidth\" must be a number from 2 to 40"},
+                      BadFile{"text_length", R"({"roadLength": "50", "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30]}})",
+                              "\"roadLength\" must be a number"},
+                      BadFile{"finish_list", R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]], "finish": [0,0,-30]})",
+                              "no \"finish\" object"},
+                      BadFile{"spikes_object", R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30]}, "spikes": {"position": [0,0,-10]}})",
+                              "\"spikes\" must be a list"},
+                      BadFile{"wall_health_huge", R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30]}, "wallData": [18446744073709551615]})",
+                              "whole numbers from 0 to 1000000"},
+                      BadFile{"wall_health_text", R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30]}, "wallData": ["10"]})",
+                              "whole numbers from 0 to 1000000"},
+                      BadFile{"type_number", R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30]}, "objects": [{"type": 7, "position": [0,0,-5]}]})",
+                              "object 0 needs a \"type\""},
+                      BadFile{"chest_text", R"({"roadLength": 50, "path": [[0,0,0],[0,0,-40]],
+                                  "finish": {"position": [0,0,-30], "chest": "yes"}})",
+                              "\"chest\" must be true or false"},
+                      BadFile{"directory", nullptr, "is a directory", Make::Directory},
+                      BadFile{"fifo", nullptr, "is not a regular file", Make::Fifo},
+                      BadFile{"huge", nullptr, "larger than 1048576 bytes", Make::Huge},
+                      BadFile{"deep", nullptr, "nested deeper than 32", Make::Deep}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An object whose params its type's check refuses is left out with one error line, in the game and
