@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "content/level_objects/enemies.h"
 #include "content/models/chest_model.h"
 #include "content/models/model_kit.h"
 #include "content/models/obstacle_models.h"
@@ -337,6 +338,7 @@ LevelBuilder::LevelBuilder() {
   AddObjectType("decoration", BuildDecoration);
   AddObjectType("wall_smashing", BuildWallSmashing);
   AddObjectType("spawn_point", BuildSpawnPoint);
+  AddEnemyObjectTypes(*this);
 }
 
 void LevelBuilder::AddObjectType(std::string type, ObjectBuilder builder) { types_[std::move(type)] = std::move(builder); }
@@ -348,6 +350,7 @@ sr::GameObject& LevelBuilder::Build(sr::Runtime& rt, const LevelFile& level) con
   sr::GameObject& root = rt.CreateGameObject(level.name);
   auto& lv = root.AddComponent<game::Level>();
   lv.WallData = level.wallData;
+  lv.CanvasObject_ForWalls = kHealthLabelTemplate;
 
   BuildGroundAndRoad(rt, root, level);
   BuildPath(rt, root, level);
