@@ -140,7 +140,6 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
 
 // ---------------------------------------------------------------- blocks, cash and the pet
 
-constexpr std::array<const char*, 3> kBlockColors = {"wood", "stone", "gold"};
 glm::vec4 BlockColor(const std::string& name) {
   if (name == "stone") return Rgb(0x9AA7B8);
   if (name == "gold") return Rgb(0xFFC93A);
@@ -249,33 +248,6 @@ sr::GameObject& BuildPetPickupTemplate(sr::Runtime& rt) {
   return root;
 }
 
-// ---------------------------------------------------------------- params checks
-
-bool Fail(std::string* error, std::string why) {
-  if (error) *error = std::move(why);
-  return false;
-}
-
-bool OnlyKeys(const json& params, std::initializer_list<const char*> keys, std::string* error) {
-  if (!params.is_object()) return Fail(error, "\"params\" must be an object");
-  for (auto it = params.begin(); it != params.end(); ++it) {
-    bool known = false;
-    for (const char* k : keys) known = known || it.key() == k;
-    if (!known) return Fail(error, "unknown key \"" + it.key() + "\"");
-  }
-  return true;
-}
-
-// A whole number in [lo, hi] under `key`, if present.
-bool WholeIn(const json& params, const char* key, long long lo, long long hi, std::string* error) {
-  if (!params.contains(key)) return true;
-  const json& v = params[key];
-  if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
-    return Fail(error, "\"" + std::string(key) + "\" must be a whole number from " + std::to_string(lo) + " to " +
-                           std::to_string(hi));
-  return true;
-}
-
 }  // namespace
 
 std::string EnemyTemplate(int kind) {
@@ -334,49 +306,31 @@ sr::GameObject& BuildPetCompanion(sr::Runtime& rt, sr::Transform& squad) {
 // ---------------------------------------------------------------- level-file entries
 
 bool CheckBlockParams(const json& params, std::string* error) {
-  if (!OnlyKeys(params, {"color"}, error)) return false;
-  if (params.contains("color")) {
-    const json& c = params["color"];
-    if (!c.is_string() || std::find(kBlockColors.begin(), kBlockColors.end(), c.get<std::string>()) == kBlockColors.end())
-      return Fail(error, "\"color\" must be \"wood\", \"stone\" or \"gold\"");
-  }
-  return true;
+  return ParamsCheck(params, error).OnlyKeys({"color"}).OneOf("color", {"wood", "stone", "gold"}).ok();
 }
 
 bool CheckEnemyParams(const json& params, std::string* error) {
-  if (!OnlyKeys(params, {"kind", "bonus", "health", "level"}, error)) return false;
-  if (params.contains("bonus") && !params["bonus"].is_boolean()) return Fail(error, "\"bonus\" must be true or false");
-  const bool bonus = params.value("bonus", false);
-  if (!WholeIn(params, "kind", 0, (bonus ? kBonusEnemyKinds : kEnemyKinds) - 1, error)) return false;
-  if (params.contains("health")) {
-    const json& h = params["health"];
-    if (!h.is_number() || !std::isfinite(h.get<double>()) || h.get<double>() <= 0.0 ||
-        h.get<double>() > static_cast<double>(kMaxEnemyHealth))
-      return Fail(error, "\"health\" must be a number above 0 and at most 100000");
-  }
-  return WholeIn(params, "level", 0, kMaxInsectLevel, error);
+  ParamsCheck check(params, error);
+  check.OnlyKeys({"kind", "bonus", "health", "level"}).Bool("bonus");
+  const bool bonus = check.ok() && params.value("bonus", false);
+  return check.Int("kind", 0, (bonus ? kBonusEnemyKinds : kEnemyKinds) - 1)
+      .Float("health", 0.1f, kMaxEnemyHealth)
+      .Int("level", 0, kMaxInsectLevel)
+      .ok();
 }
 
-bool CheckPetPickupParams(const json& params, std::string* error) { return OnlyKeys(params, {}, error); }
+bool CheckPetPickupParams(const json& params, std::string* error) {
+  return ParamsCheck(params, error).OnlyKeys({}).ok();
+}
 
 namespace {
 
-// Runs the check first: a failing entry gets one error line and is left out.
-bool Checked(bool (*check)(const json&, std::string*), const LevelObject& o, const sr::GameObject& at) {
-  std::string why;
-  if (check(o.params, &why)) return true;
-  sr::Log::Error("Level object {} ({}): {}; left out", at.name, o.type, why);
-  return false;
-}
-
 void BuildBlockEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
-  if (!Checked(CheckBlockParams, o, at)) return;
   sr::GameObject& block = rt.Instantiate(kBlockTemplate, &at.transform());
   if (o.params.contains("color")) SetBlockColor(block, BlockColor(o.params["color"].get<std::string>()));
 }
 
 void BuildEnemyEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
-  if (!Checked(CheckEnemyParams, o, at)) return;
   const bool bonus = o.params.value("bonus", false);
   const int kind = o.params.value("kind", 0);
   rt.BeginBatch();
@@ -388,17 +342,16 @@ void BuildEnemyEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const
   rt.EndBatch();
 }
 
-void BuildPetPickupEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
-  if (!Checked(CheckPetPickupParams, o, at)) return;
+void BuildPetPickupEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject&) {
   rt.Instantiate(kPetPickupTemplate, &at.transform());
 }
 
 }  // namespace
 
 void AddEnemyObjectTypes(LevelBuilder& builder) {
-  builder.AddObjectType("block", BuildBlockEntry);
-  builder.AddObjectType("enemy", BuildEnemyEntry);
-  builder.AddObjectType("pet_pickup", BuildPetPickupEntry);
+  builder.AddObjectType("block", CheckBlockParams, BuildBlockEntry);
+  builder.AddObjectType("enemy", CheckEnemyParams, BuildEnemyEntry);
+  builder.AddObjectType("pet_pickup", CheckPetPickupParams, BuildPetPickupEntry);
 }
 
 }  // namespace content

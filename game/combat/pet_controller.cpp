@@ -10,14 +10,9 @@ namespace game {
 void Pet_Controller::Start() {
   Pet_Animator = GetComponentInChildren<sr::Animator>(true);
   Shoot_Point = GetComponentInChildren<game::Shoot_Point>(true);
-  const sr::Ref<Pet_Controller> self(this);
   if (Game_Controller* gc = Game_Controller::Instance) {
-    gc->OnMissionFail.Add([self] {
-      if (self) self->OnMissionFail();
-    });
-    gc->OnMissionPass.Add([self] {
-      if (self) self->OnMissionPass();
-    });
+    gc->OnMissionFail.Add(this, [this] { OnMissionFail(); });
+    gc->OnMissionPass.Add(this, [this] { OnMissionPass(); });
   }
 }
 

@@ -60,7 +60,7 @@ class LevelEnemiesTest : public CombatScene {
     };
     store.SetInt("Vibration", 1);
     Load();
-    controller().OnMissionPass.Add([this] { ++passes; });
+    controller().OnMissionPass.AddUnowned([this] { ++passes; });
   }
 
   sr::Haptics& haptics() { return rt.GetOrAddSystem<sr::Haptics>(); }
