@@ -6,6 +6,7 @@
 #include "content/bullet_builder.h"
 #include "content/camera_rig_builder.h"
 #include "content/effect_templates.h"
+#include "content/level_objects/towers.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
@@ -86,6 +87,7 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
 
   GameCanvasOptions canvas;
   canvas.cashPrefab = "";
+  canvas.cashParticleSystem = kCashBurstTemplate;
   BuildGameCanvas(rt, canvas);
 }
 
@@ -98,6 +100,7 @@ void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
 
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
+  RegisterTowerTemplates(rt);
   RegisterPlayerInsectTemplates(rt);
   RegisterBulletTemplate(rt);
   RegisterLevels(rt, lib.levels, lib.levelBuilder);
