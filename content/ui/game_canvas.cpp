@@ -151,7 +151,7 @@ sr::GameObject& BuildNewSkin(sr::Runtime& rt, sr::GameObject& canvas, game::UI_M
   out.skinPreview = &card.gameObject();
   BuildSkinPreview(rt, skin, card.gameObject());
   auto& take = ChunkyButton(rt, skin, names::TakeSkin, "TAKE IT!", Blue, {0.5f, 0.24f}, {0, 0}, {700, 230}, 120);
-  take.onClick.Add([&ui] { ui.OpenNewSkin(); });
+  take.onClick.Add(ui, [&ui] { ui.OpenNewSkin(); });
   ui.Panel_NewSKin = &skin;
   skin.SetActive(false);
   return skin;
@@ -207,7 +207,7 @@ void BuildBonusNotice(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager&
   Label(rt, notice, "Subtitle", "NEW INSECTS AHEAD", 50, Ink, kCentre, {0, -80}, {860, 80});
   auto& cont = ChunkyButton(rt, notice, names::Continue, "CONTINUE", Green, kCentre, {0, -250}, {620, 200}, 96);
   sr::GameObject* panel = &notice;
-  cont.onClick.Add([panel] { panel->SetActive(false); });
+  cont.onClick.Add(*panel, [panel] { panel->SetActive(false); });
   ui.Button_Continue = &cont;
   ui.Panel_BonusLevel = &notice;
   notice.SetActive(false);
