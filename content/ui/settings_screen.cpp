@@ -65,7 +65,7 @@ void BuildGear(sr::Runtime& rt, sr::GameObject& home, sr::GameObject& panel) {
   Shape(rt, go, "Hole", sr::ImageShape::Circle, {0.16f, 0.22f, 0.42f, 1.0f}, kCentre, {0, 0}, {32, 32});
   auto& button = go.AddComponent<sr::Button>();
   button.pressedScale = 0.9f;
-  button.onClick.Add([&panel] { panel.SetActive(true); });
+  button.onClick.Add(panel, [&panel] { panel.SetActive(true); });
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ game::Settings_Panel& BuildSettingsScreen(sr::Runtime& rt, sr::GameObject& canva
     const Switch sw = BuildSwitch(rt, row, names::SettingSwitches[i]);
     settings.ToggleImages[static_cast<std::size_t>(i)] = sw.pics;
     game::Settings_Panel* s = &settings;
-    sw.button->onClick.Add([s, i] {
+    sw.button->onClick.Add(settings, [s, i] {
       if (i == 0) s->SwitchMusic();
       if (i == 1) s->SwitchSound();
       if (i == 2) s->SwitchVibration();
@@ -107,7 +107,7 @@ game::Settings_Panel& BuildSettingsScreen(sr::Runtime& rt, sr::GameObject& canva
 
   sr::Button& close = ChunkyButton(rt, card, names::SettingsClose, "X", Red, {1.0f, 1.0f}, {-20, 20}, {130, 130}, 80);
   sr::GameObject* p = &panel;
-  close.onClick.Add([p] { p->SetActive(false); });
+  close.onClick.Add(panel, [p] { p->SetActive(false); });
   panel.SetActive(false);
 
   BuildGear(rt, home, panel);

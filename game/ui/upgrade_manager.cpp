@@ -43,10 +43,10 @@ void SetActive(const sr::Ref<sr::GameObject>& go, bool active) {
   if (sr::GameObject* g = go.Get()) g->SetActive(active);
 }
 
-void OnClick(const sr::Ref<sr::GameObject>& go, std::function<void()> handler) {
+void OnClick(const sr::Ref<sr::GameObject>& go, const sr::Object& owner, std::function<void()> handler) {
   sr::GameObject* g = go.Get();
   sr::Button* b = g ? g->GetComponent<sr::Button>() : nullptr;
-  if (b) b->onClick.Add(std::move(handler));
+  if (b) b->onClick.Add(owner, std::move(handler));
 }
 
 // The ad's reward for a scene that is gone: the level alone, within the cap.
@@ -93,14 +93,9 @@ void Upgrade_Manager::Start() {
 }
 
 void Upgrade_Manager::AssignButtonListners() {
-  const sr::Ref<Upgrade_Manager> self(this);
   for (Kind kind : {Kind::Power, Kind::FireRate, Kind::Range}) {
-    OnClick(Things(kind).Button_Main, [self, kind] {
-      if (self) self->BuyWithCash(kind);
-    });
-    OnClick(Things(kind).Button_Ad, [self, kind] {
-      if (self) self->BuyWithAd(kind);
-    });
+    OnClick(Things(kind).Button_Main, *this, [this, kind] { BuyWithCash(kind); });
+    OnClick(Things(kind).Button_Ad, *this, [this, kind] { BuyWithAd(kind); });
   }
 }
 
