@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "content/level_objects/enemies.h"
 #include "content/level_objects/towers.h"
 #include "content/models/chest_model.h"
 #include "content/models/model_kit.h"
@@ -457,6 +458,7 @@ LevelBuilder::LevelBuilder() {
   AddObjectType("decoration", CheckDecorationParams, BuildDecoration);
   AddObjectType("wall_smashing", CheckWallSmashingParams, BuildWallSmashing);
   AddObjectType("spawn_point", CheckSpawnPointParams, BuildSpawnPoint);
+  AddEnemyObjectTypes(*this);
   AddTowerObjectTypes(*this);
 }
 
@@ -488,6 +490,7 @@ sr::GameObject& LevelBuilder::Build(sr::Runtime& rt, const LevelFile& level) con
   sr::GameObject& root = rt.CreateGameObject(level.name);
   auto& lv = root.AddComponent<game::Level>();
   lv.WallData = level.wallData;
+  lv.CanvasObject_ForWalls = kHealthLabelTemplate;
 
   BuildGroundAndRoad(rt, root, level);
   BuildPath(rt, root, level);

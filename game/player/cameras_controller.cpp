@@ -19,15 +19,15 @@ void SetActive(const sr::Ref<sr::GameObject>& camera, bool on) {
 
 void Cameras_Controller::Start() {
   if (Game_Controller* gc = Game_Controller::Instance) {
-    gc->OnHome.Add([this] { OnHome(); });
-    gc->OnMissionStart.Add([this] { OnMissionStart(); });
+    gc->OnHome.Add(this, [this] { OnHome(); });
+    gc->OnMissionStart.Add(this, [this] { OnMissionStart(); });
   }
   if (Reference_Manager::instance && Reference_Manager::instance->Global_Events) {
     Global_Events& hub = *Reference_Manager::instance->Global_Events;
-    hub.OnEnterMergeArea.Add([this](glm::vec3) { OnEnterMergeArea(); });
-    hub.OnExitMergeArea.Add([this] { OnExitMergeArea(); });
+    hub.OnEnterMergeArea.Add(this, [this](glm::vec3) { OnEnterMergeArea(); });
+    hub.OnExitMergeArea.Add(this, [this] { OnExitMergeArea(); });
   }
-  if (Game_Controller* gc = Game_Controller::Instance) gc->OnWallSmashing.Add([this] { OnWallSmashing(); });
+  if (Game_Controller* gc = Game_Controller::Instance) gc->OnWallSmashing.Add(this, [this] { OnWallSmashing(); });
   SetGridAreaCam();
 }
 
