@@ -94,11 +94,11 @@ TEST_F(MergeGridTest, TheSquadStopsOnCellZeroAndTheCapturedInsectsJoinItOneByOne
   double enteredAt = -1.0, exitedAt = -1.0;
   glm::vec3 enteredPos{0.0f};
   bool gridCamOnEnter = false, runnerCamOnExit = false;
-  hub().OnEnterMergeArea.Add([&](glm::vec3 p) {
+  hub().OnEnterMergeArea.AddUnowned([&](glm::vec3 p) {
     enteredAt = rt.time().unscaledTime;
     enteredPos = p;
   });
-  hub().OnExitMergeArea.Add([&] { exitedAt = rt.time().unscaledTime; });
+  hub().OnExitMergeArea.AddUnowned([&] { exitedAt = rt.time().unscaledTime; });
   Ask(game::GameState::MissionStart);
   for (int i = 0; i < 240 && enteredAt < 0.0; ++i) rt.Step(kFrame);
   ASSERT_GE(enteredAt, 0.0);
@@ -146,7 +146,7 @@ TEST_F(MergeGridTest, TheSquadStopsOnCellZeroAndTheCapturedInsectsJoinItOneByOne
 TEST_F(MergeGridTest, AnEmptyGridLetsTheSquadThroughAndKeepsWaiting) {
   TestGrid g = MakeGrid({0.0f, 0.0f, -10.0f});
   int entered = 0;
-  hub().OnEnterMergeArea.Add([&](glm::vec3) { ++entered; });
+  hub().OnEnterMergeArea.AddUnowned([&](glm::vec3) { ++entered; });
   Ask(game::GameState::MissionStart);
   Steps(150);  // 2.5 s at 5 per second: well past the grid
   EXPECT_LT(root->transform().position().z, -11.0f);
@@ -164,7 +164,7 @@ TEST_F(MergeGridTest, ASecondGridWakesWhenTheFirstIsDoneAndCapturesFromAFifthOfA
   Steps(13);
   CaptureAndWait(first, {0.0f, 0.0f, -3.0f}, 0);
   bool exited = false;
-  hub().OnExitMergeArea.Add([&] { exited = true; });
+  hub().OnExitMergeArea.AddUnowned([&] { exited = true; });
   Ask(game::GameState::MissionStart);
   for (int i = 0; i < 400 && !exited; ++i) rt.Step(kFrame);
   ASSERT_TRUE(exited);
@@ -198,7 +198,7 @@ TEST_P(MergeGridShortArrayTest, AnIndexPastTheEndUsesTheLastEntryWithOneErrorLin
   Steps(90);
   EXPECT_EQ(g->EmptyPoint, c.captured);
   bool exited = false;
-  hub().OnExitMergeArea.Add([&] { exited = true; });
+  hub().OnExitMergeArea.AddUnowned([&] { exited = true; });
   Ask(game::GameState::MissionStart);
   for (int i = 0; i < 400 && !exited; ++i) rt.Step(kFrame);
   EXPECT_TRUE(exited) << "the squad is never left standing";
