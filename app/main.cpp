@@ -1,7 +1,8 @@
 // squadrun's command line. Global options come before the subcommand:
-//   squadrun [--assets DIR] [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen] [subcommand ...]
+//   squadrun [--assets DIR] [--level-dir DIR] [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen]
+//            [subcommand ...]
 // Without a subcommand the game opens in a window. Every number is range-checked here, with a plain
-// message and exit status 106, before anything runs.
+// message, before anything runs.
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", global.dataDir, "Where progress is saved (default: the user's data directory)");
   app.add_option("--seed", global.seed, "Seed for the run's randomness, 0 to 18446744073709551615")
       ->check(CLI::Validator(CheckSeed, "UINT64"));
+  app.add_option("--level-dir", global.levelDir, "Play the level files of this folder (with its order.json) instead of the shipped ones");
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)")
       ->check(CLI::Validator(CheckWindow, "WxH"));
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"home", "run", "skin", "pass", "demo"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)")
       ->check(CLI::Range(1, 100000));
+  shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")
+      ->check(CLI::Range(0.0f, 600.0f));
 
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");
@@ -65,6 +69,9 @@ int main(int argc, char** argv) {
                           "Game seconds before a run counts as never ending, 1 to 3600")
       ->check(CLI::Range(1.0f, 3600.0f));
   autoplayCmd->add_flag("--verbose", autoplay.verbose, "Show the game's log lines");
+  autoplayCmd->add_option("--report", autoplay.reportFile,
+                          "Write one CSV row per attempt: level, template, outcome, game seconds, cash earned, kills, "
+                          "gates taken, squad size, shots fired, lowest health");
 
   sr::app::CheckContentOptions check;
   auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");
