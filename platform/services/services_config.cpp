@@ -112,20 +112,21 @@ ServicesConfig ServicesConfig::FromJson(const Json& json, std::vector<std::strin
   return config;
 }
 
-ServicesConfig ServicesConfig::Load(const std::filesystem::path& file) {
+ServicesConfig ServicesConfig::Load(const std::filesystem::path& file, const Json& overrides) {
   std::string text;
   std::string error;
+  Json json = Json::object();
   const auto status = BoundedFile::Read(file, kMaxFileBytes, text, error);
-  if (status == BoundedFile::Status::Missing) return ServicesConfig{};
-  if (status != BoundedFile::Status::Ok) {
+  if (status == BoundedFile::Status::Ok) {
+    json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) {
+      Log::Error("Services configuration {}: not valid JSON; using the defaults", file.string());
+      json = Json::object();
+    }
+  } else if (status != BoundedFile::Status::Missing) {
     Log::Error("Services configuration {}: {}; using the defaults", file.string(), error);
-    return ServicesConfig{};
   }
-  Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) {
-    Log::Error("Services configuration {}: not valid JSON; using the defaults", file.string());
-    return ServicesConfig{};
-  }
+  if (json.is_object() && overrides.is_object()) json.merge_patch(overrides);
   std::vector<std::string> problems;
   ServicesConfig config = FromJson(json, problems);
   for (const auto& problem : problems)

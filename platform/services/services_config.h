@@ -38,9 +38,10 @@ struct ServicesConfig {
 
   // Reads `json` over the defaults; `problems` receives one plain sentence per rejected entry.
   static ServicesConfig FromJson(const nlohmann::json& json, std::vector<std::string>& problems);
-  // Reads the file. A missing file is the defaults without a word; anything else wrong with it is
+  // Reads the file, then `overrides` (the command line's settings, in the file's shape) over it. A
+  // missing file is the defaults without a word; anything else wrong with it or with an override is
   // logged, one error line per problem.
-  static ServicesConfig Load(const std::filesystem::path& file);
+  static ServicesConfig Load(const std::filesystem::path& file, const nlohmann::json& overrides = nullptr);
 };
 
 }  // namespace sr
