@@ -35,6 +35,8 @@ ServicesConfig LoadServicesConfig(const GlobalOptions& global) {
 GameSession::GameSession(const GlobalOptions& global, bool throwaway)
     : dataDir_(DataDir(global, throwaway)), store_(OpenStore(dataDir_)), library_(content::ContentLibrary::Load()),
       runtime_(std::make_unique<Runtime>(global.seed)) {
+  // A designer's or a test's own folder of level files replaces the shipped levels.
+  if (!global.levelDir.empty()) library_.levels = content::LoadLevels(global.levelDir);
   game::PP::SetStore(store_.get());
   NetworkServices::Install(runtime_->GetOrAddSystem<Services>(), LoadServicesConfig(global), dataDir_);
 }
