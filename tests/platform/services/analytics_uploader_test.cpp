@@ -173,6 +173,26 @@ TEST(AnalyticsUploader, BatchesTheReceiverCannotReadAreNotSentAgain) {
 
 TEST(AnalyticsUploader, AGameKilledWhileItsBatchIsInFlightDeliversEveryEventExactlyOnce) {
   TempDir dir;
+  // The game is forked before this process starts any thread (a fork copies only the calling
+  // thread, and a lock another thread held would stay locked in the child); it learns the
+  // receiver's port through a pipe.
+  int portPipe[2];
+  ASSERT_EQ(pipe(portPipe), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that failed before killing it
+    close(portPipe[1]);
+    int port = 0;
+    if (read(portPipe[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) _exit(2);
+    Lines lines;
+    AnalyticsUploader up(Options(dir, port, lines));
+    RecordLevels(up, 1, 10);
+    up.WaitUntilSettled(kSettle);  // all ten committed before any is sent
+    up.SetUploadAllowed(true);
+    for (;;) pause();  // until SIGKILL
+  }
+  close(portPipe[0]);
+
   // The receiver stores the first batch, then holds its answer until the game is dead: the game
   // never learns that batch arrived and must send it again after the restart.
   Gate killed;
@@ -185,17 +205,8 @@ TEST(AnalyticsUploader, AGameKilledWhileItsBatchIsInFlightDeliversEveryEventExac
     }
   });
   const int port = server->port();
-
-  const pid_t child = fork();
-  if (child == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that failed before killing it
-    Lines lines;
-    AnalyticsUploader up(Options(dir, port, lines));
-    RecordLevels(up, 1, 10);
-    up.WaitUntilSettled(kSettle);  // all ten committed before any is sent
-    up.SetUploadAllowed(true);
-    for (;;) pause();  // until SIGKILL
-  }
+  EXPECT_EQ(write(portPipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  close(portPipe[1]);
   ASSERT_GT(child, 0);
   const bool stored = firstStored.Wait(kSettle);
   kill(child, SIGKILL);
