@@ -112,8 +112,8 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& 
   CheckFinish(level, out);
   CheckSpikes(level, out);
   for (std::size_t i = 0; i < level.objects.size(); ++i) {
-    const LevelObject& o = level.objects[i];
-    if (!builder.HasObjectType(o.type)) out.push_back(fmt::format("object {} has the unknown type \"{}\"", i, o.type));
+    std::string why;
+    if (!builder.CheckObject(level.objects[i], &why)) out.push_back(fmt::format("object {} {}", i, why));
   }
   return out;
 }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "content/models/chest_model.h"
 #include "content/models/model_kit.h"
 #include "content/models/obstacle_models.h"
@@ -84,10 +86,14 @@ class Reader {
 
 // ---------------------------------------------------------------- built-in object types
 
+bool CheckDecorationParams(const json& params, std::string* error) {
+  return ParamsCheck(params, error).OnlyKeys({"kind", "scale"}).OneOf("kind", {"tree", "bush", "rock"})
+      .Float("scale", 0.1f, 10.0f).ok();
+}
+
 void BuildDecoration(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   const std::string kind = o.params.value("kind", std::string("tree"));
-  const float s = o.params.contains("scale") && o.params["scale"].is_number() ? o.params["scale"].get<float>() : 1.0f;
-  at.transform().localScale = glm::vec3(s);
+  at.transform().localScale = glm::vec3(o.params.value("scale", 1.0f));
   if (kind == "rock") {
     AddPart(at, "Rock", sr::MeshKind::RoundedBox, {{0.0f, 0.4f, 0.0f}, {1.4f, 0.8f, 1.1f}, Euler(0.0f, 30.0f, 8.0f)},
             Look(Rgb(0x9AA3AE)));
@@ -99,14 +105,21 @@ void BuildDecoration(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const Le
   }
 }
 
+bool CheckWallSmashingParams(const json& params, std::string* error) {
+  return ParamsCheck(params, error).OnlyKeys({"width", "depth"}).Float("width", 0.1f, 100.0f)
+      .Float("depth", 0.1f, 50.0f).ok();
+}
+
 void BuildWallSmashing(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   at.AddComponent<game::Wall_Smashing>();
   auto& box = at.AddComponent<sr::BoxCollider>();
   box.isTrigger = true;
-  const float width = o.params.contains("width") && o.params["width"].is_number() ? o.params["width"].get<float>() : 10.0f;
-  const float depth = o.params.contains("depth") && o.params["depth"].is_number() ? o.params["depth"].get<float>() : 1.0f;
-  box.size = {width, 3.0f, depth};
+  box.size = {o.params.value("width", 10.0f), 3.0f, o.params.value("depth", 1.0f)};
   box.center = {0.0f, 1.5f, 0.0f};
+}
+
+bool CheckSpawnPointParams(const json& params, std::string* error) {
+  return ParamsCheck(params, error).OnlyKeys({}).ok();
 }
 
 void BuildSpawnPoint(sr::Runtime&, sr::GameObject& level, sr::GameObject& at, const LevelObject&) {
@@ -331,17 +344,106 @@ LevelFile ReadLevelFile(const std::string& path) {
   return plain;
 }
 
+// ---------------------------------------------------------------- object params
+
+ParamsCheck::ParamsCheck(const json& params, std::string* error) : params_(params), error_(error) {
+  if (!params_.is_object()) Fail("\"params\" must be an object");
+}
+
+void ParamsCheck::Fail(const std::string& why) {
+  if (ok_ && error_) *error_ = why;
+  ok_ = false;
+}
+
+const json* ParamsCheck::Find(std::string_view key) const {
+  if (!ok_ || !params_.is_object()) return nullptr;
+  auto it = params_.find(key);
+  return it == params_.end() ? nullptr : &*it;
+}
+
+ParamsCheck& ParamsCheck::OnlyKeys(std::initializer_list<std::string_view> keys) {
+  if (!ok_) return *this;
+  for (auto it = params_.begin(); it != params_.end(); ++it)
+    if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) {
+      Fail("has an unknown key \"" + it.key() + "\"");
+      break;
+    }
+  return *this;
+}
+
+ParamsCheck& ParamsCheck::Required(std::string_view key) {
+  if (ok_ && !Find(key)) Fail("needs \"" + std::string(key) + "\"");
+  return *this;
+}
+
+ParamsCheck& ParamsCheck::Float(std::string_view key, float lo, float hi) {
+  const json* v = Find(key);
+  if (!v) return *this;
+  // Compared as doubles first so a huge value never reaches the float conversion.
+  const double d = v->is_number() ? v->get<double>() : NAN;
+  if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)))
+    Fail(fmt::format("\"{}\" must be a number from {:g} to {:g}", key, lo, hi));
+  return *this;
+}
+
+ParamsCheck& ParamsCheck::Int(std::string_view key, int lo, int hi) {
+  const json* v = Find(key);
+  if (!v) return *this;
+  bool in = false;
+  if (v->is_number_unsigned()) in = v->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::max(hi, 0)) &&
+                                    static_cast<std::int64_t>(v->get<std::uint64_t>()) >= lo;
+  else if (v->is_number_integer()) in = v->get<std::int64_t>() >= lo && v->get<std::int64_t>() <= hi;
+  if (!in) Fail(fmt::format("\"{}\" must be a whole number from {} to {}", key, lo, hi));
+  return *this;
+}
+
+ParamsCheck& ParamsCheck::Bool(std::string_view key) {
+  const json* v = Find(key);
+  if (v && !v->is_boolean()) Fail("\"" + std::string(key) + "\" must be true or false");
+  return *this;
+}
+
+ParamsCheck& ParamsCheck::OneOf(std::string_view key, std::initializer_list<std::string_view> values) {
+  const json* v = Find(key);
+  if (!v) return *this;
+  if (!v->is_string() || std::find(values.begin(), values.end(), v->get<std::string>()) == values.end()) {
+    std::string list;
+    for (std::string_view value : values) list += (list.empty() ? "" : ", ") + std::string(value);
+    Fail(fmt::format("\"{}\" must be one of: {}", key, list));
+  }
+  return *this;
+}
+
 // ---------------------------------------------------------------- building
 
 LevelBuilder::LevelBuilder() {
-  AddObjectType("decoration", BuildDecoration);
-  AddObjectType("wall_smashing", BuildWallSmashing);
-  AddObjectType("spawn_point", BuildSpawnPoint);
+  AddObjectType("decoration", CheckDecorationParams, BuildDecoration);
+  AddObjectType("wall_smashing", CheckWallSmashingParams, BuildWallSmashing);
+  AddObjectType("spawn_point", CheckSpawnPointParams, BuildSpawnPoint);
 }
 
-void LevelBuilder::AddObjectType(std::string type, ObjectBuilder builder) { types_[std::move(type)] = std::move(builder); }
+void LevelBuilder::AddObjectType(std::string type, ObjectCheck check, ObjectBuilder build) {
+  types_[std::move(type)] = {std::move(check), std::move(build)};
+}
 
 bool LevelBuilder::HasObjectType(std::string_view type) const { return types_.find(type) != types_.end(); }
+
+bool LevelBuilder::CheckObject(const LevelObject& object, std::string* error) const {
+  auto it = types_.find(object.type);
+  if (it == types_.end()) {
+    if (error) *error = "has the unknown type \"" + object.type + "\"";
+    return false;
+  }
+  std::string why;
+  bool ok = false;
+  try {
+    ok = !it->second.check || it->second.check(object.params, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!ok && error) *error = "(" + object.type + ") " + (why.empty() ? std::string("has params it cannot build") : why);
+  return ok;
+}
 
 sr::GameObject& LevelBuilder::Build(sr::Runtime& rt, const LevelFile& level) const {
   BuildScope scope(rt);
@@ -356,14 +458,19 @@ sr::GameObject& LevelBuilder::Build(sr::Runtime& rt, const LevelFile& level) con
 
   for (std::size_t i = 0; i < level.objects.size(); ++i) {
     const LevelObject& o = level.objects[i];
-    auto it = types_.find(o.type);
-    if (it == types_.end()) {
-      sr::Log::Error("Level {}: object {} has the unknown type \"{}\"; left out", level.name, i, o.type);
+    std::string why;
+    if (!CheckObject(o, &why)) {
+      sr::Log::Error("Level {}: object {} {}; left out", level.name, i, why);
       continue;
     }
     sr::GameObject& at = rt.CreateGameObject(o.type + "_" + std::to_string(i), &root.transform());
     at.transform().localPosition = o.position;
-    it->second(rt, root, at, o);
+    try {
+      types_.find(o.type)->second.build(rt, root, at, o);
+    } catch (const std::exception& e) {
+      sr::Log::Error("Level {}: object {} ({}) could not be built: {}; left out", level.name, i, o.type, e.what());
+      rt.Destroy(&at);
+    }
   }
   return root;
 }

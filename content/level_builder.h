@@ -9,7 +9,9 @@
 //     "objects": [{"type": "decoration", "position": [7, 0, -20], "params": {"kind": "tree"}}]
 //   }
 // "spikes", "wallData" and "objects" may be left out. Every later kind of level object joins as an
-// "objects" entry of a new type with its own builder (AddObjectType), so the format never changes.
+// "objects" entry of a new type with its own params check and builder (AddObjectType), so the format
+// never changes. The check is the one rule for the entry's "params": check-content reports what it
+// says, and the game leaves out an entry whose check fails (one error line) and plays the rest.
 // assets/levels/order.json gives the order of play: {"order": ["Level_00", "Level_01", ...]}.
 // Guarantees: reading never throws and never crashes the game: a bad level file gives a plain
 // straight level with a finish and one error line naming the file; a bad or missing order gives the
@@ -80,25 +82,59 @@ std::optional<LevelFile> ParseLevelFile(const std::string& path, std::string* er
 // ParseLevelFile, or the plain level under the same name with one error line.
 LevelFile ReadLevelFile(const std::string& path);
 
+// Reads an object's "params" for its check, remembering the first fault as a plain line that names
+// the key and what is wrong ("\"scale\" must be a number from 0.1 to 10"). Numbers are checked in
+// the type the builder uses, so a value that passes loads exactly as written.
+class ParamsCheck {
+ public:
+  ParamsCheck(const nlohmann::json& params, std::string* error);
+  bool ok() const { return ok_; }
+  void Fail(const std::string& why);
+
+  // Any key outside `keys` is a fault (a misspelt key would otherwise be silently ignored).
+  ParamsCheck& OnlyKeys(std::initializer_list<std::string_view> keys);
+  ParamsCheck& Required(std::string_view key);
+  ParamsCheck& Float(std::string_view key, float lo, float hi);
+  ParamsCheck& Int(std::string_view key, int lo, int hi);
+  ParamsCheck& Bool(std::string_view key);
+  ParamsCheck& OneOf(std::string_view key, std::initializer_list<std::string_view> values);
+
+ private:
+  const nlohmann::json* Find(std::string_view key) const;
+
+  const nlohmann::json& params_;
+  std::string* error_;
+  bool ok_ = true;
+};
+
 class LevelBuilder {
  public:
-  // Builds one "objects" entry under the level root (already placed at the entry's position).
+  // Says whether an entry's "params" can be built; false with a plain `error` naming the key.
+  using ObjectCheck = std::function<bool(const nlohmann::json& params, std::string* error)>;
+  // Builds one "objects" entry whose params passed its check, under the level root (already placed
+  // at the entry's position).
   using ObjectBuilder = std::function<void(sr::Runtime&, sr::GameObject& level, sr::GameObject& at,
                                            const LevelObject&)>;
 
-  // With the built-in object types: "decoration" (params kind: tree, bush, rock; scale),
-  // "wall_smashing" (params width, depth) and "spawn_point".
+  // With the built-in object types: "decoration" (params kind: tree, bush, rock; scale 0.1 to 10),
+  // "wall_smashing" (params width 0.1 to 100, depth 0.1 to 50) and "spawn_point" (no params).
   LevelBuilder();
 
-  void AddObjectType(std::string type, ObjectBuilder builder);
+  void AddObjectType(std::string type, ObjectCheck check, ObjectBuilder build);
   bool HasObjectType(std::string_view type) const;
+  // The entry's type is known and its params pass the type's check; otherwise false and why.
+  bool CheckObject(const LevelObject& object, std::string* error) const;
 
   // The level's object tree: the Level component on the root, the road, the path, the finish with
   // its chest, the spikes and the objects, with their trigger colliders.
   sr::GameObject& Build(sr::Runtime& runtime, const LevelFile& level) const;
 
  private:
-  std::map<std::string, ObjectBuilder, std::less<>> types_;
+  struct ObjectType {
+    ObjectCheck check;
+    ObjectBuilder build;
+  };
+  std::map<std::string, ObjectType, std::less<>> types_;
 };
 
 struct LevelSet {

@@ -166,6 +166,45 @@ INSTANTIATE_TEST_SUITE_P(
                               "\"width\" must be a number above 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An object whose params its type's check refuses is left out with one error line, in the game and
+// in the content check alike, and the rest of the level is built.
+TEST(LevelFiles, ObjectWhoseCheckFailsIsLeftOutAndTheRestBuilds) {
+  std::string why;
+  auto level = content::ParseLevel(nlohmann::json::parse(R"({"roadLength": 50, "path": [[0,0,0],[0,0,-45]],
+      "finish": {"position": [0,0,-40]}, "objects": [
+        {"type": "decoration", "position": [7,0,-10], "params": {"kind": "tree", "scale": 1e30}},
+        {"type": "decoration", "position": [7,0,-20], "params": {"kind": "rock"}},
+        {"type": "wall_smashing", "position": [0,0,-30], "params": {"width": "wide"}},
+        {"type": "spawn_point", "position": [0,0,-5], "params": {"count": 2}},
+        {"type": "wall_smashing", "position": [0,0,-35], "params": {"width": 8, "depth": 2}}]})"),
+                                   "Level_07", &why);
+  ASSERT_TRUE(level) << why;
+  const content::LevelBuilder builder;
+  const std::vector<std::string> problems = content::CheckLevel(*level, builder);
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_EQ(problems[0], "object 0 (decoration) \"scale\" must be a number from 0.1 to 10");
+  EXPECT_EQ(problems[1], "object 2 (wall_smashing) \"width\" must be a number from 0.1 to 100");
+  EXPECT_EQ(problems[2], "object 3 (spawn_point) has an unknown key \"count\"");
+
+  sr::MemoryKeyValueStore store;
+  game::PP::SetStore(&store);
+  sr::Runtime rt;
+  sr::LogCapture log;
+  sr::GameObject& root = builder.Build(rt, *level);
+  ASSERT_EQ(log.ErrorCount(), 3);
+  EXPECT_NE(log.Lines()[0].text.find("Level_07: object 0 (decoration) \"scale\""), std::string::npos)
+      << log.Lines()[0].text;
+  EXPECT_EQ(Child(root, "decoration_0"), nullptr);
+  EXPECT_NE(Child(root, "decoration_1"), nullptr);
+  EXPECT_EQ(Child(root, "wall_smashing_2"), nullptr);
+  EXPECT_EQ(Child(root, "spawn_point_3"), nullptr);
+  sr::GameObject* wall = Child(root, "wall_smashing_4");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->GetComponent<sr::BoxCollider>()->size, glm::vec3(8.0f, 3.0f, 2.0f));
+  EXPECT_NE(Child(root, "Finish"), nullptr);
+  game::PP::SetStore(nullptr);
+}
+
 TEST(LevelFiles, BadOrderPlaysTheFilesInNameOrderWithOneErrorLine) {
   const fs::path dir = ScratchDir("bad_order");
   fs::copy_file(kAssets + "/levels/level_00.json", dir / "level_00.json");
