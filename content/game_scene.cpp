@@ -6,6 +6,7 @@
 #include "content/bullet_builder.h"
 #include "content/camera_rig_builder.h"
 #include "content/effect_templates.h"
+#include "content/level_objects/gates.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
@@ -18,6 +19,7 @@
 #include "game/core/global_events.h"
 #include "game/core/level_manager.h"
 #include "game/core/reference_manager.h"
+#include "game/level/bonus_chooser.h"
 #include "game/ui/sound_manager.h"
 
 namespace content {
@@ -84,9 +86,12 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   squad.squad->AddComponent<game::Shooting_Mechanic>().Upgrade_Data = &lib.upgrades;
   BuildCameraRigs(rt, squad.root->transform());
 
+  game::BonusChooser& bonus = AddBonusChooser(rt, *squad.squad);
+
   GameCanvasOptions canvas;
   canvas.cashPrefab = "";
-  BuildGameCanvas(rt, canvas);
+  GameCanvas screens = BuildGameCanvas(rt, canvas);
+  screens.ui->BonusChooser = &bonus;
 }
 
 void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {

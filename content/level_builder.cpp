@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "content/level_objects/gates.h"
 #include "content/models/chest_model.h"
 #include "content/models/model_kit.h"
 #include "content/models/obstacle_models.h"
@@ -420,6 +421,7 @@ LevelBuilder::LevelBuilder() {
   AddObjectType("decoration", CheckDecorationParams, BuildDecoration);
   AddObjectType("wall_smashing", CheckWallSmashingParams, BuildWallSmashing);
   AddObjectType("spawn_point", CheckSpawnPointParams, BuildSpawnPoint);
+  AddGateObjectTypes(*this);
 }
 
 void LevelBuilder::AddObjectType(std::string type, ObjectCheck check, ObjectBuilder build) {

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "game/level/bonus_item.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -13,7 +14,7 @@ void BonusChooser::OnTriggerEnter(sr::Collider& other) {
   if (!item) return;
   Bonus = item->BonusValue;
   item->PlayPulse();
-  if (sr::Text* text = Reward_Text.Get()) text->text = std::to_string(static_cast<long long>(Bonus) * RewardUnit);
+  if (sr::Text* text = Reward_Text.Get()) text->text = std::to_string(static_cast<long long>(Bonus) * UI_Manager::RewardUnit);
 }
 
 }  // namespace game

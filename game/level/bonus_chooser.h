@@ -18,8 +18,6 @@ namespace game {
 
 class BonusChooser : public sr::Component {
  public:
-  static constexpr int RewardUnit = 150;
-
   // Set in the scene; raised or lowered by the markers of the multiplier run.
   int Bonus = 1;
   // Shows Bonus x 150; set in the scene.

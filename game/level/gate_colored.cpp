@@ -49,6 +49,12 @@ void Gate_Colored::Start() {
   gateTween = GetComponent<sr::TweenAnimation>();
 }
 
+bool Gate_Colored::IsOpen() const {
+  if (passed_ || !gameObject().activeInHierarchy()) return false;
+  const sr::Collider* own = GetComponent<sr::Collider>();
+  return own && own->enabled();
+}
+
 float Gate_Colored::Effect() const {
   // A red gate lowers by the magnitude of its count, which is adding the (negative) count.
   if (IsGreenGate && Gate_Powerup_Type == Gate_Powerup_Type::Range) return RangeGateFactor * Total_Count;

@@ -58,7 +58,8 @@ class Gate_Colored : public sr::Component {
 
   // Read-outs for the bot, the tests and tools.
   bool IsGreen() const { return IsGreenGate; }
-  bool IsOpen() const { return !passed_; }
+  // Not taken, not closing with its pair, and its collider on: the squad can still take it.
+  bool IsOpen() const;
   // What passing the gate now would add to its firing value (negative for a red gate).
   float Effect() const;
 
