@@ -348,10 +348,10 @@ void BuildDemoScene(Runtime& rt) {
   auto& btn = button.AddComponent<sr::Button>();
   auto& tap = button.AddComponent<TapCounter>();
   tap.text = &AddText(rt, button, "Label", "TAP!", 88.0f, Hex(0xFFFFFF), 10.0f);
-  btn.onClick += [&tap] {
+  btn.onClick.Add(tap, [&tap] {
     ++tap.taps;
     tap.text->text = "TAPS " + std::to_string(tap.taps);
-  };
+  });
 
   auto& counter = hud.AddComponent<DemoCounter>();
   counter.label = &label;

@@ -13,6 +13,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/slider.h"
+#include "game/level/health_text.h"
 #include "game/level/level.h"
 #include "game/level/wood_wall.h"
 
@@ -67,9 +68,7 @@ void BuildHealthBar(sr::Runtime& rt, game::Wood_Wall& wall, float width, float h
   // Full at the wall's starting health, whatever it is.
   slider.SetRange(0.0f, std::max(health, 0.1f) * game::Wood_Wall::BarPerHealth);
   sr::Text* label = &number;
-  slider.onValueChanged.Add([label](float v) {
-    label->text = fmt::format("{:.1f}", static_cast<double>(v / game::Wood_Wall::BarPerHealth));
-  });
+  slider.onValueChanged.Add(number, [label](float v) { game::ShowF1(label, v / game::Wood_Wall::BarPerHealth); });
   slider.SetValue(slider.maxValue());
   wall.Canvas = &canvas;
 }

@@ -1,13 +1,20 @@
-// Event<Args...>: a multicast callback.
+// Event<Args...>: a multicast callback whose handlers live exactly as long as their owners.
 // Guarantees: handlers run in the order they were added; raising with no handler does nothing; a
 // handler may add or remove handlers or raise other events (a nested raise completes inside the
-// outer one); handlers added during a raise are not called by that raise.
+// outer one); handlers added during a raise are not called by that raise; a handler added with an
+// owner (a Component or a GameObject) never runs once that owner is destroyed, and is dropped.
+// A handler that captures anything needs an owner, so a component's `[this]` can never outlive it:
+// only a capture-free function may be added without one. Listeners that are not scene objects
+// (a test's counter, the app's own loop) say so with AddUnowned.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "engine/core/object.h"
 
 namespace sr {
 
@@ -15,17 +22,24 @@ template <class... Args>
 class Event {
  public:
   using Handler = std::function<void(Args...)>;
+  using Function = void (*)(Args...);
   using Id = std::uint64_t;
 
-  Id Add(Handler handler) {
-    const Id id = ++lastId_;
-    entries_.push_back({id, std::make_shared<Slot>(Slot{std::move(handler), false})});
-    return id;
+  // The handler runs until `owner` is destroyed (or Remove), then is dropped.
+  Id Add(const Object& owner, Handler handler) { return Push(OwnerLink(&owner), std::move(handler)); }
+  Id Add(const Object* owner, Handler handler) {
+    if (!owner) return 0;  // no owner to tie it to: nothing is added
+    return Push(OwnerLink(owner), std::move(handler));
   }
-  Event& operator+=(Handler handler) {
-    Add(std::move(handler));
-    return *this;
-  }
+  // A capture-free function (or lambda) holds nothing that can die.
+  Id Add(Function fn) { return Push(OwnerLink(), Handler(fn)); }
+  // A handler that captures needs an owner: Add(owner, handler).
+  template <class F>
+    requires(!std::is_convertible_v<F, Function>)
+  Id Add(F&&) = delete;
+  // For listeners that are not scene objects and outlive the event themselves.
+  Id AddUnowned(Handler handler) { return Push(OwnerLink(), std::move(handler)); }
+
   void Remove(Id id) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->id == id) {
@@ -39,31 +53,55 @@ class Event {
     for (auto& e : entries_) e.slot->removed = true;
     entries_.clear();
   }
-  std::size_t Count() const { return entries_.size(); }
+  // Handlers that can still run (those whose owner is gone do not count).
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (const auto& e : entries_) n += e.slot->owner.Alive() ? 1 : 0;
+    return n;
+  }
 
   void Raise(Args... args) const {
-    // Walk a snapshot of the ids so that changes made by handlers are safe.
+    DropDead();
+    // Walk a snapshot so that changes made by handlers are safe.
     const std::size_t n = entries_.size();
     if (n == 0) return;
     std::vector<std::shared_ptr<Slot>> snapshot;
     snapshot.reserve(n);
     for (const auto& e : entries_) snapshot.push_back(e.slot);
-    for (const auto& slot : snapshot) {
+    // Destroys wait for the end of the frame, so no owner dies inside this walk.
+    for (const auto& slot : snapshot)
       if (!slot->removed) slot->fn(args...);
-    }
   }
   void operator()(Args... args) const { Raise(args...); }
 
  private:
   struct Slot {
     Handler fn;
-    bool removed;
+    OwnerLink owner;
+    bool removed = false;
   };
   struct Entry {
     Id id;
     std::shared_ptr<Slot> slot;
   };
-  std::vector<Entry> entries_;
+  Id Push(OwnerLink owner, Handler handler) {
+    DropDead();
+    const Id id = ++lastId_;
+    entries_.push_back({id, std::make_shared<Slot>(Slot{std::move(handler), owner, false})});
+    return id;
+  }
+  void DropDead() const {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (it->slot->owner.Alive()) {
+        ++it;
+      } else {
+        it->slot->removed = true;
+        it = entries_.erase(it);
+      }
+    }
+  }
+
+  mutable std::vector<Entry> entries_;  // a raise drops the handlers whose owner is gone
   Id lastId_ = 0;
 };
 

@@ -87,4 +87,18 @@ class Ref {
   std::uint32_t generation_ = 0;
 };
 
+// Ties a callback to an owner's life. Without an owner it is always alive; with one, it is alive
+// exactly as long as the owner (an owner that is in no scene counts as gone).
+class OwnerLink {
+ public:
+  OwnerLink() = default;
+  explicit OwnerLink(const Object* owner) : owned_(owner != nullptr), owner_(owner) {}
+  bool Alive() const { return !owned_ || owner_; }
+  bool OwnedBy(const Object* object) const { return owned_ && object && owner_.Get() == object; }
+
+ private:
+  bool owned_ = false;
+  Ref<const Object> owner_;
+};
+
 }  // namespace sr

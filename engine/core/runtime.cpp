@@ -395,8 +395,11 @@ void Runtime::Step(float dt) {
   time_.time += time_.deltaTime;
   time_.timeSinceLevelLoad += time_.deltaTime;
   ++time_.frameCount;
+  // From here on the frame has its time: a call scheduled anywhere in it counts from this moment.
+  timers_.BeginFrame(time_.deltaTime, time_.unscaledDeltaTime);
 
-  for (auto& s : systems_) s->BeginFrame(*this);
+  // By index, as in every phase: a handler run from a system (a click) may add another system.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);
   RunPendingStarts();
 
   fixedAccumulator_ += static_cast<double>(time_.deltaTime);
@@ -418,7 +421,7 @@ void Runtime::Step(float dt) {
 
   RunPendingStarts();
   ForEachLive([](Component& c) { c.Update(); });
-  timers_.Update(time_.deltaTime, time_.unscaledDeltaTime);
+  timers_.RunDue();
   for (std::size_t i = 0; i < systems_.size(); ++i)
     systems_[i]->AfterUpdate(*this, time_.deltaTime, time_.unscaledDeltaTime);
   ForEachLive([](Component& c) { c.LateUpdate(); });

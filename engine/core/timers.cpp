@@ -1,40 +1,55 @@
-// Timers are kept in one vector; new ones wait in `incoming_` until the next Update, so a callback
-// can schedule freely while the list is being walked.
+// Timers keep absolute due times on two clocks of their own (double, so long runs do not drift).
+// New calls wait in `incoming_` until the next RunDue, so a callback can schedule freely while the
+// list is being walked.
 #include "engine/core/timers.h"
 
 #include <algorithm>
 
 namespace sr {
 
+namespace {
+// Float delays meet double clocks: a call due within this much of a frame's time is due then.
+constexpr double kDueSlack = 1e-6;
+}  // namespace
+
 Timers::Id Timers::Push(Entry entry, Object* owner) {
   entry.id = ++lastId_;
-  entry.hasOwner = owner != nullptr;
-  entry.ownerRegistry = owner ? owner->registry() : nullptr;
-  entry.ownerIndex = owner ? owner->handleIndex() : 0;
-  entry.ownerGeneration = owner ? owner->handleGeneration() : 0;
+  entry.owner = OwnerLink(owner);
   entry.cancelled = false;
   incoming_.push_back(std::move(entry));
   return lastId_;
 }
 
 Timers::Id Timers::DelayedCall(float seconds, std::function<void()> fn, Object* owner) {
-  return Push({0, Kind::Delayed, std::max(0.0f, seconds), 0.0f, std::move(fn), {}, false, nullptr, 0, 0, false},
-              owner);
+  Entry e;
+  e.kind = Kind::Delayed;
+  e.due = realClock_ + std::max(0.0f, seconds);
+  e.call = std::move(fn);
+  return Push(std::move(e), owner);
 }
 
 Timers::Id Timers::GameTimeCall(float seconds, std::function<void()> fn, Object* owner) {
-  return Push({0, Kind::GameDelayed, std::max(0.0f, seconds), 0.0f, std::move(fn), {}, false, nullptr, 0, 0, false},
-              owner);
+  Entry e;
+  e.kind = Kind::GameDelayed;
+  e.due = gameClock_ + std::max(0.0f, seconds);
+  e.call = std::move(fn);
+  return Push(std::move(e), owner);
 }
 
 Timers::Id Timers::RepeatingCall(float firstDelay, float interval, std::function<void()> fn, Object* owner) {
-  return Push({0, Kind::Repeating, std::max(0.0f, firstDelay), std::max(interval, 1e-4f), std::move(fn), {}, false,
-               nullptr, 0, 0, false},
-              owner);
+  Entry e;
+  e.kind = Kind::Repeating;
+  e.due = gameClock_ + std::max(0.0f, firstDelay);
+  e.interval = std::max(interval, 1e-4f);
+  e.call = std::move(fn);
+  return Push(std::move(e), owner);
 }
 
 Timers::Id Timers::StartRoutine(std::function<bool()> step, Object* owner) {
-  return Push({0, Kind::Routine, 0.0f, 0.0f, {}, std::move(step), false, nullptr, 0, 0, false}, owner);
+  Entry e;
+  e.kind = Kind::Routine;
+  e.routine = std::move(step);
+  return Push(std::move(e), owner);
 }
 
 void Timers::Cancel(Id id) {
@@ -46,19 +61,23 @@ void Timers::Cancel(Id id) {
 
 void Timers::CancelOwnedBy(const Object* owner) {
   auto match = [&](Entry& e) {
-    if (e.hasOwner && e.ownerRegistry == owner->registry() && e.ownerIndex == owner->handleIndex() &&
-        e.ownerGeneration == owner->handleGeneration())
-      e.cancelled = true;
+    if (e.owner.OwnedBy(owner)) e.cancelled = true;
   };
   std::for_each(entries_.begin(), entries_.end(), match);
   std::for_each(incoming_.begin(), incoming_.end(), match);
 }
 
-bool Timers::OwnerAlive(const Entry& e) const {
-  return !e.hasOwner || (e.ownerRegistry && e.ownerRegistry->IsAlive(e.ownerIndex, e.ownerGeneration));
+void Timers::BeginFrame(float deltaTime, float unscaledDeltaTime) {
+  gameClock_ += std::max(0.0f, deltaTime);
+  realClock_ += std::max(0.0f, unscaledDeltaTime);
 }
 
-void Timers::Update(float deltaTime, float unscaledDeltaTime) {
+bool Timers::Due(const Entry& e) const {
+  const double now = e.kind == Kind::Delayed ? realClock_ : gameClock_;
+  return e.due <= now + kDueSlack;
+}
+
+void Timers::RunDue() {
   for (auto& e : incoming_) entries_.push_back(std::move(e));
   incoming_.clear();
 
@@ -66,34 +85,31 @@ void Timers::Update(float deltaTime, float unscaledDeltaTime) {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (e.cancelled) continue;
-    if (!OwnerAlive(e)) {
+    if (!e.owner.Alive()) {
       e.cancelled = true;
       continue;
     }
     switch (e.kind) {
       case Kind::Delayed:
       case Kind::GameDelayed:
-        e.remaining -= e.kind == Kind::Delayed ? unscaledDeltaTime : deltaTime;
-        if (e.remaining <= 1e-6) {
+        if (Due(e)) {
           e.cancelled = true;
           auto fn = std::move(e.call);
           fn();
         }
         break;
       case Kind::Repeating: {
-        e.remaining -= deltaTime;
-        // A long frame may owe several calls; pay them all, in order.
+        // A long frame may owe several calls; pay them all, in order. The guard only stops a
+        // runaway interval from stalling the frame.
         int guard = 0;
-        while (e.remaining <= 1e-6 && !entries_[i].cancelled && OwnerAlive(entries_[i]) && guard++ < 64) {
-          entries_[i].remaining += entries_[i].interval;
-          auto fn = entries_[i].call;
-          fn();
+        while (Due(entries_[i]) && !entries_[i].cancelled && entries_[i].owner.Alive() && guard++ < 256) {
+          entries_[i].due += entries_[i].interval;
+          entries_[i].call();  // entries_ does not move during the walk
         }
         break;
       }
       case Kind::Routine: {
-        auto step = e.routine;
-        if (step()) entries_[i].cancelled = true;
+        if (e.routine()) entries_[i].cancelled = true;
         break;
       }
     }

@@ -1,8 +1,11 @@
 // Timers: delayed calls, repeating calls and frame-stepped routines.
 // Guarantees: delayed calls run on the real (unscaled) clock, game-time calls and repeating calls on
-// game time; a call with an owner never runs after its owner is destroyed; calls due in the same
-// frame run in the order they were scheduled; a call scheduled while others run waits for the next
-// frame; a cancelled call never runs.
+// game time; a call runs in the first frame whose time has reached "the time of the frame it was
+// scheduled in + its delay" (a call that comes due exactly at a frame's end runs in that frame), so
+// it never ends a frame early, whether it was scheduled from Update or between frames; a long frame
+// pays every repeat it owes, in order; a call with an owner never runs after its owner is
+// destroyed; calls due in the same frame run in the order they were scheduled; a call scheduled
+// while others run waits for the next frame; a cancelled call never runs.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +20,9 @@ class Timers {
  public:
   using Id = std::uint64_t;
 
-  // Runs fn once, `seconds` of real time from now.
+  // Runs fn once, `seconds` of real time after the current frame's time.
   Id DelayedCall(float seconds, std::function<void()> fn, Object* owner = nullptr);
-  // Runs fn once, `seconds` of game time from now (a lifetime that follows the time scale).
+  // Runs fn once, `seconds` of game time after the current frame's time (follows the time scale).
   Id GameTimeCall(float seconds, std::function<void()> fn, Object* owner = nullptr);
   // Runs fn after firstDelay, then every interval, in game time.
   Id RepeatingCall(float firstDelay, float interval, std::function<void()> fn, Object* owner = nullptr);
@@ -29,30 +32,40 @@ class Timers {
   void CancelOwnedBy(const Object* owner);
   std::size_t Count() const { return entries_.size() + incoming_.size(); }
 
-  // Advances every clock; called once per frame by the Runtime.
-  void Update(float deltaTime, float unscaledDeltaTime);
+  // Moves both clocks to the new frame's time; called by the Runtime at the start of each frame, so
+  // a call scheduled anywhere in the frame counts from the frame's own time.
+  void BeginFrame(float deltaTime, float unscaledDeltaTime);
+  // Runs every call that is due; called by the Runtime once per frame, after Update.
+  void RunDue();
+  // Both at once, for code that drives the timers without a Runtime.
+  void Update(float deltaTime, float unscaledDeltaTime) {
+    BeginFrame(deltaTime, unscaledDeltaTime);
+    RunDue();
+  }
+
+  double gameClock() const { return gameClock_; }
+  double realClock() const { return realClock_; }
 
  private:
   enum class Kind { Delayed, GameDelayed, Repeating, Routine };
   struct Entry {
-    Id id;
-    Kind kind;
-    double remaining;
-    double interval;
+    Id id = 0;
+    Kind kind = Kind::Delayed;
+    double due = 0.0;  // on the clock of its kind
+    double interval = 0.0;
     std::function<void()> call;
     std::function<bool()> routine;
-    bool hasOwner;
-    Registry* ownerRegistry;
-    std::uint32_t ownerIndex;
-    std::uint32_t ownerGeneration;
-    bool cancelled;
+    OwnerLink owner;
+    bool cancelled = false;
   };
   Id Push(Entry entry, Object* owner);
-  bool OwnerAlive(const Entry& e) const;
+  bool Due(const Entry& e) const;
 
   std::vector<Entry> entries_;
   std::vector<Entry> incoming_;
   Id lastId_ = 0;
+  double gameClock_ = 0.0;
+  double realClock_ = 0.0;
 };
 
 }  // namespace sr

@@ -23,36 +23,19 @@ void Shooting_Mechanic::OnDestroy() {
 }
 
 void Shooting_Mechanic::Start() {
-  // Handlers hold a checked reference: the squad can be destroyed while the hub lives on.
-  const sr::Ref<Shooting_Mechanic> self(this);
+  // Owned handlers: the squad can be destroyed while the controller and the hub live on.
   if (Game_Controller* gc = Game_Controller::Instance) {
-    gc->OnMissionStart.Add([self] {
-      if (self) self->OnMissionStart();
-    });
-    gc->OnMissionFail.Add([self] {
-      if (self) self->OnMissionFail();
-    });
-    gc->OnMissionPass.Add([self] {
-      if (self) self->OnMissionPass();
-    });
-    gc->OnNewSkin.Add([self] {
-      if (self) self->OnNewSkin();
-    });
+    gc->OnMissionStart.Add(this, [this] { OnMissionStart(); });
+    gc->OnMissionFail.Add(this, [this] { OnMissionFail(); });
+    gc->OnMissionPass.Add(this, [this] { OnMissionPass(); });
+    gc->OnNewSkin.Add(this, [this] { OnNewSkin(); });
   }
   Global_Events* hub = Reference_Manager::instance ? Reference_Manager::instance->Global_Events.Get() : nullptr;
   if (hub) {
-    hub->OnNewSpiderAdded.Add([self] {
-      if (self) self->UpdateShootPoints();
-    });
-    hub->OnEnterMergeArea.Add([self](glm::vec3 position) {
-      if (self) self->OnEnterMergeArea(position);
-    });
-    hub->OnExitMergeArea.Add([self] {
-      if (self) self->OnExitMergeArea();
-    });
-    hub->OnCharacterUpgrade.Add([self] {
-      if (self) self->INIT();
-    });
+    hub->OnNewSpiderAdded.Add(this, [this] { UpdateShootPoints(); });
+    hub->OnEnterMergeArea.Add(this, [this](glm::vec3 position) { OnEnterMergeArea(position); });
+    hub->OnExitMergeArea.Add(this, [this] { OnExitMergeArea(); });
+    hub->OnCharacterUpgrade.Add(this, [this] { INIT(); });
   }
   runtime().timers().RepeatingCall(0.1f, 0.1f, [this] { CheckValues(); }, this);
   INIT();

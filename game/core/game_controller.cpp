@@ -24,7 +24,7 @@ void SendDesignEvent(const char* prefix, int n) {
 
 void Game_Controller::Awake() {
   Instance = this;
-  changeGameState.Add([this](GameState state) { ChangeGameState(state); });
+  changeGameState.Add(this, [this](GameState state) { ChangeGameState(state); });
 }
 
 void Game_Controller::Start() {

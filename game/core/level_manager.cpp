@@ -34,7 +34,7 @@ void Level_Manager::ActivateLevel() {
 }
 
 void Level_Manager::Start() {
-  if (Game_Controller::Instance) Game_Controller::Instance->OnMissionPass.Add([this] { OnMissionPass(); });
+  if (Game_Controller::Instance) Game_Controller::Instance->OnMissionPass.Add(this, [this] { OnMissionPass(); });
 }
 
 void Level_Manager::OnMissionPass() {

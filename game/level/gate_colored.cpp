@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
@@ -10,6 +9,7 @@
 #include "game/combat/bullet.h"
 #include "game/combat/shooting_mechanic.h"
 #include "game/level/gate.h"
+#include "game/level/health_text.h"
 #include "game/ui/haptic_gate.h"
 #include "game/ui/sound_manager.h"
 
@@ -20,13 +20,12 @@ namespace {
 const glm::vec4 kGreenTint{0.0f, 1.0f, 0.0f, 1.0f};
 const glm::vec4 kRedTint{1.0f, 0.0f, 0.0f, 1.0f};
 
-// Writes into the label's own string, so a hit allocates nothing once the label is warm.
+// In the label's own string, so a hit allocates nothing once the label is warm.
 void WriteNumber(sr::Text* text, float value, bool plus) {
   if (!text) return;
-  char buf[32];
   // + 0.0f turns a negative zero into a plain zero, so a green gate never reads "+-0.0".
-  const int n = std::snprintf(buf, sizeof buf, plus ? "+%.1f" : "%.1f", static_cast<double>(value + 0.0f));
-  text->text.assign(buf, n > 0 ? static_cast<std::size_t>(n) : 0u);
+  ShowF1(text, value + 0.0f);
+  if (plus) text->text.insert(text->text.begin(), '+');
 }
 
 }  // namespace

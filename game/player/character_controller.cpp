@@ -107,18 +107,18 @@ void Character_Controller::SetUpPath() {
 void Character_Controller::Start() {
   GeneratedCharacters = 0;
   if (Game_Controller* gc = Game_Controller::Instance) {
-    gc->OnHome.Add([this] { OnHome(); });
-    gc->OnMissionStart.Add([this] { OnMissionStart(); });
-    gc->OnMissionFail.Add([this] { OnMissionFail(); });
-    gc->OnMissionPass.Add([this] { OnMissionPass(); });
-    gc->OnNewSkin.Add([this] { OnNewSkin(); });
+    gc->OnHome.Add(this, [this] { OnHome(); });
+    gc->OnMissionStart.Add(this, [this] { OnMissionStart(); });
+    gc->OnMissionFail.Add(this, [this] { OnMissionFail(); });
+    gc->OnMissionPass.Add(this, [this] { OnMissionPass(); });
+    gc->OnNewSkin.Add(this, [this] { OnNewSkin(); });
   }
   if (Reference_Manager::instance && Reference_Manager::instance->Global_Events) {
     Global_Events& hub = *Reference_Manager::instance->Global_Events;
-    hub.OnNewSpiderAdded.Add([this] { GetAnimators(); });
-    hub.OnEnterMergeArea.Add([this](glm::vec3 p) { OnEnterMergeArea(p); });
-    hub.OnExitMergeArea.Add([this] { OnExitMergeArea(); });
-    hub.OnEnterMergeGate.Add([this] { OnEnterMergeGate(); });
+    hub.OnNewSpiderAdded.Add(this, [this] { GetAnimators(); });
+    hub.OnEnterMergeArea.Add(this, [this](glm::vec3 p) { OnEnterMergeArea(p); });
+    hub.OnExitMergeArea.Add(this, [this] { OnExitMergeArea(); });
+    hub.OnEnterMergeGate.Add(this, [this] { OnEnterMergeGate(); });
   }
 }
 

@@ -14,10 +14,10 @@ void SetActive(const sr::Ref<sr::GameObject>& go, bool active) {
 void Main_Canvas_Controller::Start() {
   Game_Controller* gc = Game_Controller::Instance;
   if (!gc) return;
-  gc->OnHome.Add([this] { OnHome(); });
-  gc->OnMissionStart.Add([this] { OnMissionStart(); });
-  gc->OnMissionFail.Add([this] { OnMissionFail(); });
-  gc->OnMissionPass.Add([this] { OnMissionPass(); });
+  gc->OnHome.Add(this, [this] { OnHome(); });
+  gc->OnMissionStart.Add(this, [this] { OnMissionStart(); });
+  gc->OnMissionFail.Add(this, [this] { OnMissionFail(); });
+  gc->OnMissionPass.Add(this, [this] { OnMissionPass(); });
 }
 
 void Main_Canvas_Controller::ActivatePanel(bool Home, bool Gameplay, bool MissionPass, bool MissionFail) {

@@ -62,12 +62,12 @@ bool UI_Manager::InterstitialDue(int n, int f) {
 
 void UI_Manager::Start() {
   if (Game_Controller* gc = Game_Controller::Instance) {
-    gc->OnHome.Add([this] { OnHome(); });
-    gc->OnHome.Add([this] { CheckForBonusLevel(); });
-    gc->OnMissionStart.Add([this] { OnMissionStart(); });
-    gc->OnMissionFail.Add([this] { OnMissionFail(); });
-    gc->OnMissionPass.Add([this] { OnMissionPass(); });
-    gc->OnNewSkin.Add([this] { OnNewSkin(); });
+    gc->OnHome.Add(this, [this] { OnHome(); });
+    gc->OnHome.Add(this, [this] { CheckForBonusLevel(); });
+    gc->OnMissionStart.Add(this, [this] { OnMissionStart(); });
+    gc->OnMissionFail.Add(this, [this] { OnMissionFail(); });
+    gc->OnMissionPass.Add(this, [this] { OnMissionPass(); });
+    gc->OnNewSkin.Add(this, [this] { OnNewSkin(); });
   }
   UpdateUI();
   AssignListeners();
@@ -87,8 +87,8 @@ void UI_Manager::UpdateUI() {
 
 void UI_Manager::AssignListeners() {
   if (sr::Button* b = Button_Play.Get()) b->onClick.Add([] { AskForState(GameState::MissionStart); });
-  if (sr::Button* b = NoThanks_Button.Get()) b->onClick.Add([this] { OnNoThanks(); });
-  if (sr::Button* b = Claim_Button.Get()) b->onClick.Add([this] { OnClaim(); });
+  if (sr::Button* b = NoThanks_Button.Get()) b->onClick.Add(this, [this] { OnNoThanks(); });
+  if (sr::Button* b = Claim_Button.Get()) b->onClick.Add(this, [this] { OnClaim(); });
 }
 
 void UI_Manager::OnHome() { ActivatePanel(true, false, false, false, false); }

@@ -284,8 +284,8 @@ class LevelPlayTest : public ::testing::Test {
     rt.Step(kFrame);
     auto* controller = game::Game_Controller::Instance;
     ASSERT_NE(controller, nullptr);
-    controller->OnNewSkin.Add([this] { ++newSkins; });
-    controller->OnMissionFail.Add([this] { ++fails; });
+    controller->OnNewSkin.AddUnowned([this] { ++newSkins; });
+    controller->OnMissionFail.AddUnowned([this] { ++fails; });
     auto* lm = game::Reference_Manager::instance->Level_Manager.Get();
     ASSERT_EQ(lm->levels.size(), 16u);
     auto* path = lm->Levels_Transform->gameObject().GetComponentInChildren<game::PathManager>(true);
@@ -303,8 +303,8 @@ class LevelPlayTest : public ::testing::Test {
     mover.SetPath(path->GetPath());
     mover.SetSpeed(25.0f);
     mover.StartMoving();
-    controller->OnNewSkin.Add([&] { mover.Stop(); });
-    controller->OnMissionFail.Add([&] { mover.Stop(); });
+    controller->OnNewSkin.AddUnowned([&] { mover.Stop(); });
+    controller->OnMissionFail.AddUnowned([&] { mover.Stop(); });
     // The squad steers in world x (the root turns to face along the path, towards -Z).
     auto steer = [&] {
       glm::vec3 at = squad.transform().position();

@@ -188,6 +188,26 @@ TEST(LifecycleTest, DestroyIsDeferredAndCallsDisableThenDestroy) {
                         "child.OnDestroy", "parent.OnDisable", "parent.OnDestroy"}));
 }
 
+TEST(LifecycleTest, ChildrenAreDestroyedLastFirstBeforeTheirParent) {
+  Journal j;
+  Runtime rt;
+  auto& parent = rt.CreateGameObject("parent");
+  for (const char* name : {"a", "b", "c"}) {
+    auto& child = rt.CreateGameObject(name, &parent.transform());
+    Add(child, j, name);
+    if (std::string(name) == "b") Add(rt.CreateGameObject("b1", &child.transform()), j, "b1");
+  }
+  Add(parent, j, "parent");
+  rt.Step(0.02f);
+  j.clear();
+  rt.Destroy(&parent);
+  rt.Step(0.02f);
+  Journal destroyed;
+  for (const auto& line : j)
+    if (line.ends_with(".OnDestroy")) destroyed.push_back(line);
+  EXPECT_EQ(destroyed, (Journal{"c.OnDestroy", "b1.OnDestroy", "b.OnDestroy", "a.OnDestroy", "parent.OnDestroy"}));
+}
+
 TEST(LifecycleTest, NeverAwokenComponentGetsNoOnDestroy) {
   Journal j;  // outlives the runtime, which logs its teardown
   Runtime rt;

@@ -103,13 +103,13 @@ TEST(EventTest, HandlersRunInOrderAndNestedRaisesCompleteInside) {
   Event<int> inner;
   std::vector<std::string> log;
   inner.Raise(5);  // no handlers: nothing happens
-  inner += [&](int v) { log.push_back("inner" + std::to_string(v)); };
-  outer += [&] { log.push_back("a"); };
-  outer += [&] {
+  inner.AddUnowned([&](int v) { log.push_back("inner" + std::to_string(v)); });
+  outer.AddUnowned([&] { log.push_back("a"); });
+  outer.AddUnowned([&] {
     inner.Raise(1);
     log.push_back("b");
-  };
-  auto id = outer.Add([&] { log.push_back("c"); });
+  });
+  auto id = outer.AddUnowned([&] { log.push_back("c"); });
   outer.Raise();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "inner1", "b", "c"}));
 
@@ -123,12 +123,12 @@ TEST(EventTest, HandlerAddedOrRemovedDuringARaise) {
   Event<> e;
   std::vector<int> log;
   Event<>::Id second = 0;
-  e += [&] {
+  e.AddUnowned([&] {
     log.push_back(1);
     e.Remove(second);
-    e += [&] { log.push_back(9); };
-  };
-  second = e.Add([&] { log.push_back(2); });
+    e.AddUnowned([&] { log.push_back(9); });
+  });
+  second = e.AddUnowned([&] { log.push_back(2); });
   e.Raise();
   EXPECT_EQ(log, (std::vector<int>{1}));  // the removed one is skipped, the new one waits
 }

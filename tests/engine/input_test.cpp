@@ -282,11 +282,11 @@ struct Recorder : Component {
 
 TEST_F(WidgetFixture, HandlersRunInOrderDuringTheInputPhase) {
   std::vector<std::string> log;
-  button.onClick += [&] { log.push_back("first"); };
-  button.onClick += [&] {
+  button.onClick.AddUnowned([&] { log.push_back("first"); });
+  button.onClick.AddUnowned([&] {
     log.push_back("second");
     button.gameObject().SetActive(false);  // a click may hide its own button
-  };
+  });
   rt.CreateGameObject("rec").AddComponent<Recorder>().log = &log;
   rt.Step(kDt);
   log.clear();
@@ -378,9 +378,9 @@ TEST_F(WidgetFixture, ScriptClicksANamedButtonThroughTheTouchPath) {
 TEST_F(WidgetFixture, ScriptCommandsAddedWhileRunning) {
   InputScript& script = InputScript::Of(rt);
   // A bot reacting to what it sees: each click schedules the next one a little later.
-  button.onClick += [&] {
+  button.onClick.AddUnowned([&] {
     if (clicks < 3) script.Click(rt.time().unscaledTime + 0.1f, "Play");
-  };
+  });
   script.Click(0.0f, "Play");
   for (int f = 0; f < 60; ++f) rt.Step(kDt);
   EXPECT_EQ(clicks, 3);
@@ -424,7 +424,7 @@ TEST_F(WidgetFixture, ScriptDragOnASliderDragsIt) {
   Image& track = test::MakeImage(rt, canvas, "Volume", {100, 1600}, {400, 50});
   Slider& slider = track.gameObject().AddComponent<Slider>();
   std::vector<float> values;
-  slider.onValueChanged += [&](float v) { values.push_back(v); };
+  slider.onValueChanged.AddUnowned([&](float v) { values.push_back(v); });
   InputScript::Of(rt).Drag(0.0f, {100, 1625}, {400, 1625}, 0.25f).TouchDown(1.0f, {600, 1625}).TouchUp(1.1f, {600, 1625});
   for (int f = 0; f < 90; ++f) rt.Step(kDt);
   ASSERT_GE(values.size(), 3u);

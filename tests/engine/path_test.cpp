@@ -107,7 +107,7 @@ struct MoverFixture : ::testing::Test {
   int ends = 0;
   void SetUp() override {
     mover.SetPath(Road());
-    mover.onReachedEnd += [this] { ++ends; };
+    mover.onReachedEnd.AddUnowned([this] { ++ends; });
   }
   glm::vec3 pos() const { return squad.transform().position(); }
 };

@@ -479,7 +479,7 @@ TEST(TweenTest, FloatThroughSetterAndSliderValue) {
   GameObject& bar = rt.CreateGameObject("bar");
   auto& slider = bar.AddComponent<Slider>();
   std::vector<float> seen;
-  slider.onValueChanged += [&](float v) { seen.push_back(v); };
+  slider.onValueChanged.AddUnowned([&](float v) { seen.push_back(v); });
   bool done = false;
   TweenSliderValue(slider, 1.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { done = true; });
   Frames(rt, 30);

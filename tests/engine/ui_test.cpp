@@ -208,7 +208,7 @@ TEST(Slider, ValueIsClampedAndNotifiesOnlyOnChange) {
   Runtime rt;
   Slider& s = rt.CreateGameObject("s").AddComponent<Slider>();
   std::vector<float> seen;
-  s.onValueChanged += [&](float v) { seen.push_back(v); };
+  s.onValueChanged.AddUnowned([&](float v) { seen.push_back(v); });
   s.SetRange(10, 20);
   EXPECT_EQ(s.value(), 10.0f) << "value moves into a new range";
   s.SetValue(25);
@@ -276,8 +276,8 @@ struct InputFieldFixture : ::testing::Test {
     field = &img.gameObject().AddComponent<InputField>();
     shown = &img.gameObject().AddComponent<Text>();
     field->textComponent = Ref<Text>(shown);
-    field->onEndEdit += [this](InputField& f) { ended.push_back("first:" + f.text()); };
-    field->onEndEdit += [this](InputField& f) { ended.push_back("second:" + std::string(f.isFocused() ? "focused" : "done")); };
+    field->onEndEdit.AddUnowned([this](InputField& f) { ended.push_back("first:" + f.text()); });
+    field->onEndEdit.AddUnowned([this](InputField& f) { ended.push_back("second:" + std::string(f.isFocused() ? "focused" : "done")); });
   }
   void Tap(glm::vec2 p) {
     input.FeedTouchDown(0, p);

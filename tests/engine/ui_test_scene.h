@@ -40,7 +40,7 @@ inline Button& MakeButton(Runtime& rt, GameObject& parent, const std::string& na
                           int* clicks = nullptr) {
   Image& img = MakeImage(rt, parent, name, min, size);
   Button& b = img.gameObject().AddComponent<Button>();  // tints its own image by default
-  if (clicks) b.onClick += [clicks] { ++*clicks; };
+  if (clicks) b.onClick.AddUnowned([clicks] { ++*clicks; });
   return b;
 }
 

@@ -281,6 +281,8 @@ TEST_F(BulletTest, WithGrowthOffAnExhaustedPoolGivesNoneAndTheShooterSkipsThoseP
   EXPECT_EQ(pool().BulletCount(), 2u);
   EXPECT_FALSE(shooter().canShoot);  // the cooldown started as usual
   Steps(30);                         // both bullets are back (range 2: 0.4 s)
+  EXPECT_EQ(ShotSounds(), 2);        // the 0.5 s cooldown ends in frame 31, after its Update
+  Steps(1);
   EXPECT_EQ(ShotSounds(), 4);
 }
 
@@ -292,7 +294,7 @@ TEST_F(BulletTest, SteadyFiringNeverGrowsTheWarmPool) {
   AddTarget({0, 1, -25}, {20, 4, 0.5f});  // half the bullets end on a wall, the rest run out
   Ask(GameState::MissionStart);
   Steps(60 * 60);
-  EXPECT_GT(ShotSounds(), 1500);
+  EXPECT_GT(ShotSounds(), 1400);  // a volley every 10 frames: 360 volleys of four
   EXPECT_GT(HitEffects(), 100);
   EXPECT_EQ(pool().BulletCount(), 100u);
   EXPECT_EQ(game::Particle_Manager::instance->HitPoolSize(), 10u);

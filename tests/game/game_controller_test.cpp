@@ -64,12 +64,12 @@ class GameControllerTest : public GameScene {
       if (prev) prev(r);
       r.CreateGameObject("recorder" + label).AddComponent<Probe>(order, [this, label](Probe&) {
         auto& gc = *game::Game_Controller::Instance;
-        gc.OnHome.Add([this, label] { j.push_back(label + "Home"); });
-        gc.OnMissionStart.Add([this, label] { j.push_back(label + "MissionStart"); });
-        gc.OnWallSmashing.Add([this, label] { j.push_back(label + "WallSmashing"); });
-        gc.OnMissionPass.Add([this, label] { j.push_back(label + "MissionPass"); });
-        gc.OnMissionFail.Add([this, label] { j.push_back(label + "MissionFail"); });
-        gc.OnNewSkin.Add([this, label] { j.push_back(label + "NewSkin"); });
+        gc.OnHome.AddUnowned([this, label] { j.push_back(label + "Home"); });
+        gc.OnMissionStart.AddUnowned([this, label] { j.push_back(label + "MissionStart"); });
+        gc.OnWallSmashing.AddUnowned([this, label] { j.push_back(label + "WallSmashing"); });
+        gc.OnMissionPass.AddUnowned([this, label] { j.push_back(label + "MissionPass"); });
+        gc.OnMissionFail.AddUnowned([this, label] { j.push_back(label + "MissionFail"); });
+        gc.OnNewSkin.AddUnowned([this, label] { j.push_back(label + "NewSkin"); });
       });
     };
   }
@@ -110,17 +110,17 @@ TEST_F(GameControllerTest, NestedRequestCompletesInsideTheOuterRaise) {
   extra = [this](sr::Runtime& r) {
     r.CreateGameObject("ui").AddComponent<Probe>(game::order::UI_Manager, [this](Probe&) {
       auto& gc = *game::Game_Controller::Instance;
-      gc.OnNewSkin.Add([this, &gc] {
+      gc.OnNewSkin.AddUnowned([this, &gc] {
         j.push_back("ui.NewSkin");
         gc.changeGameState(GameState::MissionPass);
         j.push_back("ui.NewSkin.after");
       });
-      gc.OnMissionPass.Add([this] { j.push_back("ui.MissionPass"); });
+      gc.OnMissionPass.AddUnowned([this] { j.push_back("ui.MissionPass"); });
     });
     r.CreateGameObject("squad").AddComponent<Probe>(game::order::Character_Controller, [this](Probe&) {
       auto& gc = *game::Game_Controller::Instance;
-      gc.OnNewSkin.Add([this] { j.push_back("squad.NewSkin"); });
-      gc.OnMissionPass.Add([this] { j.push_back("squad.MissionPass"); });
+      gc.OnNewSkin.AddUnowned([this] { j.push_back("squad.NewSkin"); });
+      gc.OnMissionPass.AddUnowned([this] { j.push_back("squad.MissionPass"); });
     });
   };
   Load();
@@ -241,20 +241,20 @@ TEST_F(GameControllerTest, MergeAreaReachesTheSquadBeforeTheShooter) {
   glm::vec3 squadGot{0.0f};
   extra = [&](sr::Runtime& r) {
     r.CreateGameObject("shooter").AddComponent<Probe>(game::order::Shooting_Mechanic, [&](Probe&) {
-      game::Reference_Manager::instance->Global_Events->OnEnterMergeArea.Add([&](glm::vec3) {
+      game::Reference_Manager::instance->Global_Events->OnEnterMergeArea.AddUnowned([&](glm::vec3) {
         j.push_back("shooter");
         isMissionStarted = false;
       });
     });
     r.CreateGameObject("squad").AddComponent<Probe>(game::order::Character_Controller, [&](Probe&) {
-      game::Reference_Manager::instance->Global_Events->OnEnterMergeArea.Add([&](glm::vec3 pos) {
+      game::Reference_Manager::instance->Global_Events->OnEnterMergeArea.AddUnowned([&](glm::vec3 pos) {
         j.push_back("squad");
         squadSawRunning = isMissionStarted;
         squadGot = pos;
       });
     });
     r.CreateGameObject("cameras").AddComponent<Probe>(game::order::Cameras_Controller, [&](Probe&) {
-      game::Reference_Manager::instance->Global_Events->OnEnterMergeArea.Add([&](glm::vec3) { j.push_back("cameras"); });
+      game::Reference_Manager::instance->Global_Events->OnEnterMergeArea.AddUnowned([&](glm::vec3) { j.push_back("cameras"); });
     });
   };
   Load();
@@ -271,7 +271,7 @@ TEST_F(GameControllerTest, HubEventsWithoutHandlersDoNothing) {
   hub().ExitMergeArea();
   hub().EnterMergeGate();
   int upgrades = 0;
-  hub().OnCharacterUpgrade.Add([&] { ++upgrades; });
+  hub().OnCharacterUpgrade.AddUnowned([&] { ++upgrades; });
   hub().CharacterUpgrade();
   hub().CharacterUpgrade();
   EXPECT_EQ(upgrades, 2);

@@ -522,7 +522,7 @@ class FinishPiecesTest : public GateObjectsTest {};
 
 TEST_F(FinishPiecesTest, TheMergeGateActsOnceAndOnlyForTheSquadsOwnCollider) {
   int merges = 0;
-  hub().OnEnterMergeGate.Add([&] { ++merges; });
+  hub().OnEnterMergeGate.AddUnowned([&] { ++merges; });
   rt.BeginBatch();
   auto& go = rt.CreateGameObject("Final_Gate");
   go.transform().localPosition = {0.0f, 0.0f, -10.0f};

@@ -31,9 +31,9 @@ class LevelObjectsTest : public GameScene {
   void SetUp() override {
     GameScene::SetUp();
     Load();
-    controller().OnNewSkin.Add([this] { ++newSkins; });
-    controller().OnMissionFail.Add([this] { ++fails; });
-    controller().OnWallSmashing.Add([this] { ++smashes; });
+    controller().OnNewSkin.AddUnowned([this] { ++newSkins; });
+    controller().OnMissionFail.AddUnowned([this] { ++fails; });
+    controller().OnWallSmashing.AddUnowned([this] { ++smashes; });
   }
 
   // A trigger 10 wide and 1 deep across the road at z = -5, carrying the component T.
@@ -169,7 +169,7 @@ TEST_F(LevelObjectsTest, SpikesPauseTheirMotionBeforeTheFailAndFailOnce) {
   motion.duration = 0.5f;
   rt.EndBatch();
   bool pausedAtFail = false;
-  controller().OnMissionFail.Add([&] { pausedAtFail = !motion.IsPlaying(); });
+  controller().OnMissionFail.AddUnowned([&] { pausedAtFail = !motion.IsPlaying(); });
   Steps(5);
   ASSERT_TRUE(motion.IsPlaying());
 

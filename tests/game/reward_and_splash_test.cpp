@@ -207,7 +207,7 @@ class SplashTest : public SmallScene {
       slider.fillRect = &fillRect;
       slider.interactable = false;
       slider.SetValue(0.4f);  // whatever the scene was saved with
-      slider.onValueChanged.Add([this](float v) { barValues.push_back(v); });
+      slider.onValueChanged.AddUnowned([this](float v) { barValues.push_back(v); });
       auto& m = canvas.AddComponent<game::SplashScreen_Manager>();
       m.SceneReloadTime = reloadTime;
       m.SceneToReload = 1;

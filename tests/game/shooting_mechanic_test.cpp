@@ -54,10 +54,12 @@ TEST_P(CooldownTest, OneBulletPerShootPointEveryFiveOverFireRateRealSeconds) {
   ASSERT_GE(v.frames.size(), 5u);
   EXPECT_EQ(v.frames.front(), 1);  // the first frame of the mission fires
   for (int size : v.sizes) EXPECT_EQ(size, 3);
+  // The cooldown ends in the first frame whose time has reached it (after that frame's Update), and
+  // the next Update fires: never early, and at most one frame past the first frame it could.
+  const int expectedGap = static_cast<int>(std::ceil(c.cooldown / kFrame - 1e-3f)) + 1;
   for (std::size_t i = 1; i < v.frames.size(); ++i) {
-    const float gap = static_cast<float>(v.frames[i] - v.frames[i - 1]) * kFrame;
-    EXPECT_GE(gap, c.cooldown - 1e-4f) << "volley " << i;
-    EXPECT_LE(gap, c.cooldown + kFrame + 1e-4f) << "volley " << i;
+    EXPECT_EQ(v.frames[i] - v.frames[i - 1], expectedGap) << "volley " << i;
+    EXPECT_GE(static_cast<float>(v.frames[i] - v.frames[i - 1]) * kFrame, c.cooldown) << "volley " << i;
   }
 }
 

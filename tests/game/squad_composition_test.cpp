@@ -62,7 +62,7 @@ class SquadComposition : public SquadScene {
     SquadScene::SetUp();
     extra = [this](sr::Runtime& r) {
       r.CreateGameObject("counter").AddComponent<Probe>(game::order::Default, [this](Probe&) {
-        hub().OnNewSpiderAdded.Add([this] { ++spidersAdded; });
+        hub().OnNewSpiderAdded.AddUnowned([this] { ++spidersAdded; });
       });
     };
     LoadSquad();
@@ -167,7 +167,7 @@ TEST_F(SquadComposition, SquadHandlersRunBeforeThoseAtTheShootersOrder) {
   extra = [&, prev](sr::Runtime& r) {
     prev(r);
     r.CreateGameObject("shooter-order").AddComponent<Probe>(game::order::Shooting_Mechanic, [&](Probe&) {
-      hub().OnEnterMergeArea.Add([&](glm::vec3) { squadFirst = !cc().isControllable(); });
+      hub().OnEnterMergeArea.AddUnowned([&](glm::vec3) { squadFirst = !cc().isControllable(); });
     });
   };
   levelManager().ReloadLevel();

@@ -127,7 +127,7 @@ TEST_F(SdlEventPumpTest, KeysDriveTheHorizontalAxis) {
 
 TEST_F(SdlEventPumpTest, FocusIsPauseAndResumeAndCancelsAHeldMouse) {
   std::vector<bool> pauses;
-  rt.GetOrAddSystem<AppEvents>().onApplicationPause += [&](bool p) { pauses.push_back(p); };
+  rt.GetOrAddSystem<AppEvents>().onApplicationPause.AddUnowned([&](bool p) { pauses.push_back(p); });
   Mouse(SDL_MOUSEBUTTONDOWN, 50, 50);
   Frame();
   Window(SDL_WINDOWEVENT_FOCUS_LOST);

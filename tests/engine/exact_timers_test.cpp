@@ -1,0 +1,117 @@
+// Delayed, game-time and repeating calls end after their full delay, counted from the time of the
+// frame they were scheduled in, at any frame rate, whether scheduled from Update or between frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/runtime.h"
+
+namespace {
+
+using namespace sr;
+
+enum class From { Update, BetweenFrames };
+
+struct TimerCase {
+  const char* name;
+  float frame;  // seconds per frame
+  float delay;
+  From from;
+  int framesToDue;  // frames after the scheduling frame in which the call runs
+};
+
+// Schedules both kinds of one-shot once, from its Update of frame `atFrame`.
+struct Scheduler : Component {
+  int atFrame = 0;
+  float delay = 0;
+  std::vector<std::uint64_t>* fired = nullptr;
+  void Update() override {
+    if (static_cast<int>(time().frameCount) != atFrame) return;
+    Schedule(runtime(), delay, *fired);
+  }
+  static void Schedule(Runtime& rt, float delay, std::vector<std::uint64_t>& fired) {
+    rt.timers().DelayedCall(delay, [&rt, &fired] { fired.push_back(rt.time().frameCount); });
+    rt.timers().GameTimeCall(delay, [&rt, &fired] { fired.push_back(rt.time().frameCount); });
+  }
+};
+
+class ExactTimerTest : public ::testing::TestWithParam<TimerCase> {};
+
+TEST_P(ExactTimerTest, OneShotsRunInTheFirstFrameThatReachesTheirDelay) {
+  const TimerCase c = GetParam();
+  Runtime rt;
+  std::vector<std::uint64_t> fired;
+  for (int i = 0; i < 5; ++i) rt.Step(c.frame);  // the clocks are well away from zero
+  std::uint64_t scheduledIn = 0;
+  if (c.from == From::Update) {
+    auto& s = rt.CreateGameObject("scheduler").AddComponent<Scheduler>();
+    s.atFrame = 6;
+    s.delay = c.delay;
+    s.fired = &fired;
+    scheduledIn = 6;
+  } else {
+    Scheduler::Schedule(rt, c.delay, fired);
+    scheduledIn = 5;  // counts from the last frame's time
+  }
+  for (int i = 0; i < 100; ++i) rt.Step(c.frame);
+  ASSERT_EQ(fired.size(), 2u);
+  EXPECT_EQ(fired[0], scheduledIn + static_cast<std::uint64_t>(c.framesToDue)) << "real-clock call";
+  EXPECT_EQ(fired[1], scheduledIn + static_cast<std::uint64_t>(c.framesToDue)) << "game-clock call";
+}
+
+// framesToDue = ceil(delay / frame): never a frame early, never a frame late. 0.32 s at 60 fps is
+// 19.2 frames, so the call runs in the 20th; 0.3 s at 10 fps comes due exactly at the 3rd frame's end
+// (in float the frames add up a hair short of the delay) and runs in that frame.
+INSTANTIATE_TEST_SUITE_P(
+    Rates, ExactTimerTest,
+    ::testing::Values(TimerCase{"bullet60_update", 1.0f / 60, 0.32f, From::Update, 20},
+                      TimerCase{"bullet60_between", 1.0f / 60, 0.32f, From::BetweenFrames, 20},
+                      TimerCase{"bullet30_update", 1.0f / 30, 0.32f, From::Update, 10},
+                      TimerCase{"bullet30_between", 1.0f / 30, 0.32f, From::BetweenFrames, 10},
+                      TimerCase{"knock60_update", 1.0f / 60, 0.3f, From::Update, 18},
+                      TimerCase{"knock30_between", 1.0f / 30, 0.3f, From::BetweenFrames, 9},
+                      TimerCase{"frameEnd10_update", 0.1f, 0.3f, From::Update, 3},
+                      TimerCase{"frameEnd10_between", 0.1f, 0.3f, From::BetweenFrames, 3},
+                      TimerCase{"zero60_update", 1.0f / 60, 0.0f, From::Update, 0}),
+    [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
+
+TEST(ExactTimerTest, GameTimeCallCountsTheFramesGameTimeAtHalfSpeed) {
+  Runtime rt;
+  rt.time().timeScale = 0.5f;
+  std::uint64_t firedIn = 0;
+  rt.Step(1.0f / 60);
+  rt.timers().GameTimeCall(0.1f, [&] { firedIn = rt.time().frameCount; });  // 0.2 real seconds
+  for (int i = 0; i < 30; ++i) rt.Step(1.0f / 60);
+  EXPECT_EQ(firedIn, 1u + 12u);
+}
+
+TEST(ExactTimerTest, RepeatingCallPaysEveryIntervalAFrameLongerThanSeveralOfThemOwes) {
+  Runtime rt;
+  std::vector<std::uint64_t> calls;
+  rt.Step(1.0f / 60);
+  rt.timers().RepeatingCall(0.1f, 0.1f, [&] { calls.push_back(rt.time().frameCount); });
+  rt.Step(0.55f);  // due at 0.1, 0.2, 0.3, 0.4, 0.5 after frame 1: five calls now
+  EXPECT_EQ(calls, (std::vector<std::uint64_t>(5, 2u)));
+  rt.Step(0.04f);  // 0.59: the sixth is not due yet
+  EXPECT_EQ(calls.size(), 5u);
+  rt.Step(0.01f);  // 0.6: due exactly at this frame's end
+  EXPECT_EQ(calls.size(), 6u);
+  rt.Step(0.2f);  // 0.8: two more, and the schedule never slips
+  EXPECT_EQ(calls.size(), 8u);
+  rt.Step(0.09f);
+  EXPECT_EQ(calls.size(), 8u);
+}
+
+TEST(ExactTimerTest, CancellingARepeatingCallInsideALongFrameStopsTheRest) {
+  Runtime rt;
+  auto& owner = rt.CreateGameObject("owner");
+  int calls = 0;
+  rt.timers().RepeatingCall(0.1f, 0.1f, [&] {
+    if (++calls == 2) rt.timers().CancelOwnedBy(&owner);
+  }, &owner);
+  rt.Step(1.0f);
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
