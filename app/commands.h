@@ -17,6 +17,8 @@ struct ScreenshotOptions {
   std::string out;
   int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
   std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
+  std::string level;           // a level file played as every level ("" the shipped order)
+  float at = 3.5f;             // run: game seconds after Play
 };
 
 // Opens the window and runs the game (splash, then the game scene) until it is closed.

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer), pass (the pass screen) or demo")
       ->check(CLI::IsMember({"home", "run", "skin", "pass", "demo"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
+  shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
+  shotCmd->add_option("--at", shot.at, "Scene run: game seconds after Play (default 3.5)")->check(CLI::Range(0.0f, 120.0f));
 
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");

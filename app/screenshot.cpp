@@ -1,6 +1,6 @@
-// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N]`: plays the game
-// headless at fixed 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the
-// last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
+// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N] [--level FILE]
+// [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed 1/60 s steps
+// up to the asked-for moment (the bot presses the buttons), draws the last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
 // final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
 // same picture.
 #include <cstdio>
@@ -27,8 +27,8 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 // True once the scene shows the asked-for moment.
-std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene) {
-  if (scene == "run") return [&rt, &bot] { return bot.runSeconds() > 3.5f; };
+std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene, float at) {
+  if (scene == "run") return [&bot, at] { return bot.runSeconds() > at; };
   if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "pass") {
     return [&rt] {
@@ -69,9 +69,10 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
         if (f + 1 < frames) window.Swap();
       }
     } else {
+      if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
       session.Begin();
       content::AutoplayBot bot(runtime, global.seed);
-      auto reached = MomentReached(runtime, bot, options.scene);
+      auto reached = MomentReached(runtime, bot, options.scene, options.at);
       // Step without drawing until the moment (the renderer reads the scene; it never changes it),
       // then draw a few frames so camera blends and trails have settled.
       int guard = 60 * 180;
