@@ -1,7 +1,7 @@
 // `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N] [--level FILE]
 // [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed 1/60 s steps
-// up to the asked-for moment (the bot presses the buttons), draws the last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
-// final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
+// up to the asked-for moment (the bot presses the buttons), draws the last N frames in a hidden
+// window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
 // same picture.
 #include <cstdio>
 #include <exception>
@@ -27,8 +27,9 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 // True once the scene shows the asked-for moment.
-std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene, float at) {
-  if (scene == "run") return [&bot, at] { return bot.runSeconds() > at; };
+std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene,
+                                    float runSeconds) {
+  if (scene == "run") return [&bot, runSeconds] { return bot.runSeconds() > runSeconds; };
   if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "pass") {
     return [&rt] {
@@ -72,7 +73,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
       session.Begin();
       content::AutoplayBot bot(runtime, global.seed);
-      auto reached = MomentReached(runtime, bot, options.scene, options.at);
+      auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
       // Step without drawing until the moment (the renderer reads the scene; it never changes it),
       // then draw a few frames so camera blends and trails have settled.
       int guard = 60 * 180;

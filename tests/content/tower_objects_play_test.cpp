@@ -98,4 +98,35 @@ TEST_F(TowerFixturePlayTest, ATowerShotDownPaysItsRewardAndThePickupOnTheRoadPay
   EXPECT_EQ(log.ErrorCount(), 0);
 }
 
+TEST_F(TowerFixturePlayTest, AGridCapturesTwoEnemiesAndTheyJoinTheSquad) {
+  sr::LogCapture log;
+  int enters = 0, exits = 0, cashAtGrid = -1;
+  bool subscribed = false;
+  PlayToTheFinish("level_grid.json", [&] {
+    if (!subscribed && game::Reference_Manager::instance) {
+      auto& hub = *game::Reference_Manager::instance->Global_Events;
+      hub.OnEnterMergeArea.AddUnowned([&](glm::vec3) {
+        ++enters;
+        cashAtGrid = game::PP::PlayerCash();
+      });
+      hub.OnExitMergeArea.AddUnowned([&] { ++exits; });
+      subscribed = true;
+    }
+  });
+  ASSERT_EQ(game::Game_Controller::Instance->gameState, game::GameState::NewSkin);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(exits, 1);
+  game::Character_Controller& squad = *game::Character_Controller::instance;
+  EXPECT_EQ(squad.GeneratedCharacters, 2);
+  ASSERT_EQ(squad.generatedInsects().size(), 2u);
+  // Each joins at the level it had as an enemy.
+  EXPECT_EQ(squad.generatedInsects()[0]->gameObject().prefabName(), "Player_Insect_00");
+  EXPECT_EQ(squad.generatedInsects()[1]->gameObject().prefabName(), "Player_Insect_01");
+  EXPECT_EQ(game::Grid_Area_Manager::Instance, nullptr);
+  // Read back from the store: the captured kills dropped nothing; the enemy after the grid did.
+  EXPECT_EQ(cashAtGrid, 0);
+  EXPECT_GT(store.GetInt("PlayerCash", -1), 0);
+  EXPECT_EQ(log.ErrorCount(), 0);
+}
+
 }  // namespace
