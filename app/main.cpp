@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer), pass (the pass screen) or demo")
       ->check(CLI::IsMember({"home", "run", "skin", "pass", "demo"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
+  shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
   shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")
       ->check(CLI::Range(0.0f, 600.0f));
 
