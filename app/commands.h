@@ -13,12 +13,17 @@ struct GlobalOptions {
   std::uint64_t seed = 1;
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
+  // The networked services: the file, and addresses that override its own.
+  std::string servicesFile;  // --services; empty: config/services.json of the asset folder
+  std::string remoteConfigUrl;
+  std::string otlpEndpoint;
 };
 
 struct ScreenshotOptions {
   std::string out;
   int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
   std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
+  std::string level;           // a level file played as every level ("" the shipped order)
   float runSeconds = 3.5f;     // how far into the run the "run" picture is taken
 };
 
@@ -42,5 +47,14 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options);
 struct CheckContentOptions {};
 
 int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
+
+struct ServicesServerOptions {
+  int port = 0;
+  std::string config;                       // the remote values served at /config
+  std::string database = "services-server.db";  // where received analytics records go
+};
+
+// Serves remote values and takes analytics records on 127.0.0.1 until interrupted.
+int RunServicesServer(const GlobalOptions& global, const ServicesServerOptions& options);
 
 }  // namespace sr::app

@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)")
       ->check(CLI::Validator(CheckWindow, "WxH"));
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
+  app.add_option("--services", global.servicesFile, "The services configuration file (default: assets/config/services.json)");
+  app.add_option("--remote-config-url", global.remoteConfigUrl, "Fetch the remote values from this address");
+  app.add_option("--otlp-endpoint", global.otlpEndpoint,
+                 "Send analytics to this OTLP/HTTP receiver (records go to <address>/v1/logs)");
 
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"home", "run", "skin", "pass", "demo"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)")
       ->check(CLI::Range(1, 100000));
+  shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
   shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")
       ->check(CLI::Range(0.0f, 600.0f));
 
@@ -79,6 +84,15 @@ int main(int argc, char** argv) {
   checkCmd->add_option("--assets", global.assetDir, "The asset folder to check (default: the shipped assets)")
       ->check(CLI::ExistingDirectory);
 
+  sr::app::ServicesServerOptions server;
+  auto* serverCmd = app.add_subcommand(
+      "services-server", "Serve remote values and take analytics records on 127.0.0.1, for testing the services");
+  serverCmd->add_option("--port", server.port, "The port to listen on (0: any free port, printed)")
+      ->required()
+      ->check(CLI::Range(0, 65535));
+  serverCmd->add_option("--config", server.config, "JSON file of remote values, served at /config");
+  serverCmd->add_option("--db", server.database, "SQLite file the received records go to (default services-server.db)");
+
   CLI11_PARSE(app, argc, argv);
 
   if (global.assetDir.empty()) {
@@ -86,6 +100,7 @@ int main(int argc, char** argv) {
     if (global.assetDir.empty()) return 1;  // FindAssetDir said why
   }
 
+  if (*serverCmd) return sr::app::RunServicesServer(global, server);
   if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
   if (*shotCmd) return sr::app::RunScreenshot(global, shot);

@@ -1,7 +1,7 @@
-// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N]`: plays the game
-// headless at fixed 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the
-// last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
-// final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
+// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N] [--level FILE]
+// [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed 1/60 s steps
+// up to the asked-for moment (the bot presses the buttons), draws the last N frames in a hidden
+// window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
 // same picture.
 #include <cstdio>
 #include <exception>
@@ -70,6 +70,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
         if (f + 1 < frames) window.Swap();
       }
     } else {
+      if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
       session.Begin();
       content::AutoplayBot bot(runtime, global.seed);
       auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);

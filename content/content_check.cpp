@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <set>
 
+#include "content/level_objects/gates.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/path/path.h"
@@ -116,6 +117,7 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& 
     std::string why;
     if (!builder.CheckObject(level.objects[i], &why)) out.push_back(fmt::format("object {} {}", i, why));
   }
+  for (std::string& line : CheckGateObjectsInLevel(level)) out.push_back(std::move(line));
   return out;
 }
 
