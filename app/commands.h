@@ -15,8 +15,8 @@ struct GlobalOptions {
 
 struct ScreenshotOptions {
   std::string out;
-  int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
-  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
+  int frames = 30;             // frames drawn at the moment
+  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass
 };
 
 // Opens the window and runs the game (splash, then the game scene) until it is closed.
