@@ -6,6 +6,8 @@
 #include "content/bullet_builder.h"
 #include "content/camera_rig_builder.h"
 #include "content/effect_templates.h"
+#include "content/level_objects/enemies.h"
+#include "content/level_objects/towers.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
@@ -60,7 +62,9 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   sun.AddComponent<sr::Light>();
 
   auto& levels = rt.CreateGameObject("Levels");
-  FillPlayerInsectTables(levels.AddComponent<game::Levels_Ref>());
+  auto& levelsRef = levels.AddComponent<game::Levels_Ref>();
+  FillPlayerInsectTables(levelsRef);
+  FillEnemyInsectTables(levelsRef);
 
   auto& managers = rt.CreateGameObject("Managers");
   auto& refs = managers.AddComponent<game::Reference_Manager>();
@@ -82,10 +86,12 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
 
   Squad squad = BuildSquad(rt, levels.transform());
   squad.squad->AddComponent<game::Shooting_Mechanic>().Upgrade_Data = &lib.upgrades;
+  BuildPetCompanion(rt, squad.squad->transform());
   BuildCameraRigs(rt, squad.root->transform());
 
   GameCanvasOptions canvas;
   canvas.cashPrefab = "";
+  canvas.cashParticleSystem = kCashBurstTemplate;
   BuildGameCanvas(rt, canvas);
 }
 
@@ -98,7 +104,9 @@ void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
 
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
+  RegisterTowerTemplates(rt);
   RegisterPlayerInsectTemplates(rt);
+  RegisterEnemyTemplates(rt);
   RegisterBulletTemplate(rt);
   RegisterLevels(rt, lib.levels, lib.levelBuilder);
   rt.RegisterScene(kSplashScene, "Splash", [&lib](sr::Runtime& r) { BuildSplashScene(r, lib); });

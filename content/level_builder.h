@@ -98,6 +98,9 @@ class ParamsCheck {
   ParamsCheck& Int(std::string_view key, int lo, int hi);
   ParamsCheck& Bool(std::string_view key);
   ParamsCheck& OneOf(std::string_view key, std::initializer_list<std::string_view> values);
+  // [x, y, z], each coordinate within +-bound; a list of them with minCount..maxCount entries.
+  ParamsCheck& Vec3(std::string_view key, float bound);
+  ParamsCheck& Vec3List(std::string_view key, std::size_t minCount, std::size_t maxCount, float bound);
 
  private:
   const nlohmann::json* Find(std::string_view key) const;
@@ -106,6 +109,9 @@ class ParamsCheck {
   std::string* error_;
   bool ok_ = true;
 };
+
+// The value of a key that passed its check, or the fallback when it is left out.
+glm::vec3 ParamVec3(const nlohmann::json& params, std::string_view key, glm::vec3 fallback);
 
 class LevelBuilder {
  public:

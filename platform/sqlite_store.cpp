@@ -259,7 +259,50 @@ void SqliteKeyValueStore::DeleteKey(std::string_view key) {
   RunWrite(erase_.get(), key);
 }
 
-bool SqliteKeyValueStore::RunWrite(sqlite3_stmt* statement, std::string_view key) {
+void SqliteKeyValueStore::SetInts(std::initializer_list<Entry> entries) {
+  if (entries.size() == 0) return;
+  std::string what;
+  for (const Entry& e : entries) {
+    auto it = cache_.find(e.key);
+    if (it == cache_.end()) {
+      cache_.emplace(std::string(e.key), e.value);
+    } else {
+      it->second = e.value;
+    }
+    what += fmt::format("{}\"{}\"", what.empty() ? "" : ", ", e.key);
+  }
+  // One transaction: the rows reach the log together at COMMIT, so a process that dies before it
+  // leaves every old value in place and one that dies after it has them all.
+  std::string detail;
+  if (!Exec("BEGIN IMMEDIATE", detail)) {
+    ReportFailure(what, detail);
+    return;
+  }
+  for (const Entry& e : entries) {
+    sqlite3_bind_int(upsert_.get(), 2, e.value);
+    if (!RunWrite(upsert_.get(), e.key, /*inTransaction=*/true)) {
+      std::string ignored;
+      if (sqlite3_get_autocommit(db_.get()) == 0) Exec("ROLLBACK", ignored);
+      return;
+    }
+  }
+  if (!Exec("COMMIT", detail)) {
+    std::string ignored;
+    if (sqlite3_get_autocommit(db_.get()) == 0) Exec("ROLLBACK", ignored);
+    ReportFailure(what, detail);
+    return;
+  }
+  writeFailing_ = false;
+}
+
+bool SqliteKeyValueStore::Exec(const char* sql, std::string& detail) {
+  const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  detail = Describe(db_.get(), rc);
+  return false;
+}
+
+bool SqliteKeyValueStore::RunWrite(sqlite3_stmt* statement, std::string_view key, bool inTransaction) {
   sqlite3* db = db_.get();
   // On POSIX a removed file stays writable through the open handle, so the write would "succeed"
   // into nothing; ask the VFS whether the path still names our file.
@@ -275,13 +318,13 @@ bool SqliteKeyValueStore::RunWrite(sqlite3_stmt* statement, std::string_view key
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   // Most errors roll the autocommit transaction back on their own; make sure none is left open, or
-  // every later write would pile into it uncommitted.
-  if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  // every later write would pile into it uncommitted. SetInts ends its own transaction.
+  if (!inTransaction && sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   if (rc != SQLITE_DONE) {
     ReportFailure(fmt::format("\"{}\"", key), detail);
     return false;
   }
-  writeFailing_ = false;
+  if (!inTransaction) writeFailing_ = false;
   return true;
 }
 

@@ -1,6 +1,7 @@
 // SqliteKeyValueStore: the player's progress in one SQLite file (table kv: key TEXT PRIMARY KEY,
-// value INTEGER; WAL journal). Every SetInt/DeleteKey is its own committed transaction, so a crash
-// right after it loses nothing; Flush checkpoints the WAL with syncs, so it survives power loss too.
+// value INTEGER; WAL journal). Every SetInt/DeleteKey is its own committed transaction and every
+// SetInts one transaction for all its entries, so a crash right after it loses nothing and a crash
+// in the middle of it leaves the file as it was before; Flush checkpoints the WAL with syncs, so it survives power loss too.
 // Open never throws and never crashes over a bad file: an unusable file is moved aside (never
 // deleted) with one error line and a fresh store takes its place, or memory when even that fails.
 #pragma once
@@ -48,6 +49,7 @@ class SqliteKeyValueStore final : public KeyValueStore {
 
   int GetInt(std::string_view key, int defaultValue = 0) const override;
   void SetInt(std::string_view key, int value) override;
+  void SetInts(std::initializer_list<Entry> entries) override;
   bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   void Flush() override;
@@ -68,8 +70,10 @@ class SqliteKeyValueStore final : public KeyValueStore {
   using Db = std::unique_ptr<sqlite3, DbCloser>;
   using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-  // Runs a prepared write with the key bound as ?1; true when it committed.
-  bool RunWrite(sqlite3_stmt* statement, std::string_view key);
+  // Runs a prepared write with the key bound as ?1; true when it committed (inside a transaction
+  // of SetInts: when it is done, for the commit to follow).
+  bool RunWrite(sqlite3_stmt* statement, std::string_view key, bool inTransaction = false);
+  bool Exec(const char* sql, std::string& detail);
   void ReportFailure(std::string_view what, std::string_view detail);
 
   std::filesystem::path file_;

@@ -77,6 +77,23 @@ const std::array<InsectSpec, kInsectKindCount>& Sheet() {
 
 const InsectSpec& GetInsectSpec(InsectKind kind) { return Sheet()[static_cast<std::size_t>(kind)]; }
 
+InsectSpec EnemyInsectSpec(InsectKind kind) {
+  InsectSpec s = GetInsectSpec(kind);
+  // Towards a dark, slightly purple ink: the kind's own hue stays readable, but dimmed.
+  const glm::vec4 ink = Rgb(0x1A1024);
+  auto darken = [&](glm::vec4 c, float keep) { return glm::vec4(glm::mix(glm::vec3(ink), glm::vec3(c), keep), c.a); };
+  if (kind != InsectKind::Spider) {
+    s.body = darken(s.body, 0.5f);
+    s.accent = darken(s.accent, 0.6f);
+    s.limb = darken(s.limb, 0.45f);
+  }
+  s.pupil = Rgb(0xFF2A1A);
+  s.glow = false;
+  s.crown = false;
+  s.enemy = true;
+  return s;
+}
+
 std::string_view InsectKindName(InsectKind kind) { return GetInsectSpec(kind).name; }
 
 }  // namespace content

@@ -52,10 +52,14 @@ struct InsectSpec {
   bool raptorArms = false; // front legs held up as folded arms
   bool crown = false;
   bool glow = false;       // a faint emission so it reads as precious
+  bool enemy = false;      // red glowing eyes under an angry brow: this one fights the squad
   float stepsPerSecond = 3.0f;  // full gait cycles per second at walking pace
 };
 
 const InsectSpec& GetInsectSpec(InsectKind kind);
+// The enemy of a kind: the same silhouette, darker, with red eyes and a frown, so it never reads as
+// one of the squad's own insects.
+InsectSpec EnemyInsectSpec(InsectKind kind);
 std::string_view InsectKindName(InsectKind kind);
 
 }  // namespace content

@@ -54,14 +54,31 @@ void BuildEyes(sr::GameObject& head, const InsectSpec& spec, float hs) {
     }
     return;
   }
+  // An enemy's eyes glow red on a dark red ground, so they read from far down the road.
+  const PartLook eyeGround = spec.enemy ? PartLook{Rgb(0xFF5A3A), {}, glm::vec2(1.0f), true, false, Rgb(0xC01808)}
+                                        : white;
+  if (spec.enemy) pupil = {Rgb(0x2A0004)};
   for (int s = -1; s <= 1; s += 2) {
     const float x = static_cast<float>(s);
     sr::GameObject& eye = AddPivot(head, s < 0 ? "Eye_L" : "Eye_R", {x * hs * 0.27f, hs * 0.14f, hs * 0.32f});
-    AddPart(eye, "White", MeshKind::Sphere, {{0, 0, 0}, glm::vec3(hs * 0.46f)}, white);
+    AddPart(eye, "White", MeshKind::Sphere, {{0, 0, 0}, glm::vec3(hs * 0.46f)}, eyeGround);
     AddPart(eye, "Pupil", MeshKind::Sphere, {{x * hs * 0.02f, hs * 0.02f, hs * 0.17f}, glm::vec3(hs * 0.24f)},
             pupil);
     AddPart(eye, "Shine", MeshKind::Sphere, {{x * hs * 0.06f, hs * 0.09f, hs * 0.26f}, glm::vec3(hs * 0.08f)},
             {Rgb(0xFFFFFF), {}, glm::vec2(1.0f), false});
+  }
+}
+
+// Two dark bars slanting down towards the middle over the eyes: a frown.
+void BuildBrows(sr::GameObject& head, const InsectSpec& spec, float hs) {
+  const PartLook brow = Look(Rgb(0x0C0608));
+  const bool spider = spec.head == InsectHead::Fangs;
+  const float y = spider ? hs * 0.30f : hs * 0.40f;
+  const float z = spider ? hs * 0.48f : hs * 0.46f;
+  for (int s = -1; s <= 1; s += 2) {
+    const float x = static_cast<float>(s);
+    AddPart(head, s < 0 ? "Brow_L" : "Brow_R", MeshKind::Box,
+            {{x * hs * 0.25f, y, z}, {hs * 0.42f, hs * 0.09f, hs * 0.12f}, Euler(0, 0, -x * 24.0f)}, brow);
   }
 }
 
@@ -219,7 +236,10 @@ void BuildLegs(sr::GameObject& body, InsectGait& gait, const InsectSpec& spec) {
 }  // namespace
 
 sr::GameObject& BuildInsect(sr::Runtime& runtime, InsectKind kind, sr::Transform* parent) {
-  const InsectSpec& spec = GetInsectSpec(kind);
+  return BuildInsect(runtime, GetInsectSpec(kind), parent);
+}
+
+sr::GameObject& BuildInsect(sr::Runtime& runtime, const InsectSpec& spec, sr::Transform* parent) {
   BuildScope scope(runtime);
   sr::GameObject& root = runtime.CreateGameObject(std::string(spec.name), parent);
   root.AddComponent<sr::Animator>();
@@ -246,6 +266,7 @@ sr::GameObject& BuildInsect(sr::Runtime& runtime, InsectKind kind, sr::Transform
   AddPart(head, "Skull", MeshKind::Sphere, {{0, 0, 0}, {hs * 1.05f, hs * 0.95f, hs}},
           darkHead ? Look(spec.accent) : BodyLook(spec));
   BuildEyes(head, spec, hs);
+  if (spec.enemy) BuildBrows(head, spec, hs);
   BuildHeadFeature(head, spec, hs);
 
   BuildLegs(body, gait, spec);

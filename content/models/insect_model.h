@@ -11,5 +11,8 @@
 namespace content {
 
 sr::GameObject& BuildInsect(sr::Runtime& runtime, InsectKind kind, sr::Transform* parent = nullptr);
+// The same from a sheet entry of one's own (an enemy's, EnemyInsectSpec). Enemies get "Brow_L" and
+// "Brow_R" over their red eyes.
+sr::GameObject& BuildInsect(sr::Runtime& runtime, const InsectSpec& spec, sr::Transform* parent = nullptr);
 
 }  // namespace content

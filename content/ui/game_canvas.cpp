@@ -1,11 +1,14 @@
 // The main canvas. Draw order is creation order: panels first, then the cash display (always on top
-// of the panels, the reward coins fly to it), the coins, the bonus notice, confetti last.
+// of the panels, the reward coins fly to it), the coins, the bonus notice, confetti, and the settings
+// panel over everything.
 #include "content/ui/game_canvas.h"
 
 #include <array>
 #include <vector>
 
 #include "content/squad_builder.h"
+#include "content/ui/settings_screen.h"
+#include "content/ui/shop_cards.h"
 #include "content/ui/ui_kit.h"
 #include "content/ui/ui_names.h"
 #include "engine/physics/collider.h"
@@ -32,8 +35,9 @@ sr::GameObject& BuildHome(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Mana
   Shape(rt, home, "Level_Pill", sr::ImageShape::RoundedRectangle, {0.05f, 0.1f, 0.3f, 0.45f}, kTop, {0, -250},
         {560, 150}, 75);
   ui.text_Level = &Label(rt, home, names::LevelText, "", 96, White, kTop, {0, -250}, {560, 150}, 7);
-  ui.Button_Play = &ChunkyButton(rt, home, names::Play, "PLAY", Green, {0.5f, 0.17f}, {0, 0}, {640, 240}, 130);
-  Label(rt, home, "Drag_Hint", "HOLD & DRAG TO STEER", 52, White, {0.5f, 0.17f}, {0, -200}, {1000, 80}, 5);
+  // Play right above the shop's cards; the hint under the level pill, clear of the squad.
+  ui.Button_Play = &ChunkyButton(rt, home, names::Play, "PLAY", Green, {0.5f, 0.0f}, {0, 530}, {600, 200}, 120);
+  Label(rt, home, "Drag_Hint", "HOLD & DRAG TO STEER", 50, White, kTop, {0, -380}, {1000, 80}, 5);
   ui.Panel_Home = &home;
   return home;
 }
@@ -237,7 +241,8 @@ GameCanvas BuildGameCanvas(sr::Runtime& rt, const GameCanvasOptions& options) {
   cash.Cash_Prefab = options.cashPrefab;
   cash.Cash_ParticleSystem = options.cashParticleSystem;
 
-  BuildHome(rt, canvasObject, ui);
+  auto& home = BuildHome(rt, canvasObject, ui);
+  out.shop = &BuildShopCards(rt, home);
   BuildGameplay(rt, canvasObject, ui);
   BuildPassed(rt, canvasObject, ui);
   BuildFailed(rt, canvasObject, ui);
@@ -248,6 +253,7 @@ GameCanvas BuildGameCanvas(sr::Runtime& rt, const GameCanvasOptions& options) {
   ui.ImageMover = &flight.gameObject();
   BuildBonusNotice(rt, canvasObject, ui);
   out.confetti = &BuildConfetti(rt, canvasObject, ui);
+  out.settings = &BuildSettingsScreen(rt, canvasObject, home);
 
   if (options.withMainCanvasController) {
     auto& side = rt.CreateGameObject("Side_Canvas");

@@ -1,6 +1,7 @@
 // The game scene's screen-space UI, built in code: the main canvas with the home, in-level, mission
-// passed, mission failed and new-skin panels, the bonus-level notice, confetti, the cash display and
-// the reward flight, wired onto UI_Manager and Cash_Manager as the scene sets them.
+// passed, mission failed and new-skin panels, the bonus-level notice, confetti, the cash display,
+// the reward flight, the upgrade shop and the settings panel, wired onto UI_Manager and Cash_Manager
+// as the scene sets them.
 // Object names (content/ui/ui_names.h) are stable: the autoplay bot clicks buttons by them.
 #pragma once
 
@@ -12,6 +13,8 @@
 #include "game/ui/cash_manager.h"
 #include "game/ui/image_mover.h"
 #include "game/ui/main_canvas_controller.h"
+#include "game/ui/settings_panel.h"
+#include "game/ui/upgrade_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace content {
@@ -34,6 +37,8 @@ struct GameCanvas {
   sr::ParticleEffect* confetti = nullptr;
   sr::GameObject* skinPreview = nullptr;  // where the new-skin screen shows the model
   game::Main_Canvas_Controller* canvasController = nullptr;
+  game::Upgrade_Manager* shop = nullptr;  // on the home panel
+  game::Settings_Panel* settings = nullptr;
 };
 
 // Builds the main canvas into the scene being built. UI_Manager.BonusChooser is left for the scene to

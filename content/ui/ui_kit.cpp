@@ -64,8 +64,9 @@ sr::Text& Label(sr::Runtime& rt, sr::GameObject& parent, const std::string& name
 }
 
 sr::Button& ChunkyButton(sr::Runtime& rt, sr::GameObject& parent, const std::string& name, const std::string& label,
-                         glm::vec4 color, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, float fontSize) {
-  const float radius = size.y * 0.4f;
+                         glm::vec4 color, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, float fontSize,
+                         float cornerRadius) {
+  const float radius = cornerRadius >= 0.0f ? cornerRadius : size.y * 0.4f;
   const float lift = size.y * 0.1f;
   auto& base = Place(rt, parent, name, anchor, pos, size).gameObject();
   auto& baseImage = base.AddComponent<sr::Image>();

@@ -44,10 +44,11 @@ sr::Text& Label(sr::Runtime& rt, sr::GameObject& parent, const std::string& name
                 float fontSize, glm::vec4 color, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
                 float outline = 0.0f, glm::vec4 outlineColor = Ink);
 // A big rounded button: the named object is the darker base and the touch target; its face sits a
-// little higher and carries the label, and the press tints and shrinks both.
+// little higher and carries the label, and the press tints and shrinks both. The corners are 0.4 of
+// the height unless a radius is given.
 sr::Button& ChunkyButton(sr::Runtime& rt, sr::GameObject& parent, const std::string& name,
                          const std::string& label, glm::vec4 color, glm::vec2 anchor, glm::vec2 pos,
-                         glm::vec2 size, float fontSize = 100.0f);
+                         glm::vec2 size, float fontSize = 100.0f, float cornerRadius = -1.0f);
 // A button that is only its label (a quiet second choice like "No thanks").
 sr::Button& TextButton(sr::Runtime& rt, sr::GameObject& parent, const std::string& name, const std::string& label,
                        glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, float fontSize = 64.0f);

@@ -398,7 +398,8 @@ void Runtime::Step(float dt) {
   // From here on the frame has its time: a call scheduled anywhere in it counts from this moment.
   timers_.BeginFrame(time_.deltaTime, time_.unscaledDeltaTime);
 
-  for (auto& s : systems_) s->BeginFrame(*this);
+  // By index, as in every phase: a handler run from a system (a click) may add another system.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);
   RunPendingStarts();
 
   fixedAccumulator_ += static_cast<double>(time_.deltaTime);

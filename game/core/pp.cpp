@@ -2,6 +2,8 @@
 // says so on the error log, so a missing store never passes unnoticed and never crashes.
 #include "game/core/pp.h"
 
+#include <limits>
+
 #include "engine/core/log.h"
 
 namespace game {
@@ -16,6 +18,19 @@ void PP::Write(std::string_view key, int value) {
     return;
   }
   store_->SetInt(key, value);
+}
+
+void PP::SetTogether(std::initializer_list<sr::KeyValueStore::Entry> entries) {
+  if (!store_) {
+    for (const auto& e : entries) sr::Log::Error("PP: no progress store is set; {} = {} is not kept", e.key, e.value);
+    return;
+  }
+  store_->SetInts(entries);
+}
+
+int PP::Switched(int counter) {
+  if (counter >= 0 && counter < std::numeric_limits<int>::max()) return counter + 1;
+  return IsOn(counter) ? 2 : 1;
 }
 
 void PP::ApplyFirstRunSettings() {

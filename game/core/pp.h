@@ -5,6 +5,7 @@
 // clamp it themselves (game/data/table_index.h).
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "engine/storage/key_value_store.h"
@@ -63,7 +64,8 @@ class PP {
   static int PlayerTotalFailedAttempts() { return Read(PlayerTotalFailedAttempts_Key, 5); }
   static void SetPlayerTotalFailedAttempts(int v) { Write(PlayerTotalFailedAttempts_Key, v); }
   // Ceiling of the shop's prices; tuned remotely.
-  static int MaxUpgradePrice() { return Read(MaxUpgradePrice_Key, 1000); }
+  static constexpr int MaxUpgradePrice_Default = 1000;
+  static int MaxUpgradePrice() { return Read(MaxUpgradePrice_Key, MaxUpgradePrice_Default); }
   static void SetMaxUpgradePrice(int v) { Write(MaxUpgradePrice_Key, v); }
   // 1 once every level template has been passed.
   static int IsGameRepeating() { return Read(IsGameRepeating_Key, 0); }
@@ -71,6 +73,17 @@ class PP {
   // Spacing of interstitials after passes; tuned remotely.
   static int Ads_Frequency() { return Read(Ads_Frequency_Key, 2); }
   static void SetAds_Frequency(int v) { Write(Ads_Frequency_Key, v); }
+
+  // Several properties by key, as one write: after a crash either all of them are stored or none
+  // (a purchase takes the cash and grants the level together).
+  static void SetTogether(std::initializer_list<sr::KeyValueStore::Entry> entries);
+
+  // Setting counters (music, sound, vibration): on while the counter modulo 2 is 1, so 0 (never
+  // stored) and anything below 0 are off. A switch adds 1; a counter at the top of its range, or
+  // stored below 0, starts again at 1 or 2 with the state the switch asks for, so switching never
+  // overflows into a wrong state.
+  static bool IsOn(int counter) { return counter % 2 == 1; }
+  static int Switched(int counter);
 
   // First start of the app: music, sound and vibration on (1) unless "Music" was ever stored; then
   // flush, on every start. The only flush the game asks for; run by the splash before the game loads.

@@ -6,7 +6,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "game/core/pp.h"
+#include "game/level/break_logic.h"
 
 namespace game {
 
@@ -43,6 +45,53 @@ float Level::WallHealthFor(int blockIndex) const {
   }
   return WallHealth(blockIndex, WallData, PP::CurrentSpider(), PP::CurrentLevelNumber(), PP::PlayerFailedAttempts(),
                     PP::PlayerTotalFailedAttempts());
+}
+
+void Level::Start() {
+  Levels_Ref = GetComponentInParent<game::Levels_Ref>();
+  BreakLogics.clear();
+  for (BreakLogic* block : GetComponentsInChildren<BreakLogic>()) BreakLogics.emplace_back(block);
+  AssignWallHealth();
+  if (!SpawnPositions.empty()) PlaceInsects();
+}
+
+void Level::AssignWallHealth() {
+  for (std::size_t i = 0; i < BreakLogics.size(); ++i) {
+    BreakLogic* block = BreakLogics[i].Get();
+    if (!block) continue;
+    block->Health = WallHealthFor(static_cast<int>(i));
+    block->CheckHealth();
+  }
+}
+
+void Level::PlaceInsects() {
+  if (!Levels_Ref) {
+    sr::Log::Error("Level {}: no Levels_Ref above the level; no enemy insects are placed", gameObject().name);
+    return;
+  }
+  const bool bonus = IsBonusLevel(PP::CurrentLevelNumber());
+  const std::vector<std::string>& table = bonus ? Levels_Ref->Insects_For_Bonus_Level : Levels_Ref->Insects_For_Level;
+  const char* tableName = bonus ? "Insects_For_Bonus_Level" : "Insects_For_Level";
+  const int wanted = EnemyKindCount(bonus, PP::CurrentSpider());
+  const int k = std::min(wanted, static_cast<int>(table.size()));
+  if (k <= 0) {
+    sr::Log::Error("Level {}: {} is empty; no enemy insects are placed", gameObject().name, tableName);
+    return;
+  }
+  if (k < wanted)
+    sr::Log::Error("Level {}: {} holds {} templates, {} are needed; drawing from those it has", gameObject().name,
+                   tableName, table.size(), wanted);
+  sr::Runtime& rt = runtime();
+  for (const sr::Ref<sr::Transform>& point : SpawnPositions) {
+    const int r = rt.random().Range(0, k);
+    if (!point) continue;
+    const std::string& name = table[static_cast<std::size_t>(r)];
+    if (!rt.HasPrefab(name)) {
+      sr::Log::Error("Level {}: enemy template {} is not registered", gameObject().name, name);
+      continue;
+    }
+    placed_.emplace_back(&rt.Instantiate(name, point.Get()));
+  }
 }
 
 }  // namespace game

@@ -8,7 +8,7 @@
 namespace game {
 
 void HapticPulse(sr::Component& caller) {
-  if (PP::PlayerVibrationState() % 2 != 1) return;
+  if (!PP::IsOn(PP::PlayerVibrationState())) return;
   caller.runtime().GetOrAddSystem<sr::Haptics>().Pulse(sr::HapticKind::Success, -1);
 }
 

@@ -1,0 +1,357 @@
+// Enemy-family templates and level-file entries. Enemy insects face +Z, towards the squad running
+// down the road; blocks show their front to +Z as every level object does. Labels float above what
+// they count, face the camera and use the same dark pill, so a number always reads against the road.
+#include "content/level_objects/enemies.h"
+
+#include <array>
+#include <cmath>
+
+#include "content/level_builder.h"
+#include "content/models/insect_kind.h"
+#include "content/models/insect_model.h"
+#include "content/models/model_kit.h"
+#include "content/models/money_models.h"
+#include "content/models/obstacle_models.h"
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/particle_effect.h"
+#include "engine/tween/tween_animation.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/combat/pet.h"
+#include "game/combat/pet_controller.h"
+#include "game/combat/shoot_point.h"
+#include "game/level/break_logic.h"
+#include "game/level/level.h"
+#include "game/level/level_insect.h"
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+
+struct EnemyKind {
+  const char* name;
+  InsectKind kind;
+  float health;
+  int level;
+  float scale;
+};
+
+// Ordinary kinds grow tougher with the index (a player meets kind k from skin k on); bonus kinds are
+// a reward, so they fall quickly.
+constexpr std::array<EnemyKind, kEnemyKinds> kOrdinary = {{
+    {"Spider", InsectKind::Spider, 4.0f, 0, 0.85f},
+    {"Ant", InsectKind::Ant, 7.0f, 0, 1.25f},
+    {"Beetle", InsectKind::Beetle, 12.0f, 1, 1.25f},
+    {"StagBeetle", InsectKind::StagBeetle, 18.0f, 1, 1.2f},
+}};
+constexpr std::array<EnemyKind, kBonusEnemyKinds> kBonus = {{
+    {"Wasp", InsectKind::Wasp, 3.0f, 0, 1.25f},
+    {"Ladybug", InsectKind::Ladybug, 5.0f, 0, 1.3f},
+    {"Mantis", InsectKind::Mantis, 8.0f, 1, 1.15f},
+}};
+
+// ---------------------------------------------------------------- labels
+
+// A world-space label: a dark pill with a big outlined number, `width` world units across.
+sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& name, glm::vec3 at, float width) {
+  sr::GameObject& go = rt.CreateGameObject(name, &parent);
+  go.transform().localPosition = at;
+  auto& canvas = go.AddComponent<sr::Canvas>();
+  canvas.renderMode = sr::CanvasRenderMode::WorldSpace;
+  canvas.worldSize = {300.0f, 130.0f};
+  canvas.worldUnitsPerUnit = width / 300.0f;
+  sr::GameObject& pill = rt.CreateGameObject("Pill", &go.transform());
+  pill.AddComponent<sr::RectTransform>().StretchToParent();
+  auto& image = pill.AddComponent<sr::Image>();
+  image.shape = sr::ImageShape::RoundedRectangle;
+  image.cornerRadius = 60.0f;
+  image.color = Rgb(0x1B1030, 0.72f);
+  sr::GameObject& number = rt.CreateGameObject("Number", &go.transform());
+  number.AddComponent<sr::RectTransform>().StretchToParent();
+  auto& text = number.AddComponent<sr::Text>();
+  text.fontSize = 112.0f;
+  text.color = Rgb(0xFFFFFF);
+  text.outlineWidth = 10.0f;
+  text.outlineColor = Rgb(0x1B1030);
+  return text;
+}
+
+// ---------------------------------------------------------------- enemy insects
+
+sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const EnemyKind& k) {
+  BuildScope scope(rt);
+  sr::GameObject& root = rt.CreateGameObject(name);
+  const InsectSpec spec = EnemyInsectSpec(k.kind);
+  const float size = spec.size * k.scale;
+
+  // The capture animation shrinks this pivot, with the insect inside it, into the net.
+  sr::GameObject& shrinkPivot = AddPivot(root, "Capture_Shrink");
+  auto& shrink = shrinkPivot.AddComponent<sr::TweenAnimation>();
+  shrink.id = "Capture";
+  shrink.preset = sr::TweenPreset::ScaleTo;
+  shrink.value = glm::vec3(0.7f);
+  shrink.duration = 0.3f;
+  sr::GameObject& model = BuildInsect(rt, spec, &shrinkPivot.transform());
+  model.transform().localScale = glm::vec3(k.scale);
+  if (auto* anim = model.GetComponent<sr::Animator>()) anim->defaultState = "Idle";
+  // A hit jolts the insect, so every bullet that lands is felt.
+  auto& punch = model.AddComponent<sr::TweenAnimation>();
+  punch.id = game::Level_Insect::HitTweenId;
+  punch.preset = sr::TweenPreset::Punch;
+  punch.value = glm::vec3(0.22f);
+  punch.duration = 0.18f;
+  punch.autoplay = false;
+
+  // The nets: a small one stuck on the back once it is hurt, a big one wrapping it on capture.
+  const PartLook net{Rgb(0xF4F8FF, 0.55f), {}, glm::vec2(1.0f), true, true};
+  sr::GameObject& net1 = AddPivot(root, "NetBall_1", {0.0f, 0.55f * size, -0.25f * size});
+  AddPart(net1, "Net", sr::MeshKind::Sphere, {{0, 0, 0}, glm::vec3(0.45f * size)}, net);
+  sr::GameObject& net2 = AddPivot(root, "NetBall_2", {0.0f, 0.45f * size, 0.0f});
+  AddPart(net2, "Net", sr::MeshKind::Sphere, {{0, 0, 0}, glm::vec3(1.35f * size)}, net);
+  // ... while the big net spins round it.
+  auto& spin = net2.AddComponent<sr::TweenAnimation>();
+  spin.id = "Capture";
+  spin.preset = sr::TweenPreset::Spin;
+  spin.value = {0.0f, 1.0f, 0.0f};
+  spin.duration = 0.8f;
+
+  sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.55f, 0.0f}, 1.9f);
+
+  auto& box = root.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {1.1f * size, 1.3f, 1.0f * size};
+  box.center = {0.0f, 0.65f, 0.0f};
+
+  auto& insect = root.AddComponent<game::Level_Insect>();
+  insect.Health = k.health;
+  insect.Insect_Level = k.level;
+  insect.Text_Visual = &label.transform().parent()->gameObject();
+  insect.Text_Health = &label;
+  insect.NetBall_1 = &net1.transform();
+  insect.NetBall_2 = &net2.transform();
+  return root;
+}
+
+// ---------------------------------------------------------------- blocks, cash and the pet
+
+glm::vec4 BlockColor(const std::string& name) {
+  if (name == "stone") return Rgb(0x9AA7B8);
+  if (name == "gold") return Rgb(0xFFC93A);
+  return Rgb(0xE29A58);
+}
+
+// The cash pickup as a reward: a stack of notes turning slowly so it catches the eye.
+sr::GameObject& BuildCashReward(sr::Runtime& rt, sr::Transform* parent, const char* name) {
+  sr::GameObject& cash = BuildCashPickup(rt, parent);
+  cash.name = name;
+  auto& box = cash.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {1.4f, 1.2f, 1.4f};
+  box.center = {0.0f, 0.5f, 0.0f};
+  if (sr::GameObject* visual = FindPart(cash, "Visual")) {
+    auto& turn = visual->AddComponent<sr::TweenAnimation>();
+    turn.id = "Rotate";
+    turn.preset = sr::TweenPreset::Spin;
+    turn.value = {0.0f, 1.0f, 0.0f};
+    turn.duration = 1.6f;
+    visual->transform().localScale = glm::vec3(1.3f);
+  }
+  return cash;
+}
+
+sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
+  BuildScope scope(rt);
+  const glm::vec3 size{2.2f, 2.0f, 1.6f};
+  sr::GameObject& root = BuildBlock(rt, nullptr, BlockColor("wood"), size);
+  root.name = kBlockTemplate;
+  if (sr::MeshRenderer* body = FindRenderer(root, "Body")) body->material().texture = "wood";
+  sr::GameObject* visual = FindPart(root, "Visual");
+  auto& punch = visual->AddComponent<sr::TweenAnimation>();
+  punch.id = game::BreakLogic::HitTweenId;
+  punch.preset = sr::TweenPreset::Punch;
+  punch.value = glm::vec3(0.08f);
+  punch.duration = 0.15f;
+  punch.autoplay = false;
+
+  // The reward waits inside the block and slides down to the road when it breaks.
+  sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward");
+  reward.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
+
+  sr::GameObject& chips = rt.CreateGameObject("Break_FX", &root.transform());
+  chips.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
+  auto& fx = chips.AddComponent<sr::ParticleEffect>();
+  fx.duration = 0.7f;
+  fx.count = 26;
+  fx.color = Rgb(0xE29A58);
+  fx.colorB = Rgb(0x8A5A32);
+  fx.speed = 6.0f;
+  fx.gravity = 14.0f;
+  fx.size = 0.32f;
+  chips.SetActive(false);
+
+  auto& box = root.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  box.size = size;
+  box.center = {0.0f, size.y * 0.5f, 0.0f};
+  auto& block = root.AddComponent<game::BreakLogic>();
+  block.Money = &reward.transform();
+  block.Visual = visual;
+  block.particle_Systems.emplace_back(&chips);
+  return root;
+}
+
+// A small glowing bee: the pet, and the one waiting in its pickup.
+InsectSpec PetSpec() {
+  InsectSpec s = GetInsectSpec(InsectKind::Wasp);
+  s.name = "Pet";
+  s.body = Rgb(0x7FF0FF);
+  s.accent = Rgb(0x1E4A8A);
+  s.size = 0.8f;
+  s.glow = true;
+  return s;
+}
+
+sr::GameObject& BuildPetPickupTemplate(sr::Runtime& rt) {
+  BuildScope scope(rt);
+  sr::GameObject& root = rt.CreateGameObject(kPetPickupTemplate);
+  PartLook pad = Look(Rgb(0x36D6FF));
+  pad.emission = Rgb(0x0A4A66);
+  AddPart(root, "Pad", sr::MeshKind::Cylinder, {{0.0f, 0.05f, 0.0f}, {2.2f, 0.1f, 2.2f}}, pad);
+  AddPart(root, "Ring", sr::MeshKind::Cylinder, {{0.0f, 0.07f, 0.0f}, {1.7f, 0.1f, 1.7f}}, Look(Rgb(0xFFFFFF)));
+  sr::GameObject& bob = AddPivot(root, "Bob", {0.0f, 0.9f, 0.0f});
+  auto& hover = bob.AddComponent<sr::TweenAnimation>();
+  hover.id = "Bob";
+  hover.preset = sr::TweenPreset::Bob;
+  hover.value = {0.0f, 0.3f, 0.0f};
+  hover.duration = 0.6f;
+  auto& turn = bob.AddComponent<sr::TweenAnimation>();
+  turn.id = "Rotate";
+  turn.preset = sr::TweenPreset::Spin;
+  turn.value = {0.0f, 1.0f, 0.0f};
+  turn.duration = 2.5f;
+  sr::GameObject& pet = BuildInsect(rt, PetSpec(), &bob.transform());
+  pet.transform().localPosition = {0.0f, -0.3f, 0.0f};
+  pet.transform().localScale = glm::vec3(1.2f);
+  AddPart(bob, "Bubble", sr::MeshKind::Sphere, {{0.0f, 0.05f, 0.0f}, glm::vec3(1.6f)},
+          {Rgb(0xBFF4FF, 0.35f), {}, glm::vec2(1.0f), true, true});
+  auto& box = root.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {2.0f, 2.0f, 1.6f};
+  box.center = {0.0f, 1.0f, 0.0f};
+  root.AddComponent<game::Pet>();
+  return root;
+}
+
+}  // namespace
+
+std::string EnemyTemplate(int kind) {
+  return std::string("Enemy_") + kOrdinary[static_cast<std::size_t>(std::clamp(kind, 0, kEnemyKinds - 1))].name;
+}
+
+std::string BonusEnemyTemplate(int kind) {
+  return std::string("Enemy_Bonus_") + kBonus[static_cast<std::size_t>(std::clamp(kind, 0, kBonusEnemyKinds - 1))].name;
+}
+
+void RegisterEnemyTemplates(sr::Runtime& rt) {
+  for (int i = 0; i < kEnemyKinds; ++i) {
+    const std::string name = EnemyTemplate(i);
+    const EnemyKind kind = kOrdinary[static_cast<std::size_t>(i)];
+    rt.RegisterPrefab(name, [name, kind](sr::Runtime& r) -> sr::GameObject& { return BuildEnemy(r, name, kind); });
+  }
+  for (int i = 0; i < kBonusEnemyKinds; ++i) {
+    const std::string name = BonusEnemyTemplate(i);
+    const EnemyKind kind = kBonus[static_cast<std::size_t>(i)];
+    rt.RegisterPrefab(name, [name, kind](sr::Runtime& r) -> sr::GameObject& { return BuildEnemy(r, name, kind); });
+  }
+  rt.RegisterPrefab(kHealthLabelTemplate, [](sr::Runtime& r) -> sr::GameObject& {
+    BuildScope scope(r);
+    sr::GameObject& root = r.CreateGameObject(kHealthLabelTemplate);
+    BuildLabel(r, root.transform(), "Label", {0.0f, 2.75f, 0.0f}, 2.4f);
+    return root;
+  });
+  rt.RegisterPrefab(kBlockTemplate, [](sr::Runtime& r) -> sr::GameObject& { return BuildBlockTemplate(r); });
+  rt.RegisterPrefab(kCashDropTemplate, [](sr::Runtime& r) -> sr::GameObject& {
+    BuildScope scope(r);
+    return BuildCashReward(r, nullptr, kCashDropTemplate);
+  });
+  rt.RegisterPrefab(kPetPickupTemplate, [](sr::Runtime& r) -> sr::GameObject& { return BuildPetPickupTemplate(r); });
+}
+
+void FillEnemyInsectTables(game::Levels_Ref& levelsRef) {
+  levelsRef.Insects_For_Level.clear();
+  levelsRef.Insects_For_Bonus_Level.clear();
+  for (int i = 0; i < kEnemyKinds; ++i) levelsRef.Insects_For_Level.push_back(EnemyTemplate(i));
+  for (int i = 0; i < kBonusEnemyKinds; ++i) levelsRef.Insects_For_Bonus_Level.push_back(BonusEnemyTemplate(i));
+}
+
+sr::GameObject& BuildPetCompanion(sr::Runtime& rt, sr::Transform& squad) {
+  BuildScope scope(rt);
+  sr::GameObject& go = rt.CreateGameObject("Pet", &squad);
+  // Hovering at the leader's right shoulder, a little ahead, so its bullets clear the squad.
+  go.transform().localPosition = {1.55f, 0.45f, 0.3f};
+  sr::GameObject& model = BuildInsect(rt, PetSpec(), &go.transform());
+  sr::GameObject& muzzle = AddPivot(model, "Muzzle", {0.0f, 0.3f, 0.6f});
+  muzzle.AddComponent<game::Shoot_Point>();
+  model.SetActive(false);  // first child: shown when the pet joins
+  go.AddComponent<game::Pet_Controller>();
+  return go;
+}
+
+// ---------------------------------------------------------------- level-file entries
+
+bool CheckBlockParams(const json& params, std::string* error) {
+  return ParamsCheck(params, error).OnlyKeys({"color"}).OneOf("color", {"wood", "stone", "gold"}).ok();
+}
+
+bool CheckEnemyParams(const json& params, std::string* error) {
+  ParamsCheck check(params, error);
+  check.OnlyKeys({"kind", "bonus", "health", "level"}).Bool("bonus");
+  const bool bonus = check.ok() && params.value("bonus", false);
+  return check.Int("kind", 0, (bonus ? kBonusEnemyKinds : kEnemyKinds) - 1)
+      .Float("health", 0.1f, kMaxEnemyHealth)
+      .Int("level", 0, kMaxInsectLevel)
+      .ok();
+}
+
+bool CheckPetPickupParams(const json& params, std::string* error) {
+  return ParamsCheck(params, error).OnlyKeys({}).ok();
+}
+
+namespace {
+
+void BuildBlockEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
+  sr::GameObject& block = rt.Instantiate(kBlockTemplate, &at.transform());
+  if (o.params.contains("color")) SetBlockColor(block, BlockColor(o.params["color"].get<std::string>()));
+}
+
+void BuildEnemyEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
+  const bool bonus = o.params.value("bonus", false);
+  const int kind = o.params.value("kind", 0);
+  rt.BeginBatch();
+  sr::GameObject& enemy = rt.Instantiate(bonus ? BonusEnemyTemplate(kind) : EnemyTemplate(kind), &at.transform());
+  if (auto* insect = enemy.GetComponent<game::Level_Insect>()) {
+    if (o.params.contains("health")) insect->Health = o.params["health"].get<float>();
+    if (o.params.contains("level")) insect->Insect_Level = o.params["level"].get<int>();
+  }
+  rt.EndBatch();
+}
+
+void BuildPetPickupEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject&) {
+  rt.Instantiate(kPetPickupTemplate, &at.transform());
+}
+
+}  // namespace
+
+void AddEnemyObjectTypes(LevelBuilder& builder) {
+  builder.AddObjectType("block", CheckBlockParams, BuildBlockEntry);
+  builder.AddObjectType("enemy", CheckEnemyParams, BuildEnemyEntry);
+  builder.AddObjectType("pet_pickup", CheckPetPickupParams, BuildPetPickupEntry);
+}
+
+}  // namespace content

@@ -1,0 +1,73 @@
+// Level_Insect: damage, the push-back and the three ways down.
+#include "game/level/level_insect.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "engine/tween/tweens.h"
+#include "game/combat/bullet.h"
+#include "game/combat/particle_manager.h"
+#include "game/level/health_text.h"
+#include "game/player/character_controller.h"
+#include "game/ui/cash_manager.h"
+#include "game/ui/haptic_gate.h"
+#include "game/ui/sound_manager.h"
+
+namespace game {
+
+void Level_Insect::Start() {
+  totalHealth = Health;
+  ShowF1(Text_Health.Get(), Health);
+  captureTweens.clear();
+  for (sr::TweenAnimation* tween : GetComponentsInChildren<sr::TweenAnimation>()) {
+    if (tween->id == HitTweenId) continue;  // hit feedback, not part of the capture
+    tween->Pause();
+    captureTweens.emplace_back(tween);
+  }
+  if (NetBall_1) NetBall_1->gameObject().SetActive(false);
+  if (NetBall_2) NetBall_2->gameObject().SetActive(false);
+}
+
+void Level_Insect::OnTriggerEnter(sr::Collider& other) {
+  sr::GameObject& who = other.gameObject();
+  if (Bullet* bullet = who.GetComponent<Bullet>()) {
+    Health -= bullet->Power;
+    ShowF1(Text_Health.Get(), Health);
+    DeathCheck(other);
+    if (!down_) sr::TweenAnimation::Restart(gameObject(), HitTweenId);
+    return;
+  }
+  if (auto* squad = who.GetComponent<Character_Controller>(); squad && !IsCollided) {
+    squad->KnockBackCharacter();
+    if (Sound_Manager* sound = Sound_Manager::instance) sound->PlayOneShot(sound->Hurt, 1.0f);
+    IsCollided = true;
+  }
+}
+
+void Level_Insect::DeathCheck(sr::Collider& bullet) {
+  if (Health < totalHealth) {
+    if (NetBall_1) NetBall_1->gameObject().SetActive(true);
+  }
+  if (Health > DownHealth) return;
+  down_ = true;
+  Die(bullet.transform());
+  HapticPulse(*this);
+}
+
+void Level_Insect::DisableCollider() {
+  if (auto* collider = GetComponent<sr::Collider>()) collider->SetEnabled(false);
+}
+
+void Level_Insect::DropCashAndBleed(sr::Transform& bullet) {
+  if (Cash_Manager* cash = Cash_Manager::instance) cash->SpawnCash_Prefab(bullet);
+  if (Particle_Manager* particles = Particle_Manager::instance) particles->Spawn_BloodParticle(transform());
+}
+
+void Level_Insect::Die(sr::Transform& bullet) {
+  DisableCollider();
+  DropCashAndBleed(bullet);
+  runtime().Destroy(&gameObject());
+}
+
+}  // namespace game
