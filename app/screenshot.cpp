@@ -26,8 +26,9 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 // True once the scene shows the asked-for moment.
-std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene) {
-  if (scene == "run") return [&rt, &bot] { return bot.runSeconds() > 3.5f; };
+std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene,
+                                    float runSeconds) {
+  if (scene == "run") return [&bot, runSeconds] { return bot.runSeconds() > runSeconds; };
   if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "pass") {
     return [&rt] {
@@ -60,7 +61,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     const int frames = options.frames < 1 ? 1 : options.frames;
     session.Begin();
     content::AutoplayBot bot(runtime, global.seed);
-    auto reached = MomentReached(runtime, bot, options.scene);
+    auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
     // Step without drawing until the moment (the renderer reads the scene; it never changes it),
     // then draw a few frames so camera blends and trails have settled.
     int guard = 60 * 180;

@@ -90,7 +90,7 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   BuildCameraRigs(rt, squad.root->transform());
 
   GameCanvasOptions canvas;
-  canvas.cashPrefab = "";
+  canvas.cashPrefab = kCashDropTemplate;
   canvas.cashParticleSystem = kCashBurstTemplate;
   BuildGameCanvas(rt, canvas);
 }

@@ -89,24 +89,6 @@ sr::ParticleEffect& AddCashBurst(sr::GameObject& go, float size) {
   return fx;
 }
 
-// Makes a cash model a pickup: its trigger and the Money that pays.
-game::Money& MakePickup(sr::GameObject& cash, int value) {
-  auto& box = cash.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.5f, 1.4f, 1.5f};
-  box.center = {0.0f, 0.6f, 0.0f};
-  auto& money = cash.AddComponent<game::Money>();
-  money.CashValue = value;
-  if (sr::GameObject* visual = FindPart(cash, "Visual")) {
-    visual->transform().localScale = glm::vec3(1.4f);
-    auto& turn = visual->AddComponent<sr::TweenAnimation>();
-    turn.id = "Rotate";
-    turn.preset = sr::TweenPreset::Spin;
-    turn.value = {0.0f, 1.0f, 0.0f};
-    turn.duration = 1.6f;
-  }
-  return money;
-}
 
 sr::GameObject& BuildTower(sr::Runtime& rt, sr::Transform& parent, int reward) {
   BuildScope scope(rt);
@@ -234,6 +216,24 @@ void BuildMergeGrid(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, 
 }
 
 }  // namespace
+
+game::Money& MakePickup(sr::GameObject& cash, int value) {
+  auto& box = cash.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {1.5f, 1.4f, 1.5f};
+  box.center = {0.0f, 0.6f, 0.0f};
+  auto& money = cash.AddComponent<game::Money>();
+  money.CashValue = value;
+  if (sr::GameObject* visual = FindPart(cash, "Visual")) {
+    visual->transform().localScale = glm::vec3(1.4f);
+    auto& turn = visual->AddComponent<sr::TweenAnimation>();
+    turn.id = "Rotate";
+    turn.preset = sr::TweenPreset::Spin;
+    turn.value = {0.0f, 1.0f, 0.0f};
+    turn.duration = 1.6f;
+  }
+  return money;
+}
 
 bool CheckMoneyTowerParams(const json& params, std::string* error) {
   return ParamsCheck(params, error).OnlyKeys({"reward"}).Int("reward", 0, kMaxCashValue).ok();
