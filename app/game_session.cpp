@@ -28,6 +28,13 @@ GameSession::~GameSession() {
   game::PP::SetStore(nullptr);
 }
 
+bool GameSession::PlayOnly(const std::string& path) {
+  const content::LevelFile level = content::ReadLevelFile(path);
+  if (level.fallback) return false;
+  library_.PlayOnly(level);
+  return true;
+}
+
 void GameSession::Begin(int firstScene) {
   content::RegisterScenes(*runtime_, library_);
   runtime_->LoadScene(firstScene);

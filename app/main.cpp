@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer) or pass (the pass screen)")
       ->check(CLI::IsMember({"home", "run", "skin", "pass"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
+  shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
   shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")
       ->check(CLI::Range(0.0f, 600.0f));
 

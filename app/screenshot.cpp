@@ -1,7 +1,7 @@
-// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass] [--frames N]`: plays the game
-// headless at fixed 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the
-// last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
-// final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
+// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass] [--frames N] [--level FILE]
+// [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed 1/60 s steps
+// up to the asked-for moment (the bot presses the buttons), draws the last N frames in a hidden
+// window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
 // same picture.
 #include <cstdio>
 #include <exception>
@@ -59,6 +59,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     Runtime& runtime = session.runtime();
     SdlEventPump pump(window, runtime);
     const int frames = options.frames < 1 ? 1 : options.frames;
+    if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
     session.Begin();
     content::AutoplayBot bot(runtime, global.seed);
     auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);

@@ -80,7 +80,7 @@ sr::Text& BuildNumberLabel(sr::Runtime& rt, sr::Transform& parent, glm::vec3 at,
 sr::ParticleEffect& AddCashBurst(sr::GameObject& go, float size) {
   auto& fx = go.AddComponent<sr::ParticleEffect>();
   fx.duration = 0.7f;
-  fx.count = static_cast<int>(14.0f * size);
+  fx.count = static_cast<int>(20.0f * size);
   fx.color = Rgb(0x6FE36F);
   fx.colorB = Rgb(0xFFD23F);
   fx.speed = 4.5f * size;
