@@ -27,8 +27,8 @@ ServicesConfig LoadServicesConfig(const GlobalOptions& global) {
   nlohmann::json overrides = nlohmann::json::object();
   if (!global.remoteConfigUrl.empty()) overrides["remote_config"]["url"] = global.remoteConfigUrl;
   if (!global.otlpEndpoint.empty()) overrides["analytics"]["otlp_endpoint"] = global.otlpEndpoint;
-  return ServicesConfig::Load(global.servicesFile.empty() ? global.assetDir + "/config/services.json" : global.servicesFile,
-                             overrides);
+  return ServicesConfig::Load(
+      global.servicesConfig.empty() ? global.assetDir + "/config/services.json" : global.servicesConfig, overrides);
 }
 
 }  // namespace
