@@ -16,7 +16,7 @@ struct GlobalOptions {
 struct ScreenshotOptions {
   std::string out;
   int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
-  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
+  std::string scene = "home";  // home, shop, settings, run (mid-run, bullets flying), skin, pass, coins, demo
 };
 
 // Opens the window and runs the game (splash, then the game scene) until it is closed.

@@ -4,6 +4,7 @@
 #include "content/autoplay_bot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "content/ui/ui_names.h"
@@ -13,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/core/game_controller.h"
 #include "game/core/pp.h"
 
@@ -96,12 +98,36 @@ void AutoplayBot::Tick() {
   }
   // Screens, in the order a player meets them. Claim or decline the reward at random.
   if (TryClick(ui_names::Continue)) return;
+  if (state == game::GameState::Home && buyUpgrades && TryBuyUpgrade()) return;
   if (TryClick(ui_names::Play)) return;
   if (TryClick(ui_names::TakeSkin)) return;
   if (TryClick(ui_names::Retry)) return;
   const bool claim = random_.Range(0, 2) == 0;
   if (TryClick(claim ? ui_names::Claim : ui_names::NoThanks)) return;
   TryClick(claim ? ui_names::NoThanks : ui_names::Claim);
+}
+
+bool AutoplayBot::TryBuyUpgrade() {
+  // A card can be bought while it shows neither its ad overlay (cash short) nor its MAX cover; the
+  // cheapest of those goes first, power before fire rate before range at equal prices.
+  int best = -1;
+  int bestPrice = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!rt_.Find(ui_names::UpgradeButtons[i]) || rt_.Find(ui_names::UpgradeAdButtons[i]) ||
+        rt_.Find(ui_names::UpgradeCovers[i]))
+      continue;
+    const sr::GameObject* label = rt_.Find(ui_names::UpgradePriceTexts[i]);
+    const auto* text = label ? label->GetComponent<sr::Text>() : nullptr;
+    if (!text) continue;
+    int price = 0;
+    const auto [end, ec] = std::from_chars(text->text.data(), text->text.data() + text->text.size(), price);
+    if (ec != std::errc() || end != text->text.data() + text->text.size()) continue;
+    if (best < 0 || price < bestPrice) {
+      best = i;
+      bestPrice = price;
+    }
+  }
+  return best >= 0 && TryClick(ui_names::UpgradeButtons[best]);
 }
 
 float AutoplayBot::SteerTarget(const glm::vec3& squad) const {

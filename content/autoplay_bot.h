@@ -1,5 +1,5 @@
-// AutoplayBot: plays the game through the real input path, as a simple player would: it presses
-// Play, steers with a finger drag (now and then carelessly), takes the new skin, claims or declines the reward, retries after a
+// AutoplayBot: plays the game through the real input path, as a simple player would: at home it buys
+// the cheapest upgrade it can afford until it can afford none, presses Play, steers with a finger drag (now and then carelessly), takes the new skin, claims or declines the reward, retries after a
 // fail, and writes down how each level went.
 // Guarantees: every action is a touch fed through the input script (the same path as a finger);
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
@@ -27,6 +27,9 @@ class AutoplayBot {
  public:
   AutoplayBot(sr::Runtime& runtime, std::uint64_t seed);
 
+  // Off: the bot never touches the shop.
+  bool buyUpgrades = true;
+
   // Looks at the scene and queues the next touches; call once before every Step.
   void Tick();
 
@@ -39,6 +42,7 @@ class AutoplayBot {
 
  private:
   bool TryClick(const char* buttonName);
+  bool TryBuyUpgrade();
   void Steer();
   float SteerTarget(const glm::vec3& squad) const;
   void FinishResult(int cash);
