@@ -8,6 +8,7 @@ namespace sr::app {
 
 struct GlobalOptions {
   std::string dataDir;
+  std::string levelDir;  // level files (and their order.json) played instead of the shipped ones
   std::uint64_t seed = 1;
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
@@ -17,6 +18,8 @@ struct ScreenshotOptions {
   std::string out;
   int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
   std::string scene = "home";  // home, shop, settings, run (mid-run, bullets flying), skin, pass, coins, demo
+  std::string level;           // a level file played as every level ("" the shipped order)
+  float runSeconds = 3.5f;     // how far into the run the "run" picture is taken
 };
 
 // Opens the window and runs the game (splash, then the game scene) until it is closed.
@@ -29,6 +32,7 @@ struct AutoplayOptions {
   bool headless = false;  // without --headless the bot plays in a window, at the screen's pace
   float maxLevelSeconds = 240.0f;  // game seconds before a run counts as never ending
   bool verbose = false;
+  std::string reportFile;  // one CSV row per attempt, when set
 };
 
 int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options);

@@ -16,6 +16,8 @@ std::unique_ptr<KeyValueStore> OpenStore(const GlobalOptions& global, bool throw
 GameSession::GameSession(const GlobalOptions& global, bool throwaway)
     : store_(OpenStore(global, throwaway)), library_(content::ContentLibrary::Load()),
       runtime_(std::make_unique<Runtime>(global.seed)) {
+  // A designer's or a test's own folder of level files replaces the shipped levels.
+  if (!global.levelDir.empty()) library_.levels = content::LoadLevels(global.levelDir);
   game::PP::SetStore(store_.get());
 }
 
@@ -24,6 +26,13 @@ GameSession::~GameSession() {
   // Whatever the last frame wrote is durable before the store closes.
   store_->Flush();
   game::PP::SetStore(nullptr);
+}
+
+bool GameSession::PlayOnly(const std::string& path) {
+  const content::LevelFile level = content::ReadLevelFile(path);
+  if (level.fallback) return false;
+  library_.PlayOnly(level);
+  return true;
 }
 
 void GameSession::Begin(int firstScene) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/commands.h"
 #include "content/content_library.h"
@@ -19,6 +20,10 @@ class GameSession {
   // touch a player's save).
   explicit GameSession(const GlobalOptions& global, bool throwaway = false);
   ~GameSession();
+
+  // Before Begin: plays the level file at `path` as every level. False (and one error line) when
+  // the file cannot be read.
+  bool PlayOnly(const std::string& path);
 
   // Registers the scenes and loads `firstScene` (the splash by default) at the end of the next Step.
   void Begin(int firstScene = 0);

@@ -1,5 +1,5 @@
 // squadrun's command line. Global options come before the subcommand:
-//   squadrun [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen] [subcommand ...]
+//   squadrun [--data-dir DIR] [--seed N] [--level-dir DIR] [--window WxH] [--fullscreen] [subcommand ...]
 // Without a subcommand the demo opens in a window.
 #include <CLI/CLI.hpp>
 
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   sr::app::GlobalOptions global;
   app.add_option("--data-dir", global.dataDir, "Where progress is saved (default: the user's data directory)");
   app.add_option("--seed", global.seed, "Seed for the run's randomness");
+  app.add_option("--level-dir", global.levelDir, "Play the level files of this folder (with its order.json) instead of the shipped ones");
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)");
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
 
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
                      "reward coins in flight) or demo")
       ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins", "demo"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
+  shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
+  shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")
+      ->check(CLI::Range(0.0f, 600.0f));
 
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");
@@ -34,6 +38,9 @@ int main(int argc, char** argv) {
   autoplayCmd->add_flag("--headless", autoplay.headless, "Run without a window, as fast as the machine allows");
   autoplayCmd->add_option("--max-level-seconds", autoplay.maxLevelSeconds, "Game seconds before a run counts as stuck");
   autoplayCmd->add_flag("--verbose", autoplay.verbose, "Show the game's log lines");
+  autoplayCmd->add_option("--report", autoplay.reportFile,
+                          "Write one CSV row per attempt: level, template, outcome, game seconds, cash earned, kills, "
+                          "gates taken, squad size, shots fired, lowest health");
 
   sr::app::CheckContentOptions check;
   auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");

@@ -1,5 +1,5 @@
-// `squadrun screenshot --out FILE.png [--scene home|shop|settings|run|skin|pass|coins|demo] [--frames N]`:
-// plays the game
+// `squadrun screenshot --out FILE.png [--scene home|shop|settings|run|skin|pass|coins|demo]
+// [--frames N] [--level FILE] [--at SECONDS]`: plays the game (or one level file as every level)
 // headless at fixed 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the
 // last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
 // final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
@@ -31,8 +31,9 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 // True once the scene shows the asked-for moment.
-std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene) {
-  if (scene == "run") return [&rt, &bot] { return bot.runSeconds() > 3.5f; };
+std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene,
+                                    float runSeconds) {
+  if (scene == "run") return [&bot, runSeconds] { return bot.runSeconds() > runSeconds; };
   if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "coins") {
     return [&rt] {  // the reward taken: the coins have just set off
@@ -81,6 +82,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
         if (f + 1 < frames) window.Swap();
       }
     } else {
+      if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
       if (options.scene == "shop") {
         // A player with cash to spend whose power upgrade has reached the first skin's cap.
         session.store().SetInt(game::PP::PlayerCash_Key, 1000);
@@ -90,7 +92,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       session.Begin();
       content::AutoplayBot bot(runtime, global.seed);
       bot.buyUpgrades = false;
-      auto reached = MomentReached(runtime, bot, options.scene);
+      auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
       // Step without drawing until the moment (the renderer reads the scene; it never changes it),
       // then draw a few frames so camera blends and trails have settled.
       int guard = 60 * 180;

@@ -9,6 +9,11 @@ sr::AudioClipPtr ContentLibrary::Clip(std::string_view name) const {
   return it == clips.end() ? nullptr : it->second;
 }
 
+void ContentLibrary::PlayOnly(const LevelFile& level) {
+  levels.files = {level};
+  levels.order.assign(static_cast<std::size_t>(kMinLevelTemplates), level.name);
+}
+
 ContentLibrary ContentLibrary::Load(std::string assetDir) {
   ContentLibrary lib;
   lib.assetDir = std::move(assetDir);

@@ -7,6 +7,7 @@
 #include "content/camera_rig_builder.h"
 #include "content/effect_templates.h"
 #include "content/level_objects/enemies.h"
+#include "content/level_objects/towers.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
@@ -89,7 +90,8 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   BuildCameraRigs(rt, squad.root->transform());
 
   GameCanvasOptions canvas;
-  canvas.cashPrefab = "";
+  canvas.cashPrefab = kCashDropTemplate;
+  canvas.cashParticleSystem = kCashBurstTemplate;
   BuildGameCanvas(rt, canvas);
 }
 
@@ -102,6 +104,7 @@ void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
 
 void RegisterScenes(sr::Runtime& rt, const ContentLibrary& lib) {
   RegisterEffectTemplates(rt);
+  RegisterTowerTemplates(rt);
   RegisterPlayerInsectTemplates(rt);
   RegisterEnemyTemplates(rt);
   RegisterBulletTemplate(rt);

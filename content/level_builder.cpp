@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "content/level_objects/enemies.h"
+#include "content/level_objects/towers.h"
 #include "content/models/chest_model.h"
 #include "content/models/model_kit.h"
 #include "content/models/obstacle_models.h"
@@ -415,6 +416,42 @@ ParamsCheck& ParamsCheck::OneOf(std::string_view key, std::initializer_list<std:
   return *this;
 }
 
+namespace {
+bool IsVec3Within(const json& v, float bound) {
+  if (!v.is_array() || v.size() != 3) return false;
+  for (const json& c : v)
+    if (!c.is_number() || !(std::fabs(c.get<double>()) <= static_cast<double>(bound))) return false;
+  return true;
+}
+}  // namespace
+
+ParamsCheck& ParamsCheck::Vec3(std::string_view key, float bound) {
+  const json* v = Find(key);
+  if (v && !IsVec3Within(*v, bound)) Fail(fmt::format("\"{}\" must be [x, y, z] with each from {:g} to {:g}", key, -bound, bound));
+  return *this;
+}
+
+ParamsCheck& ParamsCheck::Vec3List(std::string_view key, std::size_t minCount, std::size_t maxCount, float bound) {
+  const json* v = Find(key);
+  if (!v) return *this;
+  if (!v->is_array() || v->size() < minCount || v->size() > maxCount) {
+    Fail(fmt::format("\"{}\" must list {} to {} points", key, minCount, maxCount));
+    return *this;
+  }
+  for (std::size_t i = 0; i < v->size(); ++i)
+    if (!IsVec3Within((*v)[i], bound)) {
+      Fail(fmt::format("\"{}\" entry {} must be [x, y, z] with each from {:g} to {:g}", key, i, -bound, bound));
+      break;
+    }
+  return *this;
+}
+
+glm::vec3 ParamVec3(const json& params, std::string_view key, glm::vec3 fallback) {
+  auto it = params.find(key);
+  if (it == params.end() || !IsVec3Within(*it, 1e30f)) return fallback;
+  return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+}
+
 // ---------------------------------------------------------------- building
 
 LevelBuilder::LevelBuilder() {
@@ -422,6 +459,7 @@ LevelBuilder::LevelBuilder() {
   AddObjectType("wall_smashing", CheckWallSmashingParams, BuildWallSmashing);
   AddObjectType("spawn_point", CheckSpawnPointParams, BuildSpawnPoint);
   AddEnemyObjectTypes(*this);
+  AddTowerObjectTypes(*this);
 }
 
 void LevelBuilder::AddObjectType(std::string type, ObjectCheck check, ObjectBuilder build) {

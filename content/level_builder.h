@@ -12,6 +12,13 @@
 // "objects" entry of a new type with its own params check and builder (AddObjectType), so the format
 // never changes. The check is the one rule for the entry's "params": check-content reports what it
 // says, and the game leaves out an entry whose check fails (one error line) and plays the rest.
+// Object types of the enemy family (content/level_objects/enemies.h):
+//   "block"        a breakable block; its health comes from "wallData" (blocks in file order, three
+//                  per group); params "color": "wood" (default), "stone" or "gold"
+//   "enemy"        an enemy insect; params "kind" 0..3 (or 0..2 with "bonus": true), "health" 0.1 to
+//                  100000 (default the kind's), "level" 0..1 (the squad insect it becomes when captured)
+//   "spawn_point"  where the level places a random enemy insect of the kinds the player's skin allows
+//   "pet_pickup"   the pet: the squad reaching it gains a pet that fires with it; no params
 // assets/levels/order.json gives the order of play: {"order": ["Level_00", "Level_01", ...]}.
 // Guarantees: reading never throws and never crashes the game: a bad level file gives a plain
 // straight level with a finish and one error line naming the file; a bad or missing order gives the
@@ -98,6 +105,9 @@ class ParamsCheck {
   ParamsCheck& Int(std::string_view key, int lo, int hi);
   ParamsCheck& Bool(std::string_view key);
   ParamsCheck& OneOf(std::string_view key, std::initializer_list<std::string_view> values);
+  // [x, y, z], each coordinate within +-bound; a list of them with minCount..maxCount entries.
+  ParamsCheck& Vec3(std::string_view key, float bound);
+  ParamsCheck& Vec3List(std::string_view key, std::size_t minCount, std::size_t maxCount, float bound);
 
  private:
   const nlohmann::json* Find(std::string_view key) const;
@@ -106,6 +116,9 @@ class ParamsCheck {
   std::string* error_;
   bool ok_ = true;
 };
+
+// The value of a key that passed its check, or the fallback when it is left out.
+glm::vec3 ParamVec3(const nlohmann::json& params, std::string_view key, glm::vec3 fallback);
 
 class LevelBuilder {
  public:

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "content/level_builder.h"
+#include "content/level_objects/towers.h"
 #include "content/models/insect_kind.h"
 #include "content/models/insect_model.h"
 #include "content/models/model_kit.h"
@@ -27,6 +28,7 @@
 #include "game/level/break_logic.h"
 #include "game/level/level.h"
 #include "game/level/level_insect.h"
+#include "game/level/money.h"
 
 namespace content {
 
@@ -146,22 +148,11 @@ glm::vec4 BlockColor(const std::string& name) {
   return Rgb(0xE29A58);
 }
 
-// The cash pickup as a reward: a stack of notes turning slowly so it catches the eye.
-sr::GameObject& BuildCashReward(sr::Runtime& rt, sr::Transform* parent, const char* name) {
+// A cash pickup worth `value`, as a block's reward or an enemy's drop.
+sr::GameObject& BuildCashReward(sr::Runtime& rt, sr::Transform* parent, const char* name, int value) {
   sr::GameObject& cash = BuildCashPickup(rt, parent);
   cash.name = name;
-  auto& box = cash.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.4f, 1.2f, 1.4f};
-  box.center = {0.0f, 0.5f, 0.0f};
-  if (sr::GameObject* visual = FindPart(cash, "Visual")) {
-    auto& turn = visual->AddComponent<sr::TweenAnimation>();
-    turn.id = "Rotate";
-    turn.preset = sr::TweenPreset::Spin;
-    turn.value = {0.0f, 1.0f, 0.0f};
-    turn.duration = 1.6f;
-    visual->transform().localScale = glm::vec3(1.3f);
-  }
+  MakePickup(cash, value);
   return cash;
 }
 
@@ -180,7 +171,7 @@ sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
   punch.autoplay = false;
 
   // The reward waits inside the block and slides down to the road when it breaks.
-  sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward");
+  sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward", kBlockCash);
   reward.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
 
   sr::GameObject& chips = rt.CreateGameObject("Break_FX", &root.transform());
@@ -278,7 +269,7 @@ void RegisterEnemyTemplates(sr::Runtime& rt) {
   rt.RegisterPrefab(kBlockTemplate, [](sr::Runtime& r) -> sr::GameObject& { return BuildBlockTemplate(r); });
   rt.RegisterPrefab(kCashDropTemplate, [](sr::Runtime& r) -> sr::GameObject& {
     BuildScope scope(r);
-    return BuildCashReward(r, nullptr, kCashDropTemplate);
+    return BuildCashReward(r, nullptr, kCashDropTemplate, kEnemyCash);
   });
   rt.RegisterPrefab(kPetPickupTemplate, [](sr::Runtime& r) -> sr::GameObject& { return BuildPetPickupTemplate(r); });
 }

@@ -8,11 +8,12 @@ namespace content {
 sr::GameObject& BuildGridCell(sr::Runtime& runtime, sr::Transform* parent, float size) {
   BuildScope scope(runtime);
   sr::GameObject& root = runtime.CreateGameObject("GridCell", parent);
-  AddPart(root, "Rim", sr::MeshKind::RoundedBox, {{0.0f, kGridTileLift * 0.5f, 0.0f}, {size, kGridTileLift, size}},
-          Look(Rgb(0x2F6FD0)));
+  // The tile first: it is the cell's first renderer, the one a grid lights.
   AddOwnPart(root, "Tile", sr::MeshKind::Plane,
              {{0.0f, kGridTileLift + 0.002f, 0.0f}, {size * 0.92f, 1.0f, size * 0.92f}},
              PartLook{Rgb(0x9FD4FF), "grid"});
+  AddPart(root, "Rim", sr::MeshKind::RoundedBox, {{0.0f, kGridTileLift * 0.5f, 0.0f}, {size, kGridTileLift, size}},
+          Look(Rgb(0x2F6FD0)));
   AddPivot(root, "Slot", {0.0f, kGridTileLift, 0.0f});
   return root;
 }

@@ -19,6 +19,8 @@ inline constexpr int Bullet_Pooler = -900;
 inline constexpr int Cash_Manager = -900;
 // Applies the stored music and sound settings to Sound_Manager's sources in its Awake.
 inline constexpr int Settings_Panel = -890;
+// The ad manager creates its banner view in its Start, before the splash asks for the banner in its.
+inline constexpr int MediationManager = -1100;
 
 // 2. The subscribers of Game_Controller's and Global_Events' events, in the order their handlers must
 //    run. Level_Manager sits here as well: its Awake clones the level before Character_Controller's

@@ -8,6 +8,7 @@
 #include "engine/tween/tweens.h"
 #include "game/combat/bullet.h"
 #include "game/combat/particle_manager.h"
+#include "game/level/grid_area_manager.h"
 #include "game/level/health_text.h"
 #include "game/player/character_controller.h"
 #include "game/ui/cash_manager.h"
@@ -51,8 +52,20 @@ void Level_Insect::DeathCheck(sr::Collider& bullet) {
   }
   if (Health > DownHealth) return;
   down_ = true;
-  Die(bullet.transform());
+  if (Grid_Area_Manager::Instance) Capture();
+  else Die(bullet.transform());
   HapticPulse(*this);
+}
+
+void Level_Insect::Capture() {
+  // Whatever moves the insect in the level (a holder's motion) stops; the grid moves it now.
+  if (auto* holderMotion = GetComponentInParent<sr::TweenAnimation>()) holderMotion->Kill();
+  if (Text_Visual) Text_Visual->SetActive(false);
+  if (NetBall_2) NetBall_2->gameObject().SetActive(true);
+  for (const auto& tween : captureTweens)
+    if (tween) tween->Play();
+  DisableCollider();
+  Grid_Area_Manager::Instance->MoveToMergeArea(transform(), Insect_Level);
 }
 
 void Level_Insect::DisableCollider() {

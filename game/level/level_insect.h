@@ -47,6 +47,7 @@ class Level_Insect : public sr::Component {
 
  private:
   void DeathCheck(sr::Collider& bullet);
+  void Capture();
   void Die(sr::Transform& bullet);
   void DropCashAndBleed(sr::Transform& bullet);
   void DisableCollider();

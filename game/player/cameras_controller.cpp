@@ -5,6 +5,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/global_events.h"
 #include "game/core/reference_manager.h"
+#include "game/level/grid_area_manager.h"
 
 namespace game {
 
@@ -37,9 +38,15 @@ void Cameras_Controller::ActivateCamera(bool Runner, bool Grid, bool WallSmashin
   SetActive(HomeCamera, Home);
 }
 
-// The merge grid is not part of the levels yet, so no grid area is ever registered and the grid rig
-// keeps the targets the scene gave it. SetGridAreaCam(area) is the hook the grid will call.
-void Cameras_Controller::SetGridAreaCam() {}
+void Cameras_Controller::SetGridAreaCam() {
+  if (Grid_Area_Manager* grid = Grid_Area_Manager::Instance) SetGridAreaCam(&grid->transform());
+}
+
+void Cameras_Controller::OnEnterMergeArea() {
+  // The grid the squad has reached is the registered one: the rig frames it, a second grid too.
+  SetGridAreaCam();
+  ActivateCamera(false, true, false, false);
+}
 
 void Cameras_Controller::SetGridAreaCam(sr::Transform* gridArea) {
   if (!GridAreaCam || !gridArea) return;

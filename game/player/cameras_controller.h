@@ -2,7 +2,8 @@
 // wall smashing), switching on the game's states and the merge-area events. Pass, fail and the
 // new-skin state leave the last switch in place.
 // Guarantees: each switch writes all four rigs, in the order runner, grid, wall smashing, home; the
-// grid rig is aimed at the registered grid area only when one is registered when it is asked to.
+// grid rig is aimed at the registered grid area (at start, and on entering a merge area) only when
+// one is registered; otherwise it keeps the targets it had.
 #pragma once
 
 #include "engine/core/component.h"
@@ -31,7 +32,8 @@ class Cameras_Controller : public sr::Component {
 
   void OnHome() { ActivateCamera(false, false, false, true); }
   void OnMissionStart() { ActivateCamera(true, false, false, false); }
-  void OnEnterMergeArea() { ActivateCamera(false, true, false, false); }
+  // Aims the grid rig at the registered grid, then makes it the active one.
+  void OnEnterMergeArea();
   void OnExitMergeArea() { ActivateCamera(true, false, false, false); }
   void OnWallSmashing() { ActivateCamera(false, false, true, false); }
 };
