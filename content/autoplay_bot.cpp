@@ -2,7 +2,7 @@
 // button that moves the game on. While running it keeps one finger on the lower half of the screen
 // and drags towards the lane it wants the squad in: each frame it scores a row of lanes across the
 // road by what lies ahead in them (spikes, enemies and blocks it can or cannot shoot down in time,
-// pickups) and steers to the best one.
+// towers, pickups) and steers to the best one.
 #include "content/autoplay_bot.h"
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "game/core/pp.h"
 #include "game/core/reference_manager.h"
 #include "game/level/break_logic.h"
+#include "game/level/level_tower_money.h"
 #include "game/level/level_insect.h"
 #include "game/level/spikes.h"
 #include "game/player/character_controller.h"
@@ -56,6 +57,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
   std::vector<Enemy> enemies;
   std::vector<sr::Ref<game::BreakLogic>> blocks;
   std::vector<float> blockStart;  // each block's health when the run started
+  std::vector<sr::Ref<game::Level_Tower_Money>> towers;
+  std::vector<float> towerStart;
   std::vector<sr::Ref<sr::Collider>> pickups;
   sr::Ref<game::Character_Controller> squad;
   sr::Ref<game::Shooting_Mechanic> shooter;
@@ -74,6 +77,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     for (game::Level_Insect* e : rt.FindObjectsOfType<game::Level_Insect>()) enemies.push_back({e, false});
     blocks.clear();
     for (game::BreakLogic* b : rt.FindObjectsOfType<game::BreakLogic>()) blocks.emplace_back(b);
+    towers.clear();
+    for (game::Level_Tower_Money* t : rt.FindObjectsOfType<game::Level_Tower_Money>()) towers.emplace_back(t);
     pickups.clear();
     for (game::Pet* p : rt.FindObjectsOfType<game::Pet>())
       if (auto* c = p->GetComponent<sr::Collider>()) pickups.emplace_back(c);
@@ -89,6 +94,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     for (Enemy& e : enemies) e.counted = false;
     blockStart.clear();
     for (const auto& b : blocks) blockStart.push_back(b ? b->Health : 0.0f);
+    towerStart.clear();
+    for (const auto& t : towers) towerStart.push_back(t ? t->Health : 0.0f);
     shotsAtStart = ShotsFired();
     sampling = true;
   }
@@ -115,6 +122,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     }
     for (std::size_t i = 0; i < blocks.size() && i < blockStart.size(); ++i)
       if (const game::BreakLogic* b = blocks[i].Get(); b && b->Health < blockStart[i]) Lower(b->Health);
+    for (std::size_t i = 0; i < towers.size() && i < towerStart.size(); ++i)
+      if (const game::Level_Tower_Money* t = towers[i].Get(); t && t->Health < towerStart[i]) Lower(t->Health);
   }
 
  private:
@@ -307,6 +316,15 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
       const float dz = squad.z - p.z;
       if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.0f) continue;
       score += killable(b->Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f;
+    }
+    // A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
+    for (const auto& ref : w.towers) {
+      const game::Level_Tower_Money* t = ref.Get();
+      if (!t || t->collapsed()) continue;
+      const glm::vec3 p = t->transform().position();
+      const float dz = squad.z - p.z;
+      if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.6f) continue;
+      score += killable(t->Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f;
     }
     for (const auto& ref : w.pickups) {
       const sr::Collider* c = ref.Get();

@@ -66,8 +66,8 @@ sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& 
   go.transform().localPosition = at;
   auto& canvas = go.AddComponent<sr::Canvas>();
   canvas.renderMode = sr::CanvasRenderMode::WorldSpace;
-  canvas.worldSize = {300.0f, 130.0f};
-  canvas.worldUnitsPerUnit = width / 300.0f;
+  canvas.worldSize = {260.0f, 120.0f};
+  canvas.worldUnitsPerUnit = width / 260.0f;
   sr::GameObject& pill = rt.CreateGameObject("Pill", &go.transform());
   pill.AddComponent<sr::RectTransform>().StretchToParent();
   auto& image = pill.AddComponent<sr::Image>();
@@ -77,7 +77,7 @@ sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& 
   sr::GameObject& number = rt.CreateGameObject("Number", &go.transform());
   number.AddComponent<sr::RectTransform>().StretchToParent();
   auto& text = number.AddComponent<sr::Text>();
-  text.fontSize = 112.0f;
+  text.fontSize = 104.0f;
   text.color = Rgb(0xFFFFFF);
   text.outlineWidth = 10.0f;
   text.outlineColor = Rgb(0x1B1030);
@@ -123,7 +123,7 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   spin.value = {0.0f, 1.0f, 0.0f};
   spin.duration = 0.8f;
 
-  sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.55f, 0.0f}, 1.9f);
+  sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.6f, 0.0f}, 1.6f);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
   box.isTrigger = true;

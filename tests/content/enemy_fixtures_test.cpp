@@ -115,3 +115,27 @@ TEST_F(EnemyFixtureTest, ThePetPickupAddsABulletToEveryVolleyAndThePetIdlesAfter
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutoplayReportTest, OneRowPerAttemptWithEveryColumnAndNoHealthWhenNothingWasHit) {
+  const std::string header = content::AutoplayBot::CsvHeader();
+  EXPECT_EQ(header,
+            "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health");
+  content::LevelResult r;
+  r.level = 4;
+  r.levelTemplate = "Level_03";
+  r.outcome = "fail";
+  r.gameSeconds = 12.345f;
+  r.cashEarned = 35;
+  r.kills = 6;
+  r.gatesTaken = 2;
+  r.squadSize = 3;
+  r.shotsFired = 88;
+  r.lowestHealth = -1.25f;
+  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,-1.2");
+  r.lowestHealth = std::nanf("");
+  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,");
+}
+
+}  // namespace
