@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "test_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/haptics/haptics.h"
@@ -26,7 +26,7 @@ using game::PP;
 
 class SettingsTest : public GameScene {
  protected:
-  sr::AudioClipPtr toggle = sr::ClipSynth::Make("ToggleAudio");
+  sr::AudioClipPtr toggle = game_test::TestClip("ToggleAudio");
   sr::NullAudioBackend* audio = nullptr;
 
   void SetUp() override {
@@ -57,7 +57,7 @@ class SettingsTest : public GameScene {
     auto& go = r.CreateGameObject("Sound_Manager");
     auto& sm = go.AddComponent<game::Sound_Manager>();
     auto& music = r.CreateGameObject("Music", &go.transform()).AddComponent<sr::AudioSource>();
-    music.clip = sr::ClipSynth::Make("Music");
+    music.clip = game_test::TestClip("Music");
     music.loop = true;
     music.playOnEnable = true;
     sm.bgSoundSource = &music;
