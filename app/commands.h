@@ -12,6 +12,10 @@ struct GlobalOptions {
   std::uint64_t seed = 1;
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
+  // The networked services: the file, and addresses that override its own.
+  std::string servicesFile = SQUADRUN_ASSET_DIR "/config/services.json";
+  std::string remoteConfigUrl;
+  std::string otlpEndpoint;
 };
 
 struct ScreenshotOptions {
@@ -42,5 +46,14 @@ struct CheckContentOptions {
 };
 
 int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
+
+struct ServicesServerOptions {
+  int port = 0;
+  std::string config;                       // the remote values served at /config
+  std::string database = "services-server.db";  // where received analytics records go
+};
+
+// Serves remote values and takes analytics records on 127.0.0.1 until interrupted.
+int RunServicesServer(const GlobalOptions& global, const ServicesServerOptions& options);
 
 }  // namespace sr::app

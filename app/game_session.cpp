@@ -1,24 +1,44 @@
 #include "app/game_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include "content/game_scene.h"
+#include "engine/services/services.h"
 #include "game/core/pp.h"
 #include "platform/data_dir.h"
+#include "platform/services/network_services.h"
+#include "platform/sqlite_store.h"
 
 namespace sr::app {
 
 namespace {
-std::unique_ptr<KeyValueStore> OpenStore(const GlobalOptions& global, bool throwaway) {
-  if (throwaway && global.dataDir.empty()) return std::make_unique<MemoryKeyValueStore>();
-  return OpenProgressStore(global.dataDir);
+
+std::filesystem::path DataDir(const GlobalOptions& global, bool throwaway) {
+  if (throwaway && global.dataDir.empty()) return {};
+  return ResolveDataDir(global.dataDir);
 }
+
+std::unique_ptr<KeyValueStore> OpenStore(const std::filesystem::path& dataDir) {
+  if (dataDir.empty()) return std::make_unique<MemoryKeyValueStore>();
+  return SqliteKeyValueStore::Open(dataDir / kProgressFileName);
+}
+
+ServicesConfig LoadServicesConfig(const GlobalOptions& global) {
+  nlohmann::json overrides = nlohmann::json::object();
+  if (!global.remoteConfigUrl.empty()) overrides["remote_config"]["url"] = global.remoteConfigUrl;
+  if (!global.otlpEndpoint.empty()) overrides["analytics"]["otlp_endpoint"] = global.otlpEndpoint;
+  return ServicesConfig::Load(global.servicesFile, overrides);
+}
+
 }  // namespace
 
 GameSession::GameSession(const GlobalOptions& global, bool throwaway)
-    : store_(OpenStore(global, throwaway)), library_(content::ContentLibrary::Load()),
+    : dataDir_(DataDir(global, throwaway)), store_(OpenStore(dataDir_)), library_(content::ContentLibrary::Load()),
       runtime_(std::make_unique<Runtime>(global.seed)) {
   // A designer's or a test's own folder of level files replaces the shipped levels.
   if (!global.levelDir.empty()) library_.levels = content::LoadLevels(global.levelDir);
   game::PP::SetStore(store_.get());
+  NetworkServices::Install(runtime_->GetOrAddSystem<Services>(), LoadServicesConfig(global), dataDir_);
 }
 
 GameSession::~GameSession() {

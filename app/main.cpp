@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
   app.add_option("--level-dir", global.levelDir, "Play the level files of this folder (with its order.json) instead of the shipped ones");
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)");
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
+  app.add_option("--services", global.servicesFile, "The services configuration file (default: assets/config/services.json)");
+  app.add_option("--remote-config-url", global.remoteConfigUrl, "Fetch the remote values from this address");
+  app.add_option("--otlp-endpoint", global.otlpEndpoint,
+                 "Send analytics to this OTLP/HTTP receiver (records go to <address>/v1/logs)");
 
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
@@ -44,8 +48,18 @@ int main(int argc, char** argv) {
   auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");
   checkCmd->add_option("--assets", check.assetDir, "The asset folder to check (default: the shipped assets)");
 
+  sr::app::ServicesServerOptions server;
+  auto* serverCmd = app.add_subcommand(
+      "services-server", "Serve remote values and take analytics records on 127.0.0.1, for testing the services");
+  serverCmd->add_option("--port", server.port, "The port to listen on (0: any free port, printed)")
+      ->required()
+      ->check(CLI::Range(0, 65535));
+  serverCmd->add_option("--config", server.config, "JSON file of remote values, served at /config");
+  serverCmd->add_option("--db", server.database, "SQLite file the received records go to (default services-server.db)");
+
   CLI11_PARSE(app, argc, argv);
 
+  if (*serverCmd) return sr::app::RunServicesServer(global, server);
   if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
   if (*shotCmd) return sr::app::RunScreenshot(global, shot);
