@@ -1,4 +1,4 @@
-// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N] [--level FILE]
+// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass] [--frames N] [--level FILE]
 // [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed 1/60 s steps
 // up to the asked-for moment (the bot presses the buttons), draws the last N frames in a hidden
 // window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
@@ -10,7 +10,6 @@
 #include "app/commands.h"
 #include "app/game_session.h"
 #include "content/autoplay_bot.h"
-#include "content/demo_scene.h"
 #include "content/ui/ui_names.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -60,38 +59,27 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     Runtime& runtime = session.runtime();
     SdlEventPump pump(window, runtime);
     const int frames = options.frames < 1 ? 1 : options.frames;
-    if (options.scene == "demo") {
-      content::RegisterDemoScene(runtime, 0);
-      runtime.LoadScene(0);
-      runtime.Step(0.0f);
-      for (int f = 0; f < frames; ++f) {
-        runtime.Step(kStep);
-        renderer.Render(runtime, window.drawableSize(), kStep);
-        if (f + 1 < frames) window.Swap();
-      }
-    } else {
-      if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
-      session.Begin();
-      content::AutoplayBot bot(runtime, global.seed);
-      auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
-      // Step without drawing until the moment (the renderer reads the scene; it never changes it),
-      // then draw a few frames so camera blends and trails have settled.
-      int guard = 60 * 180;
-      const bool botPlays = options.scene != "home";  // at home nobody has touched anything yet
-      while (!reached() && guard-- > 0) {
-        if (botPlays) bot.Tick();
-        runtime.Step(kStep);
-      }
-      if (guard <= 0) {
-        std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
-        return 1;
-      }
-      for (int f = 0; f < frames; ++f) {
-        if (options.scene == "run") bot.Tick();  // keep steering; press nothing on the screens
-        runtime.Step(kStep);
-        renderer.Render(runtime, window.drawableSize(), kStep);
-        if (f + 1 < frames) window.Swap();
-      }
+    if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
+    session.Begin();
+    content::AutoplayBot bot(runtime, global.seed);
+    auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
+    // Step without drawing until the moment (the renderer reads the scene; it never changes it),
+    // then draw a few frames so camera blends and trails have settled.
+    int guard = 60 * 180;
+    const bool botPlays = options.scene != "home";  // at home nobody has touched anything yet
+    while (!reached() && guard-- > 0) {
+      if (botPlays) bot.Tick();
+      runtime.Step(kStep);
+    }
+    if (guard <= 0) {
+      std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
+      return 1;
+    }
+    for (int f = 0; f < frames; ++f) {
+      if (options.scene == "run") bot.Tick();  // keep steering; press nothing on the screens
+      runtime.Step(kStep);
+      renderer.Render(runtime, window.drawableSize(), kStep);
+      if (f + 1 < frames) window.Swap();
     }
     const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
     if (!gl::WritePng(options.out, image)) {

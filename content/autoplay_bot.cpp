@@ -2,7 +2,7 @@
 // button that moves the game on. While running it keeps one finger on the lower half of the screen
 // and drags towards the lane it wants the squad in: each frame it scores a row of lanes across the
 // road by what lies ahead in them (spikes, enemies and blocks it can or cannot shoot down in time,
-// towers, pickups) and steers to the best one.
+// gates, towers, pickups) and steers to the best one.
 #include "content/autoplay_bot.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "game/core/pp.h"
 #include "game/core/reference_manager.h"
 #include "game/level/break_logic.h"
+#include "game/level/gate_colored.h"
 #include "game/level/level_tower_money.h"
 #include "game/level/level_insect.h"
 #include "game/level/spikes.h"
@@ -55,6 +56,12 @@ class AutoplayWatch : public sr::RuntimeSystem {
   std::vector<Enemy> enemies;
   std::vector<sr::Ref<game::BreakLogic>> blocks;
   std::vector<float> blockStart;  // each block's health when the run started
+  struct Gate {
+    sr::Ref<game::Gate_Colored> gate;
+    bool counted = false;
+  };
+  std::vector<Gate> gates;
+  int gatesTaken = 0;
   std::vector<sr::Ref<game::Level_Tower_Money>> towers;
   std::vector<float> towerStart;
   std::vector<sr::Ref<sr::Collider>> pickups;
@@ -75,6 +82,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     for (game::Level_Insect* e : rt.FindObjectsOfType<game::Level_Insect>()) enemies.push_back({e, false});
     blocks.clear();
     for (game::BreakLogic* b : rt.FindObjectsOfType<game::BreakLogic>()) blocks.emplace_back(b);
+    gates.clear();
+    for (game::Gate_Colored* g : rt.FindObjectsOfType<game::Gate_Colored>()) gates.push_back({g, false});
     towers.clear();
     for (game::Level_Tower_Money* t : rt.FindObjectsOfType<game::Level_Tower_Money>()) towers.emplace_back(t);
     pickups.clear();
@@ -90,6 +99,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     kills = 0;
     lowest = std::numeric_limits<float>::quiet_NaN();
     for (Enemy& e : enemies) e.counted = false;
+    gatesTaken = 0;
+    for (Gate& g : gates) g.counted = g.gate && g.gate->Passed();
     blockStart.clear();
     for (const auto& b : blocks) blockStart.push_back(b ? b->Health : 0.0f);
     towerStart.clear();
@@ -118,6 +129,11 @@ class AutoplayWatch : public sr::RuntimeSystem {
         ++kills;
       }
     }
+    for (Gate& g : gates)
+      if (!g.counted && g.gate && g.gate->Passed()) {
+        g.counted = true;
+        ++gatesTaken;
+      }
     for (std::size_t i = 0; i < blocks.size() && i < blockStart.size(); ++i)
       if (const game::BreakLogic* b = blocks[i].Get(); b && b->Health < blockStart[i]) Lower(b->Health);
     for (std::size_t i = 0; i < towers.size() && i < towerStart.size(); ++i)
@@ -165,6 +181,7 @@ void AutoplayBot::EndRun(const std::string& outcome) {
   pending_.outcome = outcome;
   pending_.gameSeconds = rt_.time().time - runStartedAt_;
   pending_.kills = watch_->kills;
+  pending_.gatesTaken = watch_->gatesTaken;
   pending_.lowestHealth = watch_->lowest;
   pending_.shotsFired = watch_->ShotsFired() - watch_->shotsAtStart;
   int size = 0;
@@ -253,6 +270,19 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
     reach = std::min(s->Shoot_Range, game::Shooting_Mechanic::RangeCap) * 10.0f;  // range/5 s at 50 u/s
   }
   if (const game::Character_Controller* cc = w.squad.Get()) speed = std::max(cc->CharacterSpeed, 0.5f);
+  // What a gate would add, relative to the value it changes now.
+  auto GateGain = [&](const game::Gate_Colored& gate) {
+    const game::Shooting_Mechanic* s = w.shooter.Get();
+    float base = 1.0f;
+    if (s) {
+      switch (gate.Gate_Powerup_Type) {
+        case game::Gate_Powerup_Type::Power: base = s->Shoot_Power; break;
+        case game::Gate_Powerup_Type::Range: base = s->Shoot_Range; break;
+        case game::Gate_Powerup_Type::FireRate: base = s->Shoot_FireRate; break;
+      }
+    }
+    return gate.Effect() / std::max(base, 0.1f);
+  };
   // Can the squad shoot down `health` before it reaches something `dz` ahead?
   auto killable = [&](float health, float dz) { return health <= dps * std::min(dz, reach) / speed; };
 
@@ -282,6 +312,18 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
       const float dz = squad.z - p.z;
       if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.0f) continue;
       score += killable(b->Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f;
+    }
+    // A gate changes a firing value by its count: weigh the change against the value it changes, so
+    // of a pair the one that helps most wins and a red one is avoided.
+    for (const auto& g : w.gates) {
+      const game::Gate_Colored* gate = g.gate.Get();
+      if (!gate || !gate->IsOpen()) continue;
+      const sr::Collider* c = gate->GetComponent<sr::Collider>();
+      if (!c) continue;
+      const sr::Aabb b = c->bounds();
+      const float dz = squad.z - b.max.z;
+      if (dz < -0.5f || dz > kLookAhead || x < b.min.x + 0.4f || x > b.max.x - 0.4f) continue;
+      score += 30.0f * std::clamp(GateGain(*gate), -1.0f, 1.0f);
     }
     // A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
     for (const auto& ref : w.towers) {

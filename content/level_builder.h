@@ -26,6 +26,17 @@
 //                  "wallData"), "width", "planks"
 //   "merge_gate", "final_stage", "bonus_marker" ("value" 1..100: the reward multiplier it sets),
 //   "road_strip"   (a strip of road that streams by) and "spinner" (a decoration that turns)
+// Object types of the tower family (content/level_objects/towers.h):
+//   "money_tower"  a money tower; its health comes from the level number; params "reward": the cash
+//                  on top, 0..100000 (default 25)
+//   "tower_pair"   two towers across the road that never end with equal health; params "reward",
+//                  "spacing" 2..9 (centre to centre, default 3.2)
+//   "cash"         a cash pickup; params "value" 0..100000 (default 10)
+//   "merge_grid"   a merge grid, cell 0 on its position; params "cells" (7 to 32 points [x, y, z]
+//                  from the grid), "stayLocations" (4 to 32 points), "side" (the collection point),
+//                  each coordinate within +-30 (default: 3 x 3 cells, a pen of 4 at the road's edge),
+//                  "speed" 1..100 (default 20), "width" of its trigger 1..40 (default 10). A level's
+//                  grids chain in file order: each later grid wakes when the one before is done.
 // assets/levels/order.json gives the order of play: {"order": ["Level_00", "Level_01", ...]}.
 // Guarantees: reading never throws and never crashes the game: a bad level file gives a plain
 // straight level with a finish and one error line naming the file; a bad or missing order gives the

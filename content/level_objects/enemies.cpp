@@ -318,7 +318,11 @@ namespace {
 
 void BuildBlockEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   sr::GameObject& block = rt.Instantiate(kBlockTemplate, &at.transform());
-  if (o.params.contains("color")) SetBlockColor(block, BlockColor(o.params["color"].get<std::string>()));
+  const std::string color = o.params.value("color", std::string("wood"));
+  SetBlockColor(block, BlockColor(color));
+  // Only wood shows its grain; stone and gold are plain, so the three read apart.
+  if (color != "wood")
+    if (sr::MeshRenderer* body = FindRenderer(block, "Body")) body->material().texture.clear();
 }
 
 void BuildEnemyEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {

@@ -146,7 +146,8 @@ void BuildCash(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const Level
 }
 
 // The default grid: a 3 x 3 block of cells on the road (cell 0 front centre, where the squad stops;
-// the cells next to it fill first) and a pen of four stay locations on the grass to the right.
+// the cells next to it fill first) and a pen of four stay locations beside it at the road's edge,
+// close enough that the grid camera shows the waiting insects and the cells together.
 constexpr float kCell = 1.3f;
 const std::array<glm::vec3, 9> kDefaultCells{{{0.0f, 0.0f, 0.0f},
                                               {-kCell, 0.0f, 0.0f},
@@ -158,8 +159,8 @@ const std::array<glm::vec3, 9> kDefaultCells{{{0.0f, 0.0f, 0.0f},
                                               {0.0f, 0.0f, -2.0f * kCell},
                                               {kCell, 0.0f, -2.0f * kCell}}};
 const std::array<glm::vec3, 4> kDefaultStays{
-    {{4.3f, 0.0f, 0.0f}, {5.6f, 0.0f, 0.0f}, {4.3f, 0.0f, -kCell}, {5.6f, 0.0f, -kCell}}};
-constexpr glm::vec3 kDefaultSide{4.3f, 0.0f, 2.5f};
+    {{3.1f, 0.0f, 0.0f}, {4.3f, 0.0f, 0.0f}, {3.1f, 0.0f, -kCell}, {4.3f, 0.0f, -kCell}}};
+constexpr glm::vec3 kDefaultSide{3.1f, 0.0f, 2.5f};
 
 std::vector<glm::vec3> Points(const json& params, const char* key, const glm::vec3* fallback, std::size_t n) {
   std::vector<glm::vec3> out;

@@ -60,6 +60,8 @@ class Gate_Colored : public sr::Component {
   bool IsGreen() const { return IsGreenGate; }
   // Not taken, not closing with its pair, and its collider on: the squad can still take it.
   bool IsOpen() const;
+  // The squad has passed through this gate.
+  bool Passed() const { return passed_; }
   // What passing the gate now would add to its firing value (negative for a red gate).
   float Effect() const;
 
