@@ -38,8 +38,8 @@ void Level_Manager::Start() {
 }
 
 void Level_Manager::OnMissionPass() {
-  PP::SetCurrentLevelNumber(PP::CurrentLevelNumber() + 1);
-  PP::SetPlayerFailedAttempts(PP::PlayerFailedAttempts() + 1);
+  PP::RaiseCounter(PP::CurrentLevelNumber_Key);
+  PP::RaiseCounter(PP::PlayerFailedAttempts_Key);
   if (PP::CurrentLevelNumber() >= static_cast<int>(levels.size())) PP::SetIsGameRepeating(1);
 }
 

@@ -20,6 +20,28 @@ void PP::Write(std::string_view key, int value) {
   store_->SetInt(key, value);
 }
 
+int PP::ReadCounter(std::string_view key) {
+  const int stored = Read(key, 0);
+  if (stored <= MaxCounter) return stored;
+  ReportCounter(key, stored);
+  return MaxCounter;
+}
+
+void PP::RaiseCounter(std::string_view key) {
+  const int value = ReadCounter(key);
+  if (value >= MaxCounter) {
+    ReportCounter(key, value);
+    return;
+  }
+  Write(key, value + 1);
+}
+
+void PP::ReportCounter(std::string_view key, int stored) {
+  if (!reportedCounters_.emplace(key).second) return;
+  sr::Log::Error("Progress {} = {} is at the largest value a counter keeps ({}); playing on at {}", key, stored,
+                 MaxCounter, MaxCounter);
+}
+
 void PP::SetTogether(std::initializer_list<sr::KeyValueStore::Entry> entries) {
   if (!store_) {
     for (const auto& e : entries) sr::Log::Error("PP: no progress store is set; {} = {} is not kept", e.key, e.value);

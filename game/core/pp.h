@@ -5,6 +5,9 @@
 // clamp it themselves (game/data/table_index.h).
 #pragma once
 
+#include <set>
+#include <string>
+
 #include <initializer_list>
 #include <string_view>
 
@@ -15,7 +18,10 @@ namespace game {
 class PP {
  public:
   // The store every property reads and writes; set by the app at start-up (tests: a memory store).
-  static void SetStore(sr::KeyValueStore* store) { store_ = store; }
+  static void SetStore(sr::KeyValueStore* store) {
+    store_ = store;
+    reportedCounters_.clear();
+  }
   static sr::KeyValueStore* Store() { return store_; }
 
   // Key strings. Names and keys do not always agree (PlayerFailedAttempts lives under
@@ -36,7 +42,7 @@ class PP {
   static constexpr std::string_view Ads_Frequency_Key = "Ads_Frequency";
 
   // Levels passed, from 0; the level shown to the player is this + 1.
-  static int CurrentLevelNumber() { return Read(CurrentLevelNumber_Key, 0); }
+  static int CurrentLevelNumber() { return ReadCounter(CurrentLevelNumber_Key); }
   static void SetCurrentLevelNumber(int v) { Write(CurrentLevelNumber_Key, v); }
   // The player's insect skin index.
   static int CurrentSpider() { return Read(CurrentSpider_Key, 0); }
@@ -58,7 +64,7 @@ class PP {
   static int PlayerVibrationState() { return Read(PlayerVibrationState_Key, 0); }
   static void SetPlayerVibrationState(int v) { Write(PlayerVibrationState_Key, v); }
   // Passes since the last new skin.
-  static int PlayerFailedAttempts() { return Read(PlayerFailedAttempts_Key, 0); }
+  static int PlayerFailedAttempts() { return ReadCounter(PlayerFailedAttempts_Key); }
   static void SetPlayerFailedAttempts(int v) { Write(PlayerFailedAttempts_Key, v); }
   // Threshold for PlayerFailedAttempts in the wall-health rule; tuned remotely.
   static int PlayerTotalFailedAttempts() { return Read(PlayerTotalFailedAttempts_Key, 5); }
@@ -73,6 +79,13 @@ class PP {
   // Spacing of interstitials after passes; tuned remotely.
   static int Ads_Frequency() { return Read(Ads_Frequency_Key, 2); }
   static void SetAds_Frequency(int v) { Write(Ads_Frequency_Key, v); }
+
+  // Counters the game raises by one (the level number, the passes since a new skin) stop here, far
+  // beyond any real play, so "stored number + 1" and every sum made from them stays in range. A
+  // stored value above it reads as this value; either way one error line names the key, once.
+  static constexpr int MaxCounter = 1000000000;
+  static int ReadCounter(std::string_view key);
+  static void RaiseCounter(std::string_view key);
 
   // Several properties by key, as one write: after a crash either all of them are stored or none
   // (a purchase takes the cash and grants the level together).
@@ -93,7 +106,10 @@ class PP {
   static int Read(std::string_view key, int defaultValue);
   static void Write(std::string_view key, int value);
 
+  static void ReportCounter(std::string_view key, int stored);
+
   inline static sr::KeyValueStore* store_ = nullptr;
+  inline static std::set<std::string, std::less<>> reportedCounters_;
 };
 
 }  // namespace game

@@ -58,4 +58,27 @@ TEST(EndToEndTest, PlayerWithEverySkinTakenPlaysOnWithoutErrors) {
   EXPECT_EQ(log.ErrorCount(), 0);
 }
 
+// A stored level number at the top of the int range plays on: it reads as the largest counter with
+// one error line (not one per read), the level is played and passed, and nothing overflows (the
+// sanitized build traps signed overflow).
+TEST(EndToEndTest, LevelNumberAtTheTopOfTheRangePlaysOnWithOneErrorLine) {
+  sr::MemoryKeyValueStore store;
+  store.SetInt("CurrentLevel", 2147483647);
+  store.SetInt("PlayerCurrentFailedAttempts", 2147483647);
+  game::PP::SetStore(&store);
+  sr::LogCapture log;
+  const auto results = PlayOneAttempt(content::ContentLibrary::Load(), content::kGameScene, 5);
+  game::PP::SetStore(nullptr);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].level, game::PP::MaxCounter + 1);
+  int levelLines = 0;
+  for (const auto& line : log.Lines()) {
+    if (line.level != sr::LogLevel::Error) continue;
+    EXPECT_NE(line.text.find("is at the largest value a counter keeps"), std::string::npos) << line.text;
+    levelLines += line.text.find("Progress CurrentLevel = 2147483647") != std::string::npos;
+  }
+  EXPECT_EQ(levelLines, 1);
+  EXPECT_GE(store.GetInt("CurrentLevel", 0), game::PP::MaxCounter);  // never wrapped to a negative
+}
+
 }  // namespace
