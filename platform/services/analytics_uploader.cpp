@@ -107,9 +107,15 @@ void AnalyticsUploader::WhenOpened(std::function<void(bool)> done) {
   done(persistent);
 }
 
-bool AnalyticsUploader::UploadAllowedLocked() const {
-  return allowed_ && (!options_.consentAllows || options_.consentAllows());
+void AnalyticsUploader::SetConsentCheck(std::function<bool()> consentAllows) {
+  {
+    std::lock_guard lock(mutex_);
+    consentAllows_ = std::move(consentAllows);
+  }
+  wake_.notify_all();
 }
+
+bool AnalyticsUploader::UploadAllowedLocked() const { return allowed_ && (!consentAllows_ || consentAllows_()); }
 
 void AnalyticsUploader::RetryNow() {
   {
@@ -177,7 +183,7 @@ void AnalyticsUploader::Run() {
           wake_.wait_until(lock, nextTry);
         } else if (waiting() && allowed_) {
           // Consent may come at any moment and nobody tells the worker: look again now and then.
-          wake_.wait_for(lock, std::chrono::seconds(1));
+          wake_.wait_for(lock, std::chrono::milliseconds(250));
         } else {
           wake_.wait(lock);
         }

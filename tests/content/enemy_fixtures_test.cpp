@@ -122,7 +122,8 @@ namespace {
 TEST(AutoplayReportTest, OneRowPerAttemptWithEveryColumnAndNoHealthWhenNothingWasHit) {
   const std::string header = content::AutoplayBot::CsvHeader();
   EXPECT_EQ(header,
-            "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health");
+            "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health,"
+            "bought_before,cash,power_level,firerate_level,range_level");
   content::LevelResult r;
   r.level = 4;
   r.levelTemplate = "Level_03";
@@ -134,9 +135,13 @@ TEST(AutoplayReportTest, OneRowPerAttemptWithEveryColumnAndNoHealthWhenNothingWa
   r.squadSize = 3;
   r.shotsFired = 88;
   r.lowestHealth = -1.25f;
-  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,-1.2");
+  r.cash = 410;
+  r.powerLevel = 2;
+  r.fireRateLevel = 1;
+  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,-1.2,,410,2,1,0");
   r.lowestHealth = std::nanf("");
-  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,");
+  r.boughtBefore = "power range";
+  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,,power range,410,2,1,0");
 }
 
 }  // namespace

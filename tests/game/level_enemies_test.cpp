@@ -56,9 +56,9 @@ class LevelEnemiesTest : public CombatScene {
       auto* pm = r.FindObjectOfType<game::Particle_Manager>();
       pm->bloodParticleSystem = kBlood;
       auto* sound = r.FindObjectOfType<game::Sound_Manager>();
-      sound->Hurt = sr::ClipSynth::Make("Hurt");
-      sound->NegativeGate = sr::ClipSynth::Make("NegativeGate");
-      sound->Wall_Smash = sr::ClipSynth::Make("Wall_Smash");
+      sound->Hurt = game_test::TestClip("Hurt");
+      sound->NegativeGate = game_test::TestClip("NegativeGate");
+      sound->Wall_Smash = game_test::TestClip("Wall_Smash");
     };
     store.SetInt("Vibration", 1);
     Load();
