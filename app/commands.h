@@ -13,7 +13,7 @@ struct GlobalOptions {
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
   // The networked services: the file, and addresses that override its own.
-  std::string servicesConfig = SQUADRUN_ASSET_DIR "/config/services.json";
+  std::string servicesFile = SQUADRUN_ASSET_DIR "/config/services.json";
   std::string remoteConfigUrl;
   std::string otlpEndpoint;
 };
@@ -21,7 +21,7 @@ struct GlobalOptions {
 struct ScreenshotOptions {
   std::string out;
   int frames = 30;             // frames drawn at the moment
-  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass
+  std::string scene = "home";  // home, shop, settings, run (mid-run, bullets flying), skin, pass, coins
   std::string level;           // a level file played as every level ("" the shipped order)
   float runSeconds = 3.5f;     // how far into the run the "run" picture is taken
 };
