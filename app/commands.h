@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sr::app {
 
@@ -11,6 +12,14 @@ struct GlobalOptions {
   std::uint64_t seed = 1;
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
+  // Services: "default" (on in the window, off for the bot and screenshots), "on" or "off".
+  std::string services = "default";
+  std::string servicesConfig = SQUADRUN_ASSET_DIR "/config/services.json";
+  std::string adProvider;           // "builtin" or "none"; empty: as the services file says
+  float adLoadSeconds = -1.0f;      // < 0: as the services file says
+  float adFailRate = -1.0f;
+  std::vector<std::string> adFail;  // formats whose every load fails
+  std::string consentRegion;        // "eea" or "other"; empty: as the services file says
 };
 
 struct ScreenshotOptions {

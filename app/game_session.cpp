@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "app/services_setup.h"
+
 #include "content/game_scene.h"
 #include "game/core/pp.h"
 #include "platform/data_dir.h"
@@ -17,6 +19,7 @@ GameSession::GameSession(const GlobalOptions& global, bool throwaway)
     : store_(OpenStore(global, throwaway)), library_(content::ContentLibrary::Load()),
       runtime_(std::make_unique<Runtime>(global.seed)) {
   game::PP::SetStore(store_.get());
+  InstallServices(*runtime_, *store_, global, /*onByDefault=*/!throwaway);
 }
 
 GameSession::~GameSession() {

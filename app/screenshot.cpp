@@ -13,8 +13,14 @@
 #include "content/demo_scene.h"
 #include "content/ui/ui_names.h"
 #include "engine/core/log.h"
+#include "engine/core/app_events.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input_script.h"
+#include "engine/services/overlay_names.h"
+#include "engine/services/services.h"
 #include "game/core/game_controller.h"
+#include "game/core/pp.h"
+#include "platform/services/builtin_consent.h"
 #include "platform/render/frame_capture.h"
 #include "platform/render/renderer.h"
 #include "platform/sdl_event_pump.h"
@@ -26,8 +32,58 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
+bool IsServiceScene(const std::string& scene) {
+  return scene == "consent" || scene == "banner" || scene == "interstitial" || scene == "rewarded" ||
+         scene == "appopen";
+}
+
+bool HomeSettled(Runtime& rt) {
+  return game::Game_Controller::Instance != nullptr && rt.Find(content::ui_names::Play) != nullptr &&
+         rt.time().timeSinceLevelLoad > 0.8f;
+}
+
+// The moments of the service scenes: the game plays (or is steered) to where the ad or dialog is up,
+// and a little longer where a countdown should be seen running.
+std::function<bool()> ServiceMoment(Runtime& rt, const std::string& scene) {
+  auto since = std::make_shared<float>(-1.0f);
+  // True once `present` has held for `seconds` of real time.
+  auto heldFor = [&rt, since](bool present, float seconds) {
+    if (!present) return false;
+    if (*since < 0.0f) *since = rt.time().unscaledTime;
+    return rt.time().unscaledTime - *since >= seconds;
+  };
+  if (scene == "consent")
+    return [&rt] { return HomeSettled(rt) && rt.Find(overlay_names::ConsentAgree) != nullptr; };
+  if (scene == "banner")
+    return [&rt] { return HomeSettled(rt) && rt.Find(overlay_names::AdBanner) != nullptr; };
+  if (scene == "interstitial") return [&rt, heldFor] { return heldFor(rt.Find("Ad_Interstitial") != nullptr, 1.2f); };
+  if (scene == "rewarded") {
+    auto clicked = std::make_shared<bool>(false);
+    return [&rt, heldFor, clicked] {
+      if (!*clicked && rt.Find(content::ui_names::Claim) && rt.Find(content::ui_names::NoThanks)) {
+        InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Claim);
+        *clicked = true;
+      }
+      return heldFor(rt.Find("Ad_Rewarded") != nullptr, 2.6f);
+    };
+  }
+  // appopen: at home the app goes to the background and comes back.
+  auto phase = std::make_shared<int>(0);
+  return [&rt, heldFor, phase] {
+    if (*phase == 0 && HomeSettled(rt) && rt.time().timeSinceLevelLoad > 2.0f) {
+      rt.GetOrAddSystem<AppEvents>().SetPaused(true);
+      *phase = 1;
+    } else if (*phase == 1) {
+      rt.GetOrAddSystem<AppEvents>().SetPaused(false);
+      *phase = 2;
+    }
+    return heldFor(rt.Find("Ad_AppOpen") != nullptr, 0.6f);
+  };
+}
+
 // True once the scene shows the asked-for moment.
 std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene) {
+  if (IsServiceScene(scene)) return ServiceMoment(rt, scene);
   if (scene == "run") return [&rt, &bot] { return bot.runSeconds() > 3.5f; };
   if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "pass") {
@@ -55,7 +111,22 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
   try {
     SdlWindow window(wo);
     gl::Renderer renderer(window.desktopGl());
-    GameSession session(global, /*throwaway=*/true);
+    // The service scenes run the built-in providers with instant, certain loads, so the same seed
+    // gives the same picture.
+    GlobalOptions withServices = global;
+    if (IsServiceScene(options.scene)) {
+      withServices.services = "on";
+      withServices.adLoadSeconds = 0.0f;
+      withServices.adFailRate = 0.0f;
+    }
+    GameSession session(withServices, /*throwaway=*/true);
+    if (IsServiceScene(options.scene) && options.scene != "consent") {
+      // Answered before: the dialog stays away.
+      if (auto* consent = dynamic_cast<BuiltInConsent*>(session.runtime().GetOrAddSystem<Services>().consent()))
+        consent->Answer(true);
+    }
+    // The interstitial comes after the third level: start on it.
+    if (options.scene == "interstitial") session.store().SetInt(game::PP::CurrentLevelNumber_Key, 2);
     Runtime& runtime = session.runtime();
     SdlEventPump pump(window, runtime);
     const int frames = options.frames < 1 ? 1 : options.frames;
@@ -75,9 +146,13 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       // Step without drawing until the moment (the renderer reads the scene; it never changes it),
       // then draw a few frames so camera blends and trails have settled.
       int guard = 60 * 180;
-      const bool botPlays = options.scene != "home";  // at home nobody has touched anything yet
+      // At home nobody has touched anything yet; the service scenes steer themselves past the pass.
+      const bool botPlays = options.scene != "home" && options.scene != "consent" && options.scene != "banner" &&
+                            options.scene != "appopen" && options.scene != "rewarded";
+      const bool botPlaysToPass = options.scene == "rewarded";
       while (!reached() && guard-- > 0) {
-        if (botPlays) bot.Tick();
+        const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;
+        if (botPlays || (botPlaysToPass && !atPass)) bot.Tick();
         runtime.Step(kStep);
       }
       if (guard <= 0) {

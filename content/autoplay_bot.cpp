@@ -8,6 +8,7 @@
 
 #include "content/ui/ui_names.h"
 #include "engine/core/game_object.h"
+#include "engine/services/overlay_names.h"
 #include "engine/physics/collider.h"
 #include "game/level/spikes.h"
 #include "engine/input/input.h"
@@ -63,6 +64,9 @@ void AutoplayBot::Tick() {
     ended_ = false;
     fingerDown_ = false;
   }
+  // What the services put over the game comes first: the consent dialog, then a closable ad.
+  if (TryClick(sr::overlay_names::ConsentAgree)) return;
+  if (TryClick(sr::overlay_names::AdClose)) return;
   auto* controller = game::Game_Controller::Instance;
   if (!controller) return;  // the splash
 
