@@ -1,8 +1,9 @@
 // `squadrun autoplay`: the bot plays until it has passed N levels (retrying after fails) through the
-// real input path, one line per attempt. Exit status: 0 when every attempt ended and nothing logged
-// an error; 1 otherwise.
+// real input path, one line per attempt (and with --report one CSV row per attempt). Exit status: 0
+// when every attempt ended and nothing logged an error; 1 otherwise.
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/commands.h"
 #include "app/game_session.h"
@@ -53,6 +54,16 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       renderer = std::make_unique<gl::Renderer>(window->desktopGl());
       pump = std::make_unique<SdlEventPump>(*window, rt);
     }
+    // The report is written row by row, so a run stopped half-way still leaves its rows.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> report(nullptr, std::fclose);
+    if (!options.reportFile.empty()) {
+      report.reset(std::fopen(options.reportFile.c_str(), "w"));
+      if (!report) {
+        std::printf("autoplay: cannot write the report %s\n", options.reportFile.c_str());
+        return 1;
+      }
+      std::fprintf(report.get(), "%s\n", content::AutoplayBot::CsvHeader().c_str());
+    }
     session.Begin();
     content::AutoplayBot bot(rt, global.seed);
     const float dt = 1.0f / 60.0f;
@@ -81,9 +92,13 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       if (bot.runSeconds() > options.maxLevelSeconds) bot.GiveUp();
       for (; printed < bot.results().size(); ++printed) {
         const auto& r = bot.results()[printed];
-        std::printf("level %d: %s, cash %d, %.1f game seconds\n", r.level, r.outcome.c_str(), r.cash,
-                    static_cast<double>(r.gameSeconds));
+        std::printf("level %d: %s, cash %d, %.1f game seconds, %d kills, %d gates, squad of %d\n", r.level,
+                    r.outcome.c_str(), r.cash, static_cast<double>(r.gameSeconds), r.kills, r.gatesTaken, r.squadSize);
         std::fflush(stdout);
+        if (report) {
+          std::fprintf(report.get(), "%s\n", content::AutoplayBot::CsvRow(r).c_str());
+          std::fflush(report.get());
+        }
       }
     }
     int passed = 0, failed = 0, timedOut = 0;

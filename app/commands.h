@@ -9,12 +9,16 @@ namespace sr::app {
 
 struct GlobalOptions {
   std::string dataDir;
+  std::string levelDir;  // level files (and their order.json) played instead of the shipped ones
   std::uint64_t seed = 1;
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
-  // Services: "default" (on in the window, off for the bot and screenshots), "on" or "off".
-  std::string services = "default";
-  std::string servicesConfig = SQUADRUN_ASSET_DIR "/config/services.json";
+  // The networked services: the file, and addresses that override its own.
+  std::string servicesFile = SQUADRUN_ASSET_DIR "/config/services.json";
+  std::string remoteConfigUrl;
+  std::string otlpEndpoint;
+  // Ads and consent: "default" (on in the window, off for the bot and screenshots), "on" or "off".
+  std::string ads = "default";
   std::string adProvider;           // "builtin" or "none"; empty: as the services file says
   float adLoadSeconds = -1.0f;      // < 0: as the services file says
   float adFailRate = -1.0f;
@@ -24,8 +28,10 @@ struct GlobalOptions {
 
 struct ScreenshotOptions {
   std::string out;
-  int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
-  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
+  int frames = 30;             // frames drawn at the moment
+  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass
+  std::string level;           // a level file played as every level ("" the shipped order)
+  float runSeconds = 3.5f;     // how far into the run the "run" picture is taken
 };
 
 // Opens the window and runs the game (splash, then the game scene) until it is closed.
@@ -38,6 +44,7 @@ struct AutoplayOptions {
   bool headless = false;  // without --headless the bot plays in a window, at the screen's pace
   float maxLevelSeconds = 240.0f;  // game seconds before a run counts as never ending
   bool verbose = false;
+  std::string reportFile;  // one CSV row per attempt, when set
 };
 
 int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options);
@@ -47,5 +54,14 @@ struct CheckContentOptions {
 };
 
 int RunCheckContent(const GlobalOptions& global, const CheckContentOptions& options);
+
+struct ServicesServerOptions {
+  int port = 0;
+  std::string config;                       // the remote values served at /config
+  std::string database = "services-server.db";  // where received analytics records go
+};
+
+// Serves remote values and takes analytics records on 127.0.0.1 until interrupted.
+int RunServicesServer(const GlobalOptions& global, const ServicesServerOptions& options);
 
 }  // namespace sr::app

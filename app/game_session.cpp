@@ -1,25 +1,49 @@
 #include "app/game_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/services_setup.h"
 
 #include "content/game_scene.h"
+#include "engine/services/services.h"
 #include "game/core/pp.h"
 #include "platform/data_dir.h"
+#include "platform/services/network_services.h"
+#include "platform/sqlite_store.h"
 
 namespace sr::app {
 
 namespace {
-std::unique_ptr<KeyValueStore> OpenStore(const GlobalOptions& global, bool throwaway) {
-  if (throwaway && global.dataDir.empty()) return std::make_unique<MemoryKeyValueStore>();
-  return OpenProgressStore(global.dataDir);
+
+std::filesystem::path DataDir(const GlobalOptions& global, bool throwaway) {
+  if (throwaway && global.dataDir.empty()) return {};
+  return ResolveDataDir(global.dataDir);
 }
+
+std::unique_ptr<KeyValueStore> OpenStore(const std::filesystem::path& dataDir) {
+  if (dataDir.empty()) return std::make_unique<MemoryKeyValueStore>();
+  return SqliteKeyValueStore::Open(dataDir / kProgressFileName);
+}
+
+ServicesConfig LoadServicesConfig(const GlobalOptions& global) {
+  nlohmann::json overrides = nlohmann::json::object();
+  if (!global.remoteConfigUrl.empty()) overrides["remote_config"]["url"] = global.remoteConfigUrl;
+  if (!global.otlpEndpoint.empty()) overrides["analytics"]["otlp_endpoint"] = global.otlpEndpoint;
+  return ServicesConfig::Load(global.servicesFile, overrides);
+}
+
 }  // namespace
 
 GameSession::GameSession(const GlobalOptions& global, bool throwaway)
-    : store_(OpenStore(global, throwaway)), library_(content::ContentLibrary::Load()),
+    : dataDir_(DataDir(global, throwaway)), store_(OpenStore(dataDir_)), library_(content::ContentLibrary::Load()),
       runtime_(std::make_unique<Runtime>(global.seed)) {
+  // A designer's or a test's own folder of level files replaces the shipped levels.
+  if (!global.levelDir.empty()) library_.levels = content::LoadLevels(global.levelDir);
   game::PP::SetStore(store_.get());
-  InstallServices(*runtime_, *store_, global, /*onByDefault=*/!throwaway);
+  const ServicesConfig config = LoadServicesConfig(global);
+  // Consent first: the analytics upload asks it before anything leaves the machine.
+  InstallAdServices(*runtime_, *store_, config, global, /*onByDefault=*/!throwaway);
+  NetworkServices::Install(runtime_->GetOrAddSystem<Services>(), config, dataDir_);
 }
 
 GameSession::~GameSession() {
@@ -27,6 +51,13 @@ GameSession::~GameSession() {
   // Whatever the last frame wrote is durable before the store closes.
   store_->Flush();
   game::PP::SetStore(nullptr);
+}
+
+bool GameSession::PlayOnly(const std::string& path) {
+  const content::LevelFile level = content::ReadLevelFile(path);
+  if (level.fallback) return false;
+  library_.PlayOnly(level);
+  return true;
 }
 
 void GameSession::Begin(int firstScene) {

@@ -1,9 +1,13 @@
-// GameSession: one run of the game: the progress store, the content and the runtime with both
-// scenes registered. Every way of running the game (window, autoplay, screenshots) starts here.
-// Teardown: the runtime goes first (its objects may still write progress), then the store is flushed.
+// GameSession: one run of the game: the progress store, the content, the runtime with both scenes
+// registered and its services (analytics and remote values, configured by services.json and the
+// command line). Every way of running the game (window, autoplay, screenshots) starts here.
+// Teardown: the runtime goes first (its objects may still write progress, its services finish their
+// last uploads within their timeouts), then the store is flushed.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/commands.h"
 #include "content/content_library.h"
@@ -14,11 +18,15 @@ namespace sr::app {
 
 class GameSession {
  public:
-  // Opens the store (--data-dir or the user's data directory) and loads the content. With
-  // `throwaway` and no --data-dir, the progress lives in memory only (the bot and screenshots never
-  // touch a player's save).
+  // Opens the store (--data-dir or the user's data directory), loads the content and sets up the
+  // services. With `throwaway` and no --data-dir, the progress and the analytics live in memory only
+  // (the bot and screenshots never touch a player's save).
   explicit GameSession(const GlobalOptions& global, bool throwaway = false);
   ~GameSession();
+
+  // Before Begin: plays the level file at `path` as every level. False (and one error line) when
+  // the file cannot be read.
+  bool PlayOnly(const std::string& path);
 
   // Registers the scenes and loads `firstScene` (the splash by default) at the end of the next Step.
   void Begin(int firstScene = 0);
@@ -28,6 +36,7 @@ class GameSession {
   const content::ContentLibrary& library() const { return library_; }
 
  private:
+  std::filesystem::path dataDir_;  // empty: progress and analytics live in memory
   std::unique_ptr<KeyValueStore> store_;
   content::ContentLibrary library_;
   std::unique_ptr<Runtime> runtime_;

@@ -1,6 +1,6 @@
 // squadrun's command line. Global options come before the subcommand:
-//   squadrun [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen] [subcommand ...]
-// Without a subcommand the demo opens in a window.
+//   squadrun [--data-dir DIR] [--seed N] [--level-dir DIR] [--window WxH] [--fullscreen] [subcommand ...]
+// Without a subcommand the game opens in a window.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -16,11 +16,15 @@ int main(int argc, char** argv) {
   sr::app::GlobalOptions global;
   app.add_option("--data-dir", global.dataDir, "Where progress is saved (default: the user's data directory)");
   app.add_option("--seed", global.seed, "Seed for the run's randomness");
+  app.add_option("--level-dir", global.levelDir, "Play the level files of this folder (with its order.json) instead of the shipped ones");
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)");
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
-  app.add_option("--services", global.services, "Ads, consent, analytics and remote values: on, off or default (on in the window only)")
+  app.add_option("--services", global.servicesFile, "The services configuration file (default: assets/config/services.json)");
+  app.add_option("--remote-config-url", global.remoteConfigUrl, "Fetch the remote values from this address");
+  app.add_option("--otlp-endpoint", global.otlpEndpoint,
+                 "Send analytics to this OTLP/HTTP receiver (records go to <address>/v1/logs)");
+  app.add_option("--ads", global.ads, "Ads and the consent dialog: on, off or default (on in the window only)")
       ->check(CLI::IsMember({"default", "on", "off"}));
-  app.add_option("--services-config", global.servicesConfig, "The services file (default: assets/config/services.json)");
   app.add_option("--ad-provider", global.adProvider, "builtin or none")->check(CLI::IsMember({"builtin", "none"}));
   app.add_option("--ad-load-seconds", global.adLoadSeconds, "How long every ad load takes, real seconds")
       ->check(CLI::Range(0.0f, 30.0f));
@@ -33,10 +37,13 @@ int main(int argc, char** argv) {
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
-  shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer), pass (the pass screen), demo; "
+  shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer), pass (the pass screen); "
                       "consent, banner, interstitial, rewarded (mid-countdown), appopen (behind its cover)")
-      ->check(CLI::IsMember({"home", "run", "skin", "pass", "demo", "consent", "banner", "interstitial", "rewarded", "appopen"}));
+      ->check(CLI::IsMember({"home", "run", "skin", "pass", "consent", "banner", "interstitial", "rewarded", "appopen"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
+  shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
+  shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")
+      ->check(CLI::Range(0.0f, 600.0f));
 
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");
@@ -44,13 +51,26 @@ int main(int argc, char** argv) {
   autoplayCmd->add_flag("--headless", autoplay.headless, "Run without a window, as fast as the machine allows");
   autoplayCmd->add_option("--max-level-seconds", autoplay.maxLevelSeconds, "Game seconds before a run counts as stuck");
   autoplayCmd->add_flag("--verbose", autoplay.verbose, "Show the game's log lines");
+  autoplayCmd->add_option("--report", autoplay.reportFile,
+                          "Write one CSV row per attempt: level, template, outcome, game seconds, cash earned, kills, "
+                          "gates taken, squad size, shots fired, lowest health");
 
   sr::app::CheckContentOptions check;
   auto* checkCmd = app.add_subcommand("check-content", "Check every level file and table; one line per problem");
   checkCmd->add_option("--assets", check.assetDir, "The asset folder to check (default: the shipped assets)");
 
+  sr::app::ServicesServerOptions server;
+  auto* serverCmd = app.add_subcommand(
+      "services-server", "Serve remote values and take analytics records on 127.0.0.1, for testing the services");
+  serverCmd->add_option("--port", server.port, "The port to listen on (0: any free port, printed)")
+      ->required()
+      ->check(CLI::Range(0, 65535));
+  serverCmd->add_option("--config", server.config, "JSON file of remote values, served at /config");
+  serverCmd->add_option("--db", server.database, "SQLite file the received records go to (default services-server.db)");
+
   CLI11_PARSE(app, argc, argv);
 
+  if (*serverCmd) return sr::app::RunServicesServer(global, server);
   if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
   if (*shotCmd) return sr::app::RunScreenshot(global, shot);

@@ -1,7 +1,7 @@
-// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|demo] [--frames N]`: plays the game
-// headless at fixed 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the
-// last N frames in a hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the
-// final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
+// `squadrun screenshot --out FILE.png [--scene home|run|skin|pass|consent|banner|interstitial|
+// rewarded|appopen] [--frames N] [--level FILE] [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed 1/60 s steps
+// up to the asked-for moment (the bot presses the buttons), draws the last N frames in a hidden
+// window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
 // same picture.
 #include <cstdio>
 #include <exception>
@@ -10,7 +10,6 @@
 #include "app/commands.h"
 #include "app/game_session.h"
 #include "content/autoplay_bot.h"
-#include "content/demo_scene.h"
 #include "content/ui/ui_names.h"
 #include "engine/core/log.h"
 #include "engine/core/app_events.h"
@@ -82,9 +81,10 @@ std::function<bool()> ServiceMoment(Runtime& rt, const std::string& scene) {
 }
 
 // True once the scene shows the asked-for moment.
-std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene) {
+std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene,
+                                    float runSeconds) {
   if (IsServiceScene(scene)) return ServiceMoment(rt, scene);
-  if (scene == "run") return [&rt, &bot] { return bot.runSeconds() > 3.5f; };
+  if (scene == "run") return [&bot, runSeconds] { return bot.runSeconds() > runSeconds; };
   if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "pass") {
     return [&rt] {
@@ -113,13 +113,13 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     gl::Renderer renderer(window.desktopGl());
     // The service scenes run the built-in providers with instant, certain loads, so the same seed
     // gives the same picture.
-    GlobalOptions withServices = global;
+    GlobalOptions withAds = global;
     if (IsServiceScene(options.scene)) {
-      withServices.services = "on";
-      withServices.adLoadSeconds = 0.0f;
-      withServices.adFailRate = 0.0f;
+      withAds.ads = "on";
+      withAds.adLoadSeconds = 0.0f;
+      withAds.adFailRate = 0.0f;
     }
-    GameSession session(withServices, /*throwaway=*/true);
+    GameSession session(withAds, /*throwaway=*/true);
     if (IsServiceScene(options.scene) && options.scene != "consent") {
       // Answered before: the dialog stays away.
       if (auto* consent = dynamic_cast<BuiltInConsent*>(session.runtime().GetOrAddSystem<Services>().consent()))
@@ -130,41 +130,30 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     Runtime& runtime = session.runtime();
     SdlEventPump pump(window, runtime);
     const int frames = options.frames < 1 ? 1 : options.frames;
-    if (options.scene == "demo") {
-      content::RegisterDemoScene(runtime, 0);
-      runtime.LoadScene(0);
-      runtime.Step(0.0f);
-      for (int f = 0; f < frames; ++f) {
-        runtime.Step(kStep);
-        renderer.Render(runtime, window.drawableSize(), kStep);
-        if (f + 1 < frames) window.Swap();
-      }
-    } else {
-      session.Begin();
-      content::AutoplayBot bot(runtime, global.seed);
-      auto reached = MomentReached(runtime, bot, options.scene);
-      // Step without drawing until the moment (the renderer reads the scene; it never changes it),
-      // then draw a few frames so camera blends and trails have settled.
-      int guard = 60 * 180;
-      // At home nobody has touched anything yet; the service scenes steer themselves past the pass.
-      const bool botPlays = options.scene != "home" && options.scene != "consent" && options.scene != "banner" &&
-                            options.scene != "appopen" && options.scene != "rewarded";
-      const bool botPlaysToPass = options.scene == "rewarded";
-      while (!reached() && guard-- > 0) {
-        const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;
-        if (botPlays || (botPlaysToPass && !atPass)) bot.Tick();
-        runtime.Step(kStep);
-      }
-      if (guard <= 0) {
-        std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
-        return 1;
-      }
-      for (int f = 0; f < frames; ++f) {
-        if (options.scene == "run") bot.Tick();  // keep steering; press nothing on the screens
-        runtime.Step(kStep);
-        renderer.Render(runtime, window.drawableSize(), kStep);
-        if (f + 1 < frames) window.Swap();
-      }
+    if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
+    session.Begin();
+    content::AutoplayBot bot(runtime, global.seed);
+    auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
+    // Step without drawing until the moment (the renderer reads the scene; it never changes it),
+    // then draw a few frames so camera blends and trails have settled.
+    int guard = 60 * 180;
+    // At home nobody has touched anything yet; the rewarded scene presses Claim itself.
+    const bool botPlays = options.scene != "home" && options.scene != "consent" && options.scene != "banner" &&
+                          options.scene != "appopen";
+    while (!reached() && guard-- > 0) {
+      const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;
+      if (botPlays && !(options.scene == "rewarded" && atPass)) bot.Tick();
+      runtime.Step(kStep);
+    }
+    if (guard <= 0) {
+      std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
+      return 1;
+    }
+    for (int f = 0; f < frames; ++f) {
+      if (options.scene == "run") bot.Tick();  // keep steering; press nothing on the screens
+      runtime.Step(kStep);
+      renderer.Render(runtime, window.drawableSize(), kStep);
+      if (f + 1 < frames) window.Swap();
     }
     const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
     if (!gl::WritePng(options.out, image)) {

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -14,40 +13,16 @@
 
 namespace sr::app {
 
-namespace {
 
-constexpr std::size_t kMaxConfigBytes = 64 * 1024;
-
-nlohmann::json ReadConfig(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return nlohmann::json::object();  // no file: the defaults
-  std::string text(kMaxConfigBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxConfigBytes) {
-    Log::Error("services: {} is larger than {} bytes; using the defaults", file, kMaxConfigBytes);
-    return nlohmann::json::object();
-  }
-  auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    Log::Error("services: {} is not a JSON object; using the defaults", file);
-    return nlohmann::json::object();
-  }
-  return json;
-}
-
-}  // namespace
-
-void InstallServices(Runtime& runtime, KeyValueStore& store, const GlobalOptions& global, bool onByDefault) {
-  const bool on = global.services == "on" || (global.services == "default" && onByDefault);
+void InstallAdServices(Runtime& runtime, KeyValueStore& store, const ServicesConfig& config, const GlobalOptions& global,
+                       bool onByDefault) {
+  const bool on = global.ads == "on" || (global.ads == "default" && onByDefault);
   if (!on) return;
-  const nlohmann::json config = ReadConfig(global.servicesConfig);
   std::vector<std::string> problems;
-  const nlohmann::json adsSection = config.contains("ads") ? config.at("ads") : nlohmann::json();
+  const nlohmann::json& adsSection = config.ads;
   BuiltInAdOptions ads = BuiltInAdOptions::FromJson(adsSection, problems);
-  BuiltInConsentOptions consent =
-      BuiltInConsentOptions::FromJson(config.contains("consent") ? config.at("consent") : nlohmann::json(), problems);
-  for (const auto& p : problems) Log::Error("services: {}: {}", global.servicesConfig, p);
+  BuiltInConsentOptions consent = BuiltInConsentOptions::FromJson(config.consent, problems);
+  for (const auto& p : problems) Log::Error("services: {}: {}", global.servicesFile, p);
 
   std::string provider = "builtin";
   if (adsSection.is_object() && adsSection.contains("provider") && adsSection.at("provider").is_string())

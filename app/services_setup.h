@@ -9,10 +9,13 @@
 #include "app/commands.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/key_value_store.h"
+#include "platform/services/services_config.h"
 
 namespace sr::app {
 
-// `onByDefault`: whether "--services default" means on (the window) or off (the bot, screenshots).
-void InstallServices(Runtime& runtime, KeyValueStore& store, const GlobalOptions& global, bool onByDefault);
+// The built-in ad network and its consent dialog. `onByDefault`: whether "--ads default" means on
+// (the window) or off (the bot, screenshots).
+void InstallAdServices(Runtime& runtime, KeyValueStore& store, const ServicesConfig& config, const GlobalOptions& global,
+                       bool onByDefault);
 
 }  // namespace sr::app

@@ -1,8 +1,12 @@
-// AutoplayBot: plays the game through the real input path, as a simple player would: it presses
-// Play, steers with a finger drag (now and then carelessly), takes the new skin, claims or declines the reward, retries after a
-// fail, and writes down how each level went.
+// AutoplayBot: plays the game through the real input path, as a good player would: it presses
+// Play, steers with a finger drag into what it can shoot down (enemies, blocks) and onto pickups,
+// away from spikes and from what it cannot outshoot, takes the new skin, claims or declines the
+// reward, retries after a fail, and writes down how each attempt went. One attempt in four it is
+// careless and steers nowhere in particular, so fails and Retry are played too.
 // Guarantees: every action is a touch fed through the input script (the same path as a finger);
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
+// What it watches is looked up once per level load and kept as checked references; a frame only
+// reads them, so watching costs no search and no allocation per frame.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -17,11 +21,21 @@
 namespace content {
 
 struct LevelResult {
-  int level = 0;            // as the player sees it (stored number + 1)
-  std::string outcome;      // "pass", "fail" or "timeout"
-  int cash = 0;             // the wallet once the next attempt has loaded
-  float gameSeconds = 0.0f; // from Play to the end of the run
+  int level = 0;             // as the player sees it (stored number + 1)
+  std::string levelTemplate; // the template played ("Level_03")
+  std::string outcome;       // "pass", "fail" or "timeout"
+  int cash = 0;              // the wallet once the next attempt has loaded
+  int cashEarned = 0;        // the wallet then, less the wallet at the start of the attempt
+  float gameSeconds = 0.0f;  // from Play to the end of the run
+  int kills = 0;             // enemy insects shot down (killed or captured)
+  int gatesTaken = 0;        // power-up gates the squad passed through
+  int squadSize = 0;         // insects in the squad when the run ended (the leader included)
+  int shotsFired = 0;        // bullets the squad fired
+  // The lowest health anything the squad hit (enemy, block) was brought to; NaN when it hit nothing.
+  float lowestHealth = 0.0f;
 };
+
+class AutoplayWatch;
 
 class AutoplayBot {
  public:
@@ -34,17 +48,25 @@ class AutoplayBot {
   // Seconds of game time the current run has lasted (0 when no run is under way).
   float runSeconds() const;
   bool runUnderWay() const { return running_; }
+  bool careless() const { return careless_; }
   // Records the current run as timed out (the caller decides when a run is too long).
   void GiveUp();
+
+  // The report's header and one row per result, comma separated.
+  static std::string CsvHeader();
+  static std::string CsvRow(const LevelResult& result);
 
  private:
   bool TryClick(const char* buttonName);
   void Steer();
   float SteerTarget(const glm::vec3& squad) const;
+  void EndRun(const std::string& outcome);
   void FinishResult(int cash);
 
   sr::Runtime& rt_;
+  AutoplayWatch* watch_ = nullptr;  // a system of the runtime: it lives as long as the runtime
   std::vector<LevelResult> results_;
+  LevelResult pending_;
   sr::Random random_;
   int lastSceneLoad_ = -1;
   float sceneSeenAt_ = 0.0f;
@@ -52,14 +74,12 @@ class AutoplayBot {
   bool running_ = false;
   bool ended_ = false;
   float runStartedAt_ = 0.0f;
-  float runEndedAt_ = 0.0f;
-  int runLevel_ = 0;
-  std::string outcome_;
+  int cashAtStart_ = 0;
   bool resultOpen_ = false;
   bool fingerDown_ = false;
   glm::vec2 finger_{0.0f};
   float preferredX_ = 0.0f;
-  bool careless_ = false;  // this attempt ignores the spikes
+  bool careless_ = false;  // this attempt steers nowhere in particular
 };
 
 }  // namespace content

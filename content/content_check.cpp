@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "content/level_objects/gates.h"
 #include "engine/core/log.h"
 #include "engine/path/path.h"
 #include "game/data/color_data_sheet.h"
@@ -115,6 +116,7 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& 
     std::string why;
     if (!builder.CheckObject(level.objects[i], &why)) out.push_back(fmt::format("object {} {}", i, why));
   }
+  for (std::string& line : CheckGateObjectsInLevel(level)) out.push_back(std::move(line));
   return out;
 }
 

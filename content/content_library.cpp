@@ -1,6 +1,6 @@
 #include "content/content_library.h"
 
-#include "engine/audio/clip_synth.h"
+#include "content/sound_recipes.h"
 
 namespace content {
 
@@ -9,10 +9,15 @@ sr::AudioClipPtr ContentLibrary::Clip(std::string_view name) const {
   return it == clips.end() ? nullptr : it->second;
 }
 
+void ContentLibrary::PlayOnly(const LevelFile& level) {
+  levels.files = {level};
+  levels.order.assign(static_cast<std::size_t>(kMinLevelTemplates), level.name);
+}
+
 ContentLibrary ContentLibrary::Load(std::string assetDir) {
   ContentLibrary lib;
   lib.assetDir = std::move(assetDir);
-  lib.clips = sr::ClipSynth::MakeAll();
+  lib.clips = SoundRecipes::MakeAll();
   lib.upgrades = game::Upgrade_Data::Load(lib.assetDir + "/data/upgrades.json");
   lib.bulletColors = game::ColorDataSheet::Load(lib.assetDir + "/data/bullet_colors.json");
   lib.levels = LoadLevels(lib.assetDir + "/levels");

@@ -28,6 +28,9 @@ struct ContentLibrary {
 
   sr::AudioClipPtr Clip(std::string_view name) const;
 
+  // Plays `level` as every level of the order of play (fixture levels, screenshots of one level).
+  void PlayOnly(const LevelFile& level);
+
   // Loads the tables and the level files from `assetDir` (bad files fall back with one error line
   // each) and synthesises every clip.
   static ContentLibrary Load(std::string assetDir = SQUADRUN_ASSET_DIR);

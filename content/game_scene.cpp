@@ -7,6 +7,7 @@
 #include "content/camera_rig_builder.h"
 #include "content/effect_templates.h"
 #include "content/level_objects/enemies.h"
+#include "content/level_objects/gates.h"
 #include "content/level_objects/towers.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
@@ -21,6 +22,7 @@
 #include "game/core/global_events.h"
 #include "game/core/level_manager.h"
 #include "game/core/reference_manager.h"
+#include "game/level/bonus_chooser.h"
 #include "game/ui/sound_manager.h"
 
 namespace content {
@@ -90,10 +92,13 @@ void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
   BuildPetCompanion(rt, squad.squad->transform());
   BuildCameraRigs(rt, squad.root->transform());
 
+  game::BonusChooser& bonus = AddBonusChooser(rt, *squad.squad);
+
   GameCanvasOptions canvas;
-  canvas.cashPrefab = "";
+  canvas.cashPrefab = kCashDropTemplate;
   canvas.cashParticleSystem = kCashBurstTemplate;
-  BuildGameCanvas(rt, canvas);
+  GameCanvas screens = BuildGameCanvas(rt, canvas);
+  screens.ui->BonusChooser = &bonus;
 }
 
 void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {

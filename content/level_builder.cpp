@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "content/level_objects/enemies.h"
+#include "content/level_objects/gates.h"
 #include "content/level_objects/towers.h"
 #include "content/models/chest_model.h"
 #include "content/models/model_kit.h"
@@ -459,6 +460,7 @@ LevelBuilder::LevelBuilder() {
   AddObjectType("wall_smashing", CheckWallSmashingParams, BuildWallSmashing);
   AddObjectType("spawn_point", CheckSpawnPointParams, BuildSpawnPoint);
   AddEnemyObjectTypes(*this);
+  AddGateObjectTypes(*this);
   AddTowerObjectTypes(*this);
 }
 

@@ -12,6 +12,24 @@
 // "objects" entry of a new type with its own params check and builder (AddObjectType), so the format
 // never changes. The check is the one rule for the entry's "params": check-content reports what it
 // says, and the game leaves out an entry whose check fails (one error line) and plays the rest.
+// Object types of the enemy family (content/level_objects/enemies.h):
+//   "block"        a breakable block; its health comes from "wallData" (blocks in file order, three
+//                  per group); params "color": "wood" (default), "stone" or "gold"
+//   "enemy"        an enemy insect; params "kind" 0..3 (or 0..2 with "bonus": true), "health" 0.1 to
+//                  100000 (default the kind's), "level" 0..1 (the squad insect it becomes when captured)
+//   "spawn_point"  where the level places a random enemy insect of the kinds the player's skin allows
+//   "pet_pickup"   the pet: the squad reaching it gains a pet that fires with it; no params
+// Object types of the tower family (content/level_objects/towers.h):
+//   "money_tower"  a money tower; its health comes from the level number; params "reward": the cash
+//                  on top, 0..100000 (default 25)
+//   "tower_pair"   two towers across the road that never end with equal health; params "reward",
+//                  "spacing" 2..9 (centre to centre, default 3.2)
+//   "cash"         a cash pickup; params "value" 0..100000 (default 10)
+//   "merge_grid"   a merge grid, cell 0 on its position; params "cells" (7 to 32 points [x, y, z]
+//                  from the grid), "stayLocations" (4 to 32 points), "side" (the collection point),
+//                  each coordinate within +-30 (default: 3 x 3 cells, a pen of 4 at the road's edge),
+//                  "speed" 1..100 (default 20), "width" of its trigger 1..40 (default 10). A level's
+//                  grids chain in file order: each later grid wakes when the one before is done.
 // assets/levels/order.json gives the order of play: {"order": ["Level_00", "Level_01", ...]}.
 // Guarantees: reading never throws and never crashes the game: a bad level file gives a plain
 // straight level with a finish and one error line naming the file; a bad or missing order gives the

@@ -19,20 +19,6 @@ namespace content {
 
 namespace {
 
-// Skins beyond the six kinds come round again a size larger, so every skin still looks new.
-struct RowLook {
-  InsectKind kind;
-  float scale;
-};
-
-RowLook LookOfRow(int row) {
-  // Joining insects of levels 0 and 1 are the two smallest kinds; leaders start at the first kind.
-  if (row < game::Levels_Ref::LeaderRowOffset) return {kPlayerInsectKinds[static_cast<std::size_t>(row)], 1.0f};
-  const int skin = row - game::Levels_Ref::LeaderRowOffset;
-  const int kinds = static_cast<int>(kPlayerInsectKinds.size());
-  return {kPlayerInsectKinds[static_cast<std::size_t>(skin % kinds)], 1.0f + 0.12f * static_cast<float>(skin / kinds)};
-}
-
 sr::GameObject& BuildPlayerInsect(sr::Runtime& rt, const std::string& name, InsectKind kind, float scale) {
   sr::GameObject& go = BuildInsect(rt, kind);
   go.name = name;
@@ -52,6 +38,15 @@ sr::GameObject& BuildPlayerInsect(sr::Runtime& rt, const std::string& name, Inse
 
 }  // namespace
 
+// Skins beyond the six kinds come round again a size larger, so every skin still looks new.
+PlayerInsectLook LookOfRow(int row) {
+  // Joining insects of levels 0 and 1 are the two smallest kinds; leaders start at the first kind.
+  if (row < game::Levels_Ref::LeaderRowOffset) return {kPlayerInsectKinds[static_cast<std::size_t>(row)], 1.0f};
+  const int skin = row - game::Levels_Ref::LeaderRowOffset;
+  const int kinds = static_cast<int>(kPlayerInsectKinds.size());
+  return {kPlayerInsectKinds[static_cast<std::size_t>(skin % kinds)], 1.0f + 0.12f * static_cast<float>(skin / kinds)};
+}
+
 std::string PlayerInsectTemplate(int row) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "Player_Insect_%02d", row);
@@ -61,7 +56,7 @@ std::string PlayerInsectTemplate(int row) {
 void RegisterPlayerInsectTemplates(sr::Runtime& rt) {
   for (int row = 0; row < kPlayerInsectRows; ++row) {
     const std::string name = PlayerInsectTemplate(row);
-    const RowLook look = LookOfRow(row);
+    const PlayerInsectLook look = LookOfRow(row);
     rt.RegisterPrefab(name, [name, look](sr::Runtime& r) -> sr::GameObject& {
       return BuildPlayerInsect(r, name, look.kind, look.scale);
     });

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/content_check.h"
+#include "content/models/insect_kind.h"
 #include "engine/core/runtime.h"
 #include "game/player/character_controller.h"
 #include "game/player/levels_ref.h"
@@ -18,6 +19,13 @@ namespace content {
 inline constexpr int kPlayerInsectRows = 22;
 inline constexpr const char* kBonusLeaderTemplate = "Player_Insect_BonusLeader";
 std::string PlayerInsectTemplate(int row);  // "Player_Insect_00" ...
+
+// How the insect of a row looks (its kind and size), for the templates and for displays of a skin.
+struct PlayerInsectLook {
+  InsectKind kind;
+  float scale;
+};
+PlayerInsectLook LookOfRow(int row);
 
 // Registers every player insect template: each has the "Player_Insect" tag and a trigger box on its
 // root, the pass-through marker, an Animator with its gait, and a "Muzzle" child ahead of its head.

@@ -188,6 +188,20 @@ fs::path SqliteKeyValueStore::AsidePath(const fs::path& file) {
   }
 }
 
+bool SqliteKeyValueStore::MoveAside(const fs::path& file, fs::path& aside, std::error_code& ec) {
+  // The log and shared-memory files travel with the file: a stale log left beside a fresh file
+  // would be replayed into it.
+  aside = AsidePath(file);
+  ec.clear();
+  fs::rename(file, aside, ec);
+  for (const char* companion : {"-wal", "-shm"}) {
+    if (ec) break;
+    const fs::path from = WithSuffix(file, companion);
+    if (Exists(from)) fs::rename(from, WithSuffix(aside, companion), ec);
+  }
+  return !ec;
+}
+
 std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
   const std::string name = file.string();
   const char* inMemory = "; progress is kept in memory for this run";
@@ -208,17 +222,9 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
     return std::make_unique<MemoryKeyValueStore>();
   }
 
-  // The log and shared-memory files travel with the file: a stale log left beside a fresh store
-  // would be replayed into it.
-  const fs::path aside = AsidePath(file);
+  fs::path aside;
   std::error_code ec;
-  fs::rename(file, aside, ec);
-  for (const char* companion : {"-wal", "-shm"}) {
-    if (ec) break;
-    const fs::path from = WithSuffix(file, companion);
-    if (Exists(from)) fs::rename(from, WithSuffix(aside, companion), ec);
-  }
-  if (ec) {
+  if (!MoveAside(file, aside, ec)) {
     Log::Error("Progress store {} is unusable ({}) and could not be moved aside ({}){}", name, failure.reason,
                ec.message(), inMemory);
     return std::make_unique<MemoryKeyValueStore>();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "engine/storage/key_value_store.h"
 
@@ -36,6 +37,9 @@ class SqliteKeyValueStore final : public KeyValueStore {
   // Where a bad `file` is moved: "<file>.bad-<n>" with the smallest n for which neither it nor its
   // -wal/-shm companions exist yet.
   static std::filesystem::path AsidePath(const std::filesystem::path& file);
+  // Moves `file` and its -wal/-shm companions to AsidePath(file), which `aside` receives. False
+  // with `ec` set when a rename failed. Used for every SQLite file the game keeps.
+  static bool MoveAside(const std::filesystem::path& file, std::filesystem::path& aside, std::error_code& ec);
 
  private:
   struct PrivateTag {};

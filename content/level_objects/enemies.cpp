@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "content/level_builder.h"
+#include "content/level_objects/towers.h"
 #include "content/models/insect_kind.h"
 #include "content/models/insect_model.h"
 #include "content/models/model_kit.h"
@@ -27,6 +28,7 @@
 #include "game/level/break_logic.h"
 #include "game/level/level.h"
 #include "game/level/level_insect.h"
+#include "game/level/money.h"
 
 namespace content {
 
@@ -64,8 +66,8 @@ sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& 
   go.transform().localPosition = at;
   auto& canvas = go.AddComponent<sr::Canvas>();
   canvas.renderMode = sr::CanvasRenderMode::WorldSpace;
-  canvas.worldSize = {300.0f, 130.0f};
-  canvas.worldUnitsPerUnit = width / 300.0f;
+  canvas.worldSize = {260.0f, 120.0f};
+  canvas.worldUnitsPerUnit = width / 260.0f;
   sr::GameObject& pill = rt.CreateGameObject("Pill", &go.transform());
   pill.AddComponent<sr::RectTransform>().StretchToParent();
   auto& image = pill.AddComponent<sr::Image>();
@@ -75,7 +77,7 @@ sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& 
   sr::GameObject& number = rt.CreateGameObject("Number", &go.transform());
   number.AddComponent<sr::RectTransform>().StretchToParent();
   auto& text = number.AddComponent<sr::Text>();
-  text.fontSize = 112.0f;
+  text.fontSize = 104.0f;
   text.color = Rgb(0xFFFFFF);
   text.outlineWidth = 10.0f;
   text.outlineColor = Rgb(0x1B1030);
@@ -121,7 +123,7 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   spin.value = {0.0f, 1.0f, 0.0f};
   spin.duration = 0.8f;
 
-  sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.55f, 0.0f}, 1.9f);
+  sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.6f, 0.0f}, 1.6f);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
   box.isTrigger = true;
@@ -146,22 +148,11 @@ glm::vec4 BlockColor(const std::string& name) {
   return Rgb(0xE29A58);
 }
 
-// The cash pickup as a reward: a stack of notes turning slowly so it catches the eye.
-sr::GameObject& BuildCashReward(sr::Runtime& rt, sr::Transform* parent, const char* name) {
+// A cash pickup worth `value`, as a block's reward or an enemy's drop.
+sr::GameObject& BuildCashReward(sr::Runtime& rt, sr::Transform* parent, const char* name, int value) {
   sr::GameObject& cash = BuildCashPickup(rt, parent);
   cash.name = name;
-  auto& box = cash.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.4f, 1.2f, 1.4f};
-  box.center = {0.0f, 0.5f, 0.0f};
-  if (sr::GameObject* visual = FindPart(cash, "Visual")) {
-    auto& turn = visual->AddComponent<sr::TweenAnimation>();
-    turn.id = "Rotate";
-    turn.preset = sr::TweenPreset::Spin;
-    turn.value = {0.0f, 1.0f, 0.0f};
-    turn.duration = 1.6f;
-    visual->transform().localScale = glm::vec3(1.3f);
-  }
+  MakePickup(cash, value);
   return cash;
 }
 
@@ -180,7 +171,7 @@ sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
   punch.autoplay = false;
 
   // The reward waits inside the block and slides down to the road when it breaks.
-  sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward");
+  sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward", kBlockCash);
   reward.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
 
   sr::GameObject& chips = rt.CreateGameObject("Break_FX", &root.transform());
@@ -278,7 +269,7 @@ void RegisterEnemyTemplates(sr::Runtime& rt) {
   rt.RegisterPrefab(kBlockTemplate, [](sr::Runtime& r) -> sr::GameObject& { return BuildBlockTemplate(r); });
   rt.RegisterPrefab(kCashDropTemplate, [](sr::Runtime& r) -> sr::GameObject& {
     BuildScope scope(r);
-    return BuildCashReward(r, nullptr, kCashDropTemplate);
+    return BuildCashReward(r, nullptr, kCashDropTemplate, kEnemyCash);
   });
   rt.RegisterPrefab(kPetPickupTemplate, [](sr::Runtime& r) -> sr::GameObject& { return BuildPetPickupTemplate(r); });
 }
@@ -327,7 +318,11 @@ namespace {
 
 void BuildBlockEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   sr::GameObject& block = rt.Instantiate(kBlockTemplate, &at.transform());
-  if (o.params.contains("color")) SetBlockColor(block, BlockColor(o.params["color"].get<std::string>()));
+  const std::string color = o.params.value("color", std::string("wood"));
+  SetBlockColor(block, BlockColor(color));
+  // Only wood shows its grain; stone and gold are plain, so the three read apart.
+  if (color != "wood")
+    if (sr::MeshRenderer* body = FindRenderer(block, "Body")) body->material().texture.clear();
 }
 
 void BuildEnemyEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {

@@ -30,6 +30,10 @@ inline constexpr int kBonusEnemyKinds = 3;
 std::string EnemyTemplate(int kind);       // "Enemy_Spider", ...
 std::string BonusEnemyTemplate(int kind);  // "Enemy_Bonus_Wasp", ...
 
+// What a block's reward and an enemy's dropped cash pay; "block" entries may set their own.
+inline constexpr int kBlockCash = 15;
+inline constexpr int kEnemyCash = 5;
+
 // Bounds of the level-file values.
 inline constexpr float kMaxEnemyHealth = 100000.0f;
 inline constexpr int kMaxInsectLevel = 1;  // the joining-insect rows of the squad's table

@@ -80,7 +80,7 @@ sr::Text& BuildNumberLabel(sr::Runtime& rt, sr::Transform& parent, glm::vec3 at,
 sr::ParticleEffect& AddCashBurst(sr::GameObject& go, float size) {
   auto& fx = go.AddComponent<sr::ParticleEffect>();
   fx.duration = 0.7f;
-  fx.count = static_cast<int>(14.0f * size);
+  fx.count = static_cast<int>(20.0f * size);
   fx.color = Rgb(0x6FE36F);
   fx.colorB = Rgb(0xFFD23F);
   fx.speed = 4.5f * size;
@@ -89,24 +89,6 @@ sr::ParticleEffect& AddCashBurst(sr::GameObject& go, float size) {
   return fx;
 }
 
-// Makes a cash model a pickup: its trigger and the Money that pays.
-game::Money& MakePickup(sr::GameObject& cash, int value) {
-  auto& box = cash.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.5f, 1.4f, 1.5f};
-  box.center = {0.0f, 0.6f, 0.0f};
-  auto& money = cash.AddComponent<game::Money>();
-  money.CashValue = value;
-  if (sr::GameObject* visual = FindPart(cash, "Visual")) {
-    visual->transform().localScale = glm::vec3(1.4f);
-    auto& turn = visual->AddComponent<sr::TweenAnimation>();
-    turn.id = "Rotate";
-    turn.preset = sr::TweenPreset::Spin;
-    turn.value = {0.0f, 1.0f, 0.0f};
-    turn.duration = 1.6f;
-  }
-  return money;
-}
 
 sr::GameObject& BuildTower(sr::Runtime& rt, sr::Transform& parent, int reward) {
   BuildScope scope(rt);
@@ -164,7 +146,8 @@ void BuildCash(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const Level
 }
 
 // The default grid: a 3 x 3 block of cells on the road (cell 0 front centre, where the squad stops;
-// the cells next to it fill first) and a pen of four stay locations on the grass to the right.
+// the cells next to it fill first) and a pen of four stay locations beside it at the road's edge,
+// close enough that the grid camera shows the waiting insects and the cells together.
 constexpr float kCell = 1.3f;
 const std::array<glm::vec3, 9> kDefaultCells{{{0.0f, 0.0f, 0.0f},
                                               {-kCell, 0.0f, 0.0f},
@@ -176,8 +159,8 @@ const std::array<glm::vec3, 9> kDefaultCells{{{0.0f, 0.0f, 0.0f},
                                               {0.0f, 0.0f, -2.0f * kCell},
                                               {kCell, 0.0f, -2.0f * kCell}}};
 const std::array<glm::vec3, 4> kDefaultStays{
-    {{4.3f, 0.0f, 0.0f}, {5.6f, 0.0f, 0.0f}, {4.3f, 0.0f, -kCell}, {5.6f, 0.0f, -kCell}}};
-constexpr glm::vec3 kDefaultSide{4.3f, 0.0f, 2.5f};
+    {{3.1f, 0.0f, 0.0f}, {4.3f, 0.0f, 0.0f}, {3.1f, 0.0f, -kCell}, {4.3f, 0.0f, -kCell}}};
+constexpr glm::vec3 kDefaultSide{3.1f, 0.0f, 2.5f};
 
 std::vector<glm::vec3> Points(const json& params, const char* key, const glm::vec3* fallback, std::size_t n) {
   std::vector<glm::vec3> out;
@@ -234,6 +217,24 @@ void BuildMergeGrid(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, 
 }
 
 }  // namespace
+
+game::Money& MakePickup(sr::GameObject& cash, int value) {
+  auto& box = cash.AddComponent<sr::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {1.5f, 1.4f, 1.5f};
+  box.center = {0.0f, 0.6f, 0.0f};
+  auto& money = cash.AddComponent<game::Money>();
+  money.CashValue = value;
+  if (sr::GameObject* visual = FindPart(cash, "Visual")) {
+    visual->transform().localScale = glm::vec3(1.4f);
+    auto& turn = visual->AddComponent<sr::TweenAnimation>();
+    turn.id = "Rotate";
+    turn.preset = sr::TweenPreset::Spin;
+    turn.value = {0.0f, 1.0f, 0.0f};
+    turn.duration = 1.6f;
+  }
+  return money;
+}
 
 bool CheckMoneyTowerParams(const json& params, std::string* error) {
   return ParamsCheck(params, error).OnlyKeys({"reward"}).Int("reward", 0, kMaxCashValue).ok();

@@ -13,6 +13,10 @@
 
 #include "engine/core/runtime.h"
 
+namespace game {
+class Money;
+}
+
 namespace content {
 
 class LevelBuilder;
@@ -28,6 +32,10 @@ inline constexpr int kMaxGridPoints = 32;
 
 // The cash burst of a collected pickup (it removes itself when it has played).
 void RegisterTowerTemplates(sr::Runtime& runtime);
+
+// Makes a cash model (BuildCashPickup) a pickup worth `value`: its trigger, the Money that pays and
+// a slow turn that catches the eye. Tower rewards, block rewards and dropped cash all use it.
+game::Money& MakePickup(sr::GameObject& cash, int value);
 
 // Level-file entries (documented in level_builder.h):
 //   "money_tower"  params: "reward" (cash on top, 0..100000, default 25)

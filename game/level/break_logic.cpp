@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween_animation.h"
+#include "engine/ui/canvas.h"
 #include "engine/tween/tweens.h"
 #include "game/combat/bullet.h"
 #include "game/core/game_controller.h"
@@ -64,6 +65,12 @@ void BreakLogic::Break() {
   if (auto* collider = GetComponent<sr::Collider>()) collider->SetEnabled(false);
   if (auto* renderer = GetComponent<sr::MeshRenderer>()) renderer->SetEnabled(false);
   if (Visual) Visual->SetActive(false);
+  // The label keeps its last value but goes with the block: a number over rubble reads as a block
+  // still to shoot.
+  if (sr::Text* label = Text.Get()) {
+    if (auto* canvas = label->GetComponentInParent<sr::Canvas>()) canvas->gameObject().SetActive(false);
+    else label->SetEnabled(false);
+  }
 }
 
 }  // namespace game

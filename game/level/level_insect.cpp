@@ -8,7 +8,9 @@
 #include "engine/tween/tweens.h"
 #include "game/combat/bullet.h"
 #include "game/combat/particle_manager.h"
+#include "game/level/grid_area_manager.h"
 #include "game/level/health_text.h"
+#include "game/level/level_human.h"
 #include "game/player/character_controller.h"
 #include "game/ui/cash_manager.h"
 #include "game/ui/haptic_gate.h"
@@ -46,13 +48,41 @@ void Level_Insect::OnTriggerEnter(sr::Collider& other) {
 }
 
 void Level_Insect::DeathCheck(sr::Collider& bullet) {
+  Level_Human* human = GetComponentInChildren<Level_Human>();
   if (Health < totalHealth) {
+    if (human) human->ResetToInitialPositions();
     if (NetBall_1) NetBall_1->gameObject().SetActive(true);
   }
   if (Health > DownHealth) return;
   down_ = true;
-  Die(bullet.transform());
+  if (Grid_Area_Manager::Instance) Capture();
+  else if (human) Fall(bullet.transform());
+  else Die(bullet.transform());
   HapticPulse(*this);
+}
+
+void Level_Insect::Fall(sr::Transform& bullet) {
+  if (Text_Health) Text_Health->gameObject().SetActive(false);
+  DisableCollider();
+  // The drop is placed where the bullet stands when the insect has tipped over.
+  const sr::Ref<sr::Transform> shot(&bullet);
+  sr::TweenLocalRotation(transform(), glm::quat(glm::radians(glm::vec3(-90.0f, 0.0f, 0.0f))), FallSeconds)
+      .OnComplete([this, shot] {
+        if (shot) DropCashAndBleed(*shot);
+        else if (Particle_Manager* particles = Particle_Manager::instance) particles->Spawn_BloodParticle(transform());
+        runtime().Destroy(&gameObject());
+      });
+}
+
+void Level_Insect::Capture() {
+  // Whatever moves the insect in the level (a holder's motion) stops; the grid moves it now.
+  if (auto* holderMotion = GetComponentInParent<sr::TweenAnimation>()) holderMotion->Kill();
+  if (Text_Visual) Text_Visual->SetActive(false);
+  if (NetBall_2) NetBall_2->gameObject().SetActive(true);
+  for (const auto& tween : captureTweens)
+    if (tween) tween->Play();
+  DisableCollider();
+  Grid_Area_Manager::Instance->MoveToMergeArea(transform(), Insect_Level);
 }
 
 void Level_Insect::DisableCollider() {

@@ -47,6 +47,8 @@ class Level_Insect : public sr::Component {
 
  private:
   void DeathCheck(sr::Collider& bullet);
+  void Capture();
+  void Fall(sr::Transform& bullet);
   void Die(sr::Transform& bullet);
   void DropCashAndBleed(sr::Transform& bullet);
   void DisableCollider();

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/canvas.h"
 #include "game/combat/bullet.h"
 #include "game/combat/particle_manager.h"
 #include "game/combat/shooting_mechanic.h"
@@ -138,7 +139,11 @@ void Level_Tower_Money::Collapse() {
   if (collapsed_) return;
   collapsed_ = true;
   if (Tower_Model) Tower_Model->gameObject().SetActive(false);
-  if (Text) Text->SetEnabled(false);
+  if (Text) {
+    Text->SetEnabled(false);
+    // The label's backing (its world-space canvas) goes with it, so no empty plate hangs in the air.
+    if (auto* canvas = Text->GetComponentInParent<sr::Canvas>()) canvas->SetEnabled(false);
+  }
   if (Money_Model) sr::TweenLocalPosition(*Money_Model, glm::vec3(0.0f), SizeSeconds);
   if (BoxCollider) BoxCollider->SetEnabled(true);
   SetParticles(true);

@@ -13,6 +13,7 @@
 #include "game/combat/pet.h"
 #include "game/combat/pet_controller.h"
 #include "game/level/break_logic.h"
+#include "game/level/grid_area_manager.h"
 #include "game/level/health_text.h"
 #include "game/level/level.h"
 #include "game/level/level_insect.h"
@@ -54,9 +55,9 @@ class LevelEnemiesTest : public CombatScene {
       auto* pm = r.FindObjectOfType<game::Particle_Manager>();
       pm->bloodParticleSystem = kBlood;
       auto* sound = r.FindObjectOfType<game::Sound_Manager>();
-      sound->Hurt = sr::ClipSynth::Make("Hurt");
-      sound->NegativeGate = sr::ClipSynth::Make("NegativeGate");
-      sound->Wall_Smash = sr::ClipSynth::Make("Wall_Smash");
+      sound->Hurt = game_test::TestClip("Hurt");
+      sound->NegativeGate = game_test::TestClip("NegativeGate");
+      sound->Wall_Smash = game_test::TestClip("Wall_Smash");
     };
     store.SetInt("Vibration", 1);
     Load();
@@ -204,6 +205,34 @@ TEST_F(LevelEnemiesTest, AKillWithoutAGridDropsOneCashOneBloodOneSoundAndOnePuls
   EXPECT_EQ(audio->CountPlays("NegativeGate") - bloodSounds, 1);
   EXPECT_EQ(haptics().CountPulses(sr::HapticKind::Success), 1);
   EXPECT_EQ(rt.FindObjectOfType<game::Level_Insect>(), nullptr);
+}
+
+TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDestroyedAndDropsNoCash) {
+  rt.BeginBatch();
+  auto& gridGo = rt.CreateGameObject("Grid");
+  gridGo.transform().localPosition = {8.0f, 0.0f, -20.0f};
+  auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
+  grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
+  for (int i = 0; i < 4; ++i)
+    grid.InsectStayLocations.emplace_back(&rt.CreateGameObject("Stay", &gridGo.transform()).transform());
+  for (int i = 0; i < 7; ++i)
+    grid.GridLocations.emplace_back(&rt.CreateGameObject("Cell", &gridGo.transform()).transform());
+  rt.EndBatch();
+  Steps(20);  // the grid starts capturing 0.2 s after it is made
+  ASSERT_EQ(game::Grid_Area_Manager::Instance, &grid);
+  auto& insect = MakeInsect(1.0f);
+  insect.Insect_Level = 1;
+  const sr::Ref<game::Level_Insect> ref(&insect);
+  haptics().ClearPulses();
+  Shoot(1, 1.0f);
+  ASSERT_TRUE(ref) << "a captured insect is not destroyed";
+  EXPECT_TRUE(ref->isDown());
+  EXPECT_EQ(CashDrops(), 0);
+  EXPECT_FALSE(ref->Text_Visual->activeSelf());
+  EXPECT_TRUE(ref->NetBall_2->gameObject().activeSelf());
+  EXPECT_FALSE(ref->GetComponent<sr::Collider>()->enabled());
+  EXPECT_EQ(grid.Insect_Levels, std::vector<int>{1});
+  EXPECT_EQ(haptics().CountPulses(sr::HapticKind::Success), 1);
 }
 
 TEST_F(LevelEnemiesTest, NoPulseWhenVibrationIsOff) {

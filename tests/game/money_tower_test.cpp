@@ -115,6 +115,7 @@ TEST_P(MoneyTowerDownTest, CollapsesAtOneTenthComparedInDoublePrecision) {
   EXPECT_EQ(t.model->gameObject().activeSelf(), !c.collapses);
   EXPECT_EQ(t.visual->activeSelf(), !c.collapses);
   EXPECT_EQ(t.text->enabled(), !c.collapses);
+  EXPECT_EQ(t.text->GetComponentInParent<sr::Canvas>()->enabled(), !c.collapses) << "the label's plate goes too";
   EXPECT_EQ(t->GetComponent<sr::BoxCollider>()->enabled(), !c.collapses);
   EXPECT_EQ(t.reward->gameObject().GetComponent<sr::BoxCollider>()->enabled(), c.collapses);
   EXPECT_EQ(audio->CountPlays("Wall_Smash"), c.collapses ? 1 : 0);

@@ -1,0 +1,43 @@
+// NetworkServices::Install: one AnalyticsUploader shared by both analytics providers, one
+// HttpRemoteConfig; the consent provider is taken once, here, so the upload worker never reads a
+// Services slot that the main thread might be changing.
+#include "platform/services/network_services.h"
+
+#include "engine/core/log.h"
+#include "platform/services/analytics_database.h"
+#include "platform/services/analytics_uploader.h"
+#include "platform/services/http_remote_config.h"
+#include "platform/services/sqlite_event_analytics.h"
+
+namespace sr {
+
+void NetworkServices::Install(Services& services, const ServicesConfig& config, const std::filesystem::path& dataDir) {
+  MainThreadQueue& queue = services.mainThread();
+  // The queue outlives the providers (Services destroys them first), so the sink may hold it.
+  LineSink lines = [&queue](bool error, std::string line) {
+    queue.Post([error, line = std::move(line)] {
+      if (error) {
+        Log::Error(line);
+      } else {
+        Log::Info(line);
+      }
+    });
+  };
+
+  AnalyticsUploader::Options analytics;
+  analytics.databaseFile = dataDir.empty() ? std::filesystem::path() : dataDir / AnalyticsDatabase::kFileName;
+  analytics.settings = config.analytics;
+  analytics.lines = lines;
+  const ConsentInformation* consent = services.consent();
+  // Services destroys the consent provider after the analytics ones, so the worker may ask it.
+  analytics.consentAllows = [consent] { return consent != nullptr && consent->CanRequestAds(); };
+  auto uploader = std::make_shared<AnalyticsUploader>(std::move(analytics));
+  uploader->SetUploadAllowed(true);
+  services.SetEventAnalytics(std::make_unique<SqliteEventAnalytics>(uploader));
+  services.SetDesignAnalytics(std::make_unique<SqliteDesignAnalytics>(uploader));
+
+  services.SetRemoteConfig(std::make_unique<HttpRemoteConfig>(
+      RemoteConfigClient::Options{config.remoteConfig, lines}, services.clock()));
+}
+
+}  // namespace sr

@@ -1,0 +1,22 @@
+// NetworkServices: puts the networked providers into a run's Services: both analytics services
+// (analytics.db in the data folder, OTLP upload when configured) and the remote configuration.
+// Guarantees: the providers' worker threads write their lines through the main-thread queue, so
+// every line appears on the main thread at the start of a frame; events leave the machine only while
+// the consent provider set in `services` at this call says consent was obtained or is not required
+// (none set: nothing leaves). Call it after the consent provider is set, before the first Step.
+#pragma once
+
+#include <filesystem>
+
+#include "engine/services/services.h"
+#include "platform/services/services_config.h"
+
+namespace sr {
+
+class NetworkServices {
+ public:
+  // `dataDir` empty: the events are kept in memory for this run.
+  static void Install(Services& services, const ServicesConfig& config, const std::filesystem::path& dataDir);
+};
+
+}  // namespace sr

@@ -1,0 +1,28 @@
+// The analytics providers: parameters become one JSON object per event ({"name": "text"} for named
+// events, {"value": number} for design events).
+#include "platform/services/sqlite_event_analytics.h"
+
+#include <nlohmann/json.hpp>
+
+namespace sr {
+
+void SqliteEventAnalytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone) {
+  // All the service depends on is its database, and a file that cannot be used falls back to memory
+  // (with its own line), so once it is open the service is available.
+  uploader_->WhenOpened([onDone = std::move(onDone)](bool) {
+    if (onDone) onDone(DependencyStatus::Available);
+  });
+}
+
+void SqliteEventAnalytics::LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) {
+  if (!enabled_) return;
+  nlohmann::json object = nlohmann::json::object();
+  for (const auto& p : parameters) object[p.name] = p.value;
+  uploader_->Record(kService, name, object.dump());
+}
+
+void SqliteDesignAnalytics::NewDesignEvent(std::string_view eventName, float value) {
+  uploader_->Record(kService, eventName, nlohmann::json{{"value", static_cast<double>(value)}}.dump());
+}
+
+}  // namespace sr

@@ -1,0 +1,141 @@
+// The enemy family's fixture levels (tests/content/fixtures/enemies), played headless by the bot
+// through the real game scene on a store on disk: an enemy row that knocks the squad back once,
+// blocks that pay their reward, a pet pickup that adds a bullet to every volley. Each test reads the
+// saved progress back from the SQLite file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/level_objects/enemies.h"
+#include "engine/core/log.h"
+#include "game/combat/pet_controller.h"
+#include "game/combat/shooting_mechanic.h"
+#include "game/core/game_controller.h"
+#include "game/core/pp.h"
+#include "game/level/break_logic.h"
+#include "game/player/character_controller.h"
+#include "platform/sqlite_store.h"
+#include "platform/store_test_support.h"
+#include "play_helpers.h"
+
+namespace {
+
+using contenttest::PlayOneAttempt;
+using contenttest::ReadStored;
+
+const content::ContentLibrary& FixtureLibrary() {
+  static const content::ContentLibrary library = [] {
+    content::ContentLibrary lib = content::ContentLibrary::Load();
+    lib.levels = content::LoadLevels(std::string(SQUADRUN_ASSET_DIR) + "/../tests/content/fixtures/enemies/levels");
+    return lib;
+  }();
+  return library;
+}
+
+// The order of the fixture folder.
+enum Fixture { Knockback = 0, Blocks = 1, PetPickup = 2 };
+
+class EnemyFixtureTest : public ::testing::Test {
+ protected:
+  sr::test::TempDir dir;
+  std::filesystem::path file = dir / "progress.db";
+  sr::LogCapture log;
+
+  // Plays the fixture's first attempt from a fresh player placed on it, with a look at every frame.
+  std::vector<content::LevelResult> Play(Fixture fixture, std::uint64_t seed,
+                                         const std::function<void(sr::Runtime&)>& everyFrame) {
+    auto store = sr::SqliteKeyValueStore::Open(file);
+    store->SetInt("CurrentLevel", static_cast<int>(fixture));
+    game::PP::SetStore(store.get());
+    auto results = PlayOneAttempt(FixtureLibrary(), content::kGameScene, seed, everyFrame);
+    game::PP::SetStore(nullptr);
+    return results;
+  }
+};
+
+TEST_F(EnemyFixtureTest, AnEnemyRowKnocksTheSquadBackOnceAndTheLevelStillPasses) {
+  int knockBacks = 0;
+  bool wasBack = false;
+  const auto results = Play(Knockback, 3, [&](sr::Runtime&) {
+    auto* cc = game::Character_Controller::instance;
+    const bool back = cc && cc->pathMover() && cc->pathMover()->speed() < 0.0f;
+    if (back && !wasBack) ++knockBacks;
+    wasBack = back;
+  });
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].outcome, "pass");
+  EXPECT_EQ(knockBacks, 1);
+  EXPECT_EQ(results[0].kills, 0);
+  EXPECT_GT(results[0].lowestHealth, 300.0f) << "the row was under fire but far from down";
+  EXPECT_EQ(log.ErrorCount(), 0);
+  EXPECT_EQ(ReadStored(file, "CurrentLevel"), 1);
+}
+
+TEST_F(EnemyFixtureTest, BlocksTheSquadShootsDownPayTheirRewardIntoTheWallet) {
+  int broken = 0;
+  const auto results = Play(Blocks, 5, [&](sr::Runtime& rt) {
+    int n = 0;
+    for (auto* b : rt.FindObjectsOfType<game::BreakLogic>(true)) n += b->IsBroken() ? 1 : 0;
+    broken = std::max(broken, n);
+  });
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].outcome, "pass");
+  EXPECT_GE(broken, 1);
+  EXPECT_EQ(log.ErrorCount(), 0);
+  // The reward of every block it broke and walked over, then the 150 of the pass (the claim and
+  // the decline both pay 150 here: no multiplier was passed).
+  const int cash = ReadStored(file, "PlayerCash");
+  EXPECT_GE(cash, 150 + content::kBlockCash);
+  EXPECT_EQ((cash - 150) % content::kBlockCash, 0);
+  EXPECT_EQ(ReadStored(file, "CurrentSpider"), 1) << "it reached the finish and took the new skin";
+}
+
+TEST_F(EnemyFixtureTest, ThePetPickupAddsABulletToEveryVolleyAndThePetIdlesAfterThePass) {
+  std::size_t mostPoints = 0;
+  bool petShown = false;
+  std::string petStateAtEnd;
+  const auto results = Play(PetPickup, 7, [&](sr::Runtime&) {
+    if (auto* s = game::Shooting_Mechanic::instance) mostPoints = std::max(mostPoints, s->shootPoints.size());
+    auto* pet = game::Pet_Controller::instance;
+    auto* gc = game::Game_Controller::Instance;
+    if (!pet || !gc) return;
+    petShown = petShown || pet->isShown();
+    // The pet of the attempt, on the pass screen (the next attempt's pet starts idle anyway).
+    if (pet->isShown() && pet->animator() && gc->gameState == game::GameState::MissionPass)
+      petStateAtEnd = pet->animator()->state();
+  });
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].outcome, "pass");
+  EXPECT_TRUE(petShown);
+  EXPECT_EQ(mostPoints, 2u) << "the leader and the pet";
+  EXPECT_EQ(petStateAtEnd, "Idle");
+  EXPECT_GE(results[0].kills, 1);
+  EXPECT_EQ(log.ErrorCount(), 0);
+  EXPECT_EQ(ReadStored(file, "CurrentLevel"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutoplayReportTest, OneRowPerAttemptWithEveryColumnAndNoHealthWhenNothingWasHit) {
+  const std::string header = content::AutoplayBot::CsvHeader();
+  EXPECT_EQ(header,
+            "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health");
+  content::LevelResult r;
+  r.level = 4;
+  r.levelTemplate = "Level_03";
+  r.outcome = "fail";
+  r.gameSeconds = 12.345f;
+  r.cashEarned = 35;
+  r.kills = 6;
+  r.gatesTaken = 2;
+  r.squadSize = 3;
+  r.shotsFired = 88;
+  r.lowestHealth = -1.25f;
+  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,-1.2");
+  r.lowestHealth = std::nanf("");
+  EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,");
+}
+
+}  // namespace
