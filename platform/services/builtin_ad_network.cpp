@@ -160,7 +160,7 @@ class AdDirector final : public Component {
     root_ = &root;
     // Nothing below can be touched. The app-open ad lets the game's cover show through: the player
     // sees the game is right there.
-    const float shade = f == AdFormat::AppOpen ? 0.72f : 0.97f;
+    const float shade = f == AdFormat::AppOpen ? 0.72f : 1.0f;
     Fill(rt, root, "Ad_Backdrop", {0.04f, 0.04f, 0.06f, shade}, true);
     AdBadge(rt, root, {0.0f, 1.0f}, {110, -90}, 72);
     auto& who = Label(rt, root, "Ad_Sponsor", "Advertisement", 40, {0.85f, 0.85f, 0.9f, 1.0f}, {0.0f, 1.0f}, {420, -90},
