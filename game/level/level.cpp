@@ -7,12 +7,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "game/core/bonus_level.h"
 #include "game/core/pp.h"
 #include "game/level/break_logic.h"
 
 namespace game {
-
-bool Level::IsBonusLevel(int levelNumber) { return (levelNumber + 1) % 4 == 0; }
 
 float Level::WallHealth(int blockIndex, const game::WallData& table, int currentSpider, int levelNumber,
                         int failedAttempts, int totalFailedAttempts) {

@@ -15,6 +15,7 @@
 #include "engine/tween/tweens.h"
 #include "game/combat/particle_manager.h"
 #include "game/core/game_controller.h"
+#include "game/core/bonus_level.h"
 #include "game/core/global_events.h"
 #include "game/core/pp.h"
 #include "game/core/reference_manager.h"
@@ -45,8 +46,6 @@ void ShooterMultiply(int factor) {
 void ShooterUpdateShootPoints() {
   if (Shooting_Mechanic::instance) Shooting_Mechanic::instance->UpdateShootPoints();
 }
-
-bool IsBonusLevel(int levelNumber) { return levelNumber % 4 == 3; }
 
 }  // namespace
 
