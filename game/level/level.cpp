@@ -85,11 +85,8 @@ void Level::PlaceInsects() {
     const int r = rt.random().Range(0, k);
     if (!point) continue;
     const std::string& name = table[static_cast<std::size_t>(r)];
-    if (!rt.HasPrefab(name)) {
-      sr::Log::Error("Level {}: enemy template {} is not registered", gameObject().name, name);
-      continue;
-    }
-    placed_.emplace_back(&rt.Instantiate(name, point.Get()));
+    if (sr::GameObject* enemy = rt.TryInstantiate(name, point.Get(), "Level " + gameObject().name))
+      placed_.emplace_back(enemy);
   }
 }
 
