@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
-  shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer) or pass (the pass screen)")
-      ->check(CLI::IsMember({"home", "run", "skin", "pass"}));
+  shotCmd->add_option("--scene", shot.scene, "What to show: home, shop (home with cash to spend and power at its cap), "
+                     "settings (the settings panel), run (mid-run), skin (the new-skin offer), pass (the pass "
+                     "screen) or coins (the reward coins in flight)")
+      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
   shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
   shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")

@@ -6,6 +6,7 @@
 #include "content/autoplay_bot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/combat/bullet.h"
 #include "game/combat/bullet_pooler.h"
 #include "game/combat/pet.h"
@@ -171,6 +173,9 @@ void AutoplayBot::FinishResult(int cash) {
   if (!resultOpen_) return;
   pending_.cash = cash;
   pending_.cashEarned = cash - cashAtStart_;
+  pending_.powerLevel = game::PP::CurrentPowerLevel();
+  pending_.fireRateLevel = game::PP::CurrentFirerateLevel();
+  pending_.rangeLevel = game::PP::CurrentRangeLevel();
   results_.push_back(pending_);
   resultOpen_ = false;
 }
@@ -226,6 +231,8 @@ void AutoplayBot::Tick() {
     careless_ = random_.Range(0, 4) == 0;
     pending_ = LevelResult{};
     pending_.level = game::PP::CurrentLevelNumber() + 1;
+    pending_.boughtBefore = std::move(bought_);
+    bought_.clear();
     if (auto* refs = game::Reference_Manager::instance; refs && refs->Level_Manager)
       if (sr::GameObject* level = refs->Level_Manager->currentLevel()) pending_.levelTemplate = level->prefabName();
     watch_->BeginRun();
@@ -247,12 +254,39 @@ void AutoplayBot::Tick() {
   }
   // Screens, in the order a player meets them. Claim or decline the reward at random.
   if (TryClick(ui_names::Continue)) return;
+  if (state == game::GameState::Home && buyUpgrades && TryBuyUpgrade()) return;
   if (TryClick(ui_names::Play)) return;
   if (TryClick(ui_names::TakeSkin)) return;
   if (TryClick(ui_names::Retry)) return;
   const bool claim = random_.Range(0, 2) == 0;
   if (TryClick(claim ? ui_names::Claim : ui_names::NoThanks)) return;
   TryClick(claim ? ui_names::NoThanks : ui_names::Claim);
+}
+
+bool AutoplayBot::TryBuyUpgrade() {
+  // A card can be bought while it shows neither its ad overlay (cash short) nor its MAX cover; the
+  // cheapest of those goes first, power before fire rate before range at equal prices.
+  int best = -1;
+  int bestPrice = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!rt_.Find(ui_names::UpgradeButtons[i]) || rt_.Find(ui_names::UpgradeAdButtons[i]) ||
+        rt_.Find(ui_names::UpgradeCovers[i]))
+      continue;
+    const sr::GameObject* label = rt_.Find(ui_names::UpgradePriceTexts[i]);
+    const auto* text = label ? label->GetComponent<sr::Text>() : nullptr;
+    if (!text) continue;
+    int price = 0;
+    const auto [end, ec] = std::from_chars(text->text.data(), text->text.data() + text->text.size(), price);
+    if (ec != std::errc() || end != text->text.data() + text->text.size()) continue;
+    if (best < 0 || price < bestPrice) {
+      best = i;
+      bestPrice = price;
+    }
+  }
+  if (best < 0 || !TryClick(ui_names::UpgradeButtons[best])) return false;
+  static constexpr const char* kUpgrades[3] = {"power", "fire_rate", "range"};
+  bought_ += (bought_.empty() ? "" : " ") + std::string(kUpgrades[best]);
+  return true;
 }
 
 float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
@@ -373,17 +407,20 @@ void AutoplayBot::Steer() {
 }
 
 std::string AutoplayBot::CsvHeader() {
-  return "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health";
+  return "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health,"
+         "bought_before,cash,power_level,firerate_level,range_level";
 }
 
 std::string AutoplayBot::CsvRow(const LevelResult& r) {
   char lowest[32] = "";
   if (!std::isnan(r.lowestHealth)) std::snprintf(lowest, sizeof lowest, "%.1f", static_cast<double>(r.lowestHealth));
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%d,%s,%s,%.2f,%d,%d,%d,%d,%d,%s", r.level, r.levelTemplate.c_str(), r.outcome.c_str(),
+  std::snprintf(buf, sizeof buf, "%d,%s,%s,%.2f,%d,%d,%d,%d,%d,%s,", r.level, r.levelTemplate.c_str(), r.outcome.c_str(),
                 static_cast<double>(r.gameSeconds), r.cashEarned, r.kills, r.gatesTaken, r.squadSize, r.shotsFired,
                 lowest);
-  return buf;
+  char shop[96];
+  std::snprintf(shop, sizeof shop, ",%d,%d,%d,%d", r.cash, r.powerLevel, r.fireRateLevel, r.rangeLevel);
+  return buf + r.boughtBefore + shop;
 }
 
 }  // namespace content
