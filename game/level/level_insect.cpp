@@ -22,8 +22,10 @@ void Level_Insect::Start() {
   totalHealth = Health;
   ShowF1(Text_Health.Get(), Health);
   captureTweens.clear();
+  // Only the capture animation waits for the capture; the hit jolt and a carried figure's
+  // struggling keep playing.
   for (sr::TweenAnimation* tween : GetComponentsInChildren<sr::TweenAnimation>()) {
-    if (tween->id == HitTweenId) continue;  // hit feedback, not part of the capture
+    if (tween->id != CaptureTweenId) continue;
     tween->Pause();
     captureTweens.emplace_back(tween);
   }
