@@ -20,8 +20,8 @@ struct GlobalOptions {
 
 struct ScreenshotOptions {
   std::string out;
-  int frames = 30;             // frames drawn at the moment (the demo: frames run in all)
-  std::string scene = "home";  // home, run (mid-run, bullets flying), skin, pass, demo
+  int frames = 30;             // frames drawn at the moment
+  std::string scene = "home";  // home, shop, settings, run (mid-run, bullets flying), skin, pass, coins
   std::string level;           // a level file played as every level ("" the shipped order)
   float runSeconds = 3.5f;     // how far into the run the "run" picture is taken
 };

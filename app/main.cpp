@@ -1,6 +1,6 @@
 // squadrun's command line. Global options come before the subcommand:
 //   squadrun [--data-dir DIR] [--seed N] [--level-dir DIR] [--window WxH] [--fullscreen] [subcommand ...]
-// Without a subcommand the demo opens in a window.
+// Without a subcommand the game opens in a window.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
-  shotCmd->add_option("--scene", shot.scene, "What to show: home, run (mid-run), skin (the new-skin offer), pass (the pass screen) or demo")
-      ->check(CLI::IsMember({"home", "run", "skin", "pass", "demo"}));
+  shotCmd->add_option("--scene", shot.scene, "What to show: home, shop (home with cash to spend and power at its cap), "
+                     "settings (the settings panel), run (mid-run), skin (the new-skin offer), pass (the pass "
+                     "screen) or coins (the reward coins in flight)")
+      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
   shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
   shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")

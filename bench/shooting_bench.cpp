@@ -19,7 +19,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "content/sound_recipes.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/box_collider.h"
 #include "engine/storage/key_value_store.h"
@@ -76,8 +76,8 @@ void BM_SteadyFiring(benchmark::State& state) {
     auto& soundObject = rt.CreateGameObject("Sound_Manager");
     auto& sound = soundObject.AddComponent<game::Sound_Manager>();
     sound.effectSource = &rt.CreateGameObject("Effects", &soundObject.transform()).AddComponent<sr::AudioSource>();
-    sound.Shoot_Sound = sr::ClipSynth::Make("Shoot_Sound");
-    sound.Hit_Effect_Sound = sr::ClipSynth::Make("Hit_Effect_Sound");
+    sound.Shoot_Sound = content::SoundRecipes::Make("Shoot_Sound");
+    sound.Hit_Effect_Sound = content::SoundRecipes::Make("Hit_Effect_Sound");
 
     auto& particles = content::BuildParticleManager(rt);
 

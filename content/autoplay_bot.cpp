@@ -2,10 +2,11 @@
 // button that moves the game on. While running it keeps one finger on the lower half of the screen
 // and drags towards the lane it wants the squad in: each frame it scores a row of lanes across the
 // road by what lies ahead in them (spikes, enemies and blocks it can or cannot shoot down in time,
-// towers, pickups) and steers to the best one.
+// gates, towers, pickups) and steers to the best one.
 #include "content/autoplay_bot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/combat/bullet.h"
 #include "game/combat/bullet_pooler.h"
 #include "game/combat/pet.h"
@@ -26,6 +28,7 @@
 #include "game/core/pp.h"
 #include "game/core/reference_manager.h"
 #include "game/level/break_logic.h"
+#include "game/level/gate_colored.h"
 #include "game/level/level_tower_money.h"
 #include "game/level/level_insect.h"
 #include "game/level/spikes.h"
@@ -55,6 +58,12 @@ class AutoplayWatch : public sr::RuntimeSystem {
   std::vector<Enemy> enemies;
   std::vector<sr::Ref<game::BreakLogic>> blocks;
   std::vector<float> blockStart;  // each block's health when the run started
+  struct Gate {
+    sr::Ref<game::Gate_Colored> gate;
+    bool counted = false;
+  };
+  std::vector<Gate> gates;
+  int gatesTaken = 0;
   std::vector<sr::Ref<game::Level_Tower_Money>> towers;
   std::vector<float> towerStart;
   std::vector<sr::Ref<sr::Collider>> pickups;
@@ -75,6 +84,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     for (game::Level_Insect* e : rt.FindObjectsOfType<game::Level_Insect>()) enemies.push_back({e, false});
     blocks.clear();
     for (game::BreakLogic* b : rt.FindObjectsOfType<game::BreakLogic>()) blocks.emplace_back(b);
+    gates.clear();
+    for (game::Gate_Colored* g : rt.FindObjectsOfType<game::Gate_Colored>()) gates.push_back({g, false});
     towers.clear();
     for (game::Level_Tower_Money* t : rt.FindObjectsOfType<game::Level_Tower_Money>()) towers.emplace_back(t);
     pickups.clear();
@@ -90,6 +101,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     kills = 0;
     lowest = std::numeric_limits<float>::quiet_NaN();
     for (Enemy& e : enemies) e.counted = false;
+    gatesTaken = 0;
+    for (Gate& g : gates) g.counted = g.gate && g.gate->Passed();
     blockStart.clear();
     for (const auto& b : blocks) blockStart.push_back(b ? b->Health : 0.0f);
     towerStart.clear();
@@ -118,6 +131,11 @@ class AutoplayWatch : public sr::RuntimeSystem {
         ++kills;
       }
     }
+    for (Gate& g : gates)
+      if (!g.counted && g.gate && g.gate->Passed()) {
+        g.counted = true;
+        ++gatesTaken;
+      }
     for (std::size_t i = 0; i < blocks.size() && i < blockStart.size(); ++i)
       if (const game::BreakLogic* b = blocks[i].Get(); b && b->Health < blockStart[i]) Lower(b->Health);
     for (std::size_t i = 0; i < towers.size() && i < towerStart.size(); ++i)
@@ -155,6 +173,9 @@ void AutoplayBot::FinishResult(int cash) {
   if (!resultOpen_) return;
   pending_.cash = cash;
   pending_.cashEarned = cash - cashAtStart_;
+  pending_.powerLevel = game::PP::CurrentPowerLevel();
+  pending_.fireRateLevel = game::PP::CurrentFirerateLevel();
+  pending_.rangeLevel = game::PP::CurrentRangeLevel();
   results_.push_back(pending_);
   resultOpen_ = false;
 }
@@ -165,6 +186,7 @@ void AutoplayBot::EndRun(const std::string& outcome) {
   pending_.outcome = outcome;
   pending_.gameSeconds = rt_.time().time - runStartedAt_;
   pending_.kills = watch_->kills;
+  pending_.gatesTaken = watch_->gatesTaken;
   pending_.lowestHealth = watch_->lowest;
   pending_.shotsFired = watch_->ShotsFired() - watch_->shotsAtStart;
   int size = 0;
@@ -209,6 +231,8 @@ void AutoplayBot::Tick() {
     careless_ = random_.Range(0, 4) == 0;
     pending_ = LevelResult{};
     pending_.level = game::PP::CurrentLevelNumber() + 1;
+    pending_.boughtBefore = std::move(bought_);
+    bought_.clear();
     if (auto* refs = game::Reference_Manager::instance; refs && refs->Level_Manager)
       if (sr::GameObject* level = refs->Level_Manager->currentLevel()) pending_.levelTemplate = level->prefabName();
     watch_->BeginRun();
@@ -230,12 +254,39 @@ void AutoplayBot::Tick() {
   }
   // Screens, in the order a player meets them. Claim or decline the reward at random.
   if (TryClick(ui_names::Continue)) return;
+  if (state == game::GameState::Home && buyUpgrades && TryBuyUpgrade()) return;
   if (TryClick(ui_names::Play)) return;
   if (TryClick(ui_names::TakeSkin)) return;
   if (TryClick(ui_names::Retry)) return;
   const bool claim = random_.Range(0, 2) == 0;
   if (TryClick(claim ? ui_names::Claim : ui_names::NoThanks)) return;
   TryClick(claim ? ui_names::NoThanks : ui_names::Claim);
+}
+
+bool AutoplayBot::TryBuyUpgrade() {
+  // A card can be bought while it shows neither its ad overlay (cash short) nor its MAX cover; the
+  // cheapest of those goes first, power before fire rate before range at equal prices.
+  int best = -1;
+  int bestPrice = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!rt_.Find(ui_names::UpgradeButtons[i]) || rt_.Find(ui_names::UpgradeAdButtons[i]) ||
+        rt_.Find(ui_names::UpgradeCovers[i]))
+      continue;
+    const sr::GameObject* label = rt_.Find(ui_names::UpgradePriceTexts[i]);
+    const auto* text = label ? label->GetComponent<sr::Text>() : nullptr;
+    if (!text) continue;
+    int price = 0;
+    const auto [end, ec] = std::from_chars(text->text.data(), text->text.data() + text->text.size(), price);
+    if (ec != std::errc() || end != text->text.data() + text->text.size()) continue;
+    if (best < 0 || price < bestPrice) {
+      best = i;
+      bestPrice = price;
+    }
+  }
+  if (best < 0 || !TryClick(ui_names::UpgradeButtons[best])) return false;
+  static constexpr const char* kUpgrades[3] = {"power", "fire_rate", "range"};
+  bought_ += (bought_.empty() ? "" : " ") + std::string(kUpgrades[best]);
+  return true;
 }
 
 float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
@@ -253,6 +304,19 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
     reach = std::min(s->Shoot_Range, game::Shooting_Mechanic::RangeCap) * 10.0f;  // range/5 s at 50 u/s
   }
   if (const game::Character_Controller* cc = w.squad.Get()) speed = std::max(cc->CharacterSpeed, 0.5f);
+  // What a gate would add, relative to the value it changes now.
+  auto GateGain = [&](const game::Gate_Colored& gate) {
+    const game::Shooting_Mechanic* s = w.shooter.Get();
+    float base = 1.0f;
+    if (s) {
+      switch (gate.Gate_Powerup_Type) {
+        case game::Gate_Powerup_Type::Power: base = s->Shoot_Power; break;
+        case game::Gate_Powerup_Type::Range: base = s->Shoot_Range; break;
+        case game::Gate_Powerup_Type::FireRate: base = s->Shoot_FireRate; break;
+      }
+    }
+    return gate.Effect() / std::max(base, 0.1f);
+  };
   // Can the squad shoot down `health` before it reaches something `dz` ahead?
   auto killable = [&](float health, float dz) { return health <= dps * std::min(dz, reach) / speed; };
 
@@ -282,6 +346,18 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
       const float dz = squad.z - p.z;
       if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.0f) continue;
       score += killable(b->Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f;
+    }
+    // A gate changes a firing value by its count: weigh the change against the value it changes, so
+    // of a pair the one that helps most wins and a red one is avoided.
+    for (const auto& g : w.gates) {
+      const game::Gate_Colored* gate = g.gate.Get();
+      if (!gate || !gate->IsOpen()) continue;
+      const sr::Collider* c = gate->GetComponent<sr::Collider>();
+      if (!c) continue;
+      const sr::Aabb b = c->bounds();
+      const float dz = squad.z - b.max.z;
+      if (dz < -0.5f || dz > kLookAhead || x < b.min.x + 0.4f || x > b.max.x - 0.4f) continue;
+      score += 30.0f * std::clamp(GateGain(*gate), -1.0f, 1.0f);
     }
     // A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
     for (const auto& ref : w.towers) {
@@ -331,17 +407,20 @@ void AutoplayBot::Steer() {
 }
 
 std::string AutoplayBot::CsvHeader() {
-  return "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health";
+  return "level,template,outcome,game_seconds,cash_earned,kills,gates_taken,squad_size,shots_fired,lowest_health,"
+         "bought_before,cash,power_level,firerate_level,range_level";
 }
 
 std::string AutoplayBot::CsvRow(const LevelResult& r) {
   char lowest[32] = "";
   if (!std::isnan(r.lowestHealth)) std::snprintf(lowest, sizeof lowest, "%.1f", static_cast<double>(r.lowestHealth));
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%d,%s,%s,%.2f,%d,%d,%d,%d,%d,%s", r.level, r.levelTemplate.c_str(), r.outcome.c_str(),
+  std::snprintf(buf, sizeof buf, "%d,%s,%s,%.2f,%d,%d,%d,%d,%d,%s,", r.level, r.levelTemplate.c_str(), r.outcome.c_str(),
                 static_cast<double>(r.gameSeconds), r.cashEarned, r.kills, r.gatesTaken, r.squadSize, r.shotsFired,
                 lowest);
-  return buf;
+  char shop[96];
+  std::snprintf(shop, sizeof shop, ",%d,%d,%d,%d", r.cash, r.powerLevel, r.fireRateLevel, r.rangeLevel);
+  return buf + r.boughtBefore + shop;
 }
 
 }  // namespace content

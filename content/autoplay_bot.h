@@ -1,8 +1,9 @@
-// AutoplayBot: plays the game through the real input path, as a good player would: it presses
-// Play, steers with a finger drag into what it can shoot down (enemies, blocks) and onto pickups,
-// away from spikes and from what it cannot outshoot, takes the new skin, claims or declines the
-// reward, retries after a fail, and writes down how each attempt went. One attempt in four it is
-// careless and steers nowhere in particular, so fails and Retry are played too.
+// AutoplayBot: plays the game through the real input path, as a good player would: at home it buys
+// the cheapest upgrade it can afford until it can afford none, presses Play, steers with a finger
+// drag into what it can shoot down (enemies, blocks) and onto pickups, away from spikes and from what
+// it cannot outshoot, takes the new skin, claims or declines the reward, retries after a fail, and
+// writes down how each attempt went. One attempt in four it is careless and steers nowhere in
+// particular, so fails and Retry are played too.
 // Guarantees: every action is a touch fed through the input script (the same path as a finger);
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
 // What it watches is looked up once per level load and kept as checked references; a frame only
@@ -33,6 +34,12 @@ struct LevelResult {
   int shotsFired = 0;        // bullets the squad fired
   // The lowest health anything the squad hit (enemy, block) was brought to; NaN when it hit nothing.
   float lowestHealth = 0.0f;
+  // The shop: what the bot bought at the home screen before this attempt ("power fire_rate ..."),
+  // and the stored upgrade levels once the next attempt has loaded, with `cash`.
+  std::string boughtBefore;
+  int powerLevel = 0;
+  int fireRateLevel = 0;
+  int rangeLevel = 0;
 };
 
 class AutoplayWatch;
@@ -40,6 +47,9 @@ class AutoplayWatch;
 class AutoplayBot {
  public:
   AutoplayBot(sr::Runtime& runtime, std::uint64_t seed);
+
+  // Off: the bot never touches the shop.
+  bool buyUpgrades = true;
 
   // Looks at the scene and queues the next touches; call once before every Step.
   void Tick();
@@ -58,6 +68,8 @@ class AutoplayBot {
 
  private:
   bool TryClick(const char* buttonName);
+  bool TryBuyUpgrade();
+  std::string bought_;  // purchases since the last run began
   void Steer();
   float SteerTarget(const glm::vec3& squad) const;
   void EndRun(const std::string& outcome);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "content/level_objects/enemies.h"
 #include "content/level_objects/gates.h"
 #include "engine/core/log.h"
 #include "engine/path/path.h"
@@ -117,6 +118,7 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& 
     if (!builder.CheckObject(level.objects[i], &why)) out.push_back(fmt::format("object {} {}", i, why));
   }
   for (std::string& line : CheckGateObjectsInLevel(level)) out.push_back(std::move(line));
+  for (std::string& line : CheckEnemyObjectsInLevel(level)) out.push_back(std::move(line));
   return out;
 }
 

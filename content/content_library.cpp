@@ -1,6 +1,6 @@
 #include "content/content_library.h"
 
-#include "engine/audio/clip_synth.h"
+#include "content/sound_recipes.h"
 
 namespace content {
 
@@ -17,7 +17,7 @@ void ContentLibrary::PlayOnly(const LevelFile& level) {
 ContentLibrary ContentLibrary::Load(std::string assetDir) {
   ContentLibrary lib;
   lib.assetDir = std::move(assetDir);
-  lib.clips = sr::ClipSynth::MakeAll();
+  lib.clips = SoundRecipes::MakeAll();
   lib.upgrades = game::Upgrade_Data::Load(lib.assetDir + "/data/upgrades.json");
   lib.bulletColors = game::ColorDataSheet::Load(lib.assetDir + "/data/bullet_colors.json");
   lib.levels = LoadLevels(lib.assetDir + "/levels");

@@ -16,9 +16,17 @@
 //   "block"        a breakable block; its health comes from "wallData" (blocks in file order, three
 //                  per group); params "color": "wood" (default), "stone" or "gold"
 //   "enemy"        an enemy insect; params "kind" 0..3 (or 0..2 with "bonus": true), "health" 0.1 to
-//                  100000 (default the kind's), "level" 0..1 (the squad insect it becomes when captured)
+//                  100000 (default the kind's), "level" 0..1 (the squad insect it becomes when captured),
+//                  "human" true/false (a human figure on its back; bonus kinds carry one by default)
 //   "spawn_point"  where the level places a random enemy insect of the kinds the player's skin allows
 //   "pet_pickup"   the pet: the squad reaching it gains a pet that fires with it; no params
+// Object types of the gate family (content/level_objects/gates.h has every param and its bounds):
+//   "gate"         one power-up gate: "kind" power, range or fireRate, "count", "multiplier", "width"
+//   "gate_pair"    two gates that close together: "left" and "right" (gate params), "width", "gap"
+//   "wood_wall"    a wooden wall from the fifth level on: "health", or "wallGroup" (an entry of
+//                  "wallData"), "width", "planks"
+//   "merge_gate", "final_stage", "bonus_marker" ("value" 1..100: the reward multiplier it sets),
+//   "road_strip"   (a strip of road that streams by) and "spinner" (a decoration that turns)
 // Object types of the tower family (content/level_objects/towers.h):
 //   "money_tower"  a money tower; its health comes from the level number; params "reward": the cash
 //                  on top, 0..100000 (default 25)

@@ -54,8 +54,9 @@ void BuildMergeGate(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const 
   AddPart(go, "Veil", sr::MeshKind::Quad, {{0.0f, kMergeGateHeight * 0.45f, 0.0f}, {width, kMergeGateHeight * 0.9f, 1.0f},
                                            kFacingSquad},
           {Rgb(0xA58BFF, 0.35f), {}, glm::vec2(1.0f), false, true});
+  // Small enough that the squad stays in sight while it runs under the arch.
   sr::GameObject& label = objects::WorldCanvas(rt, go.transform(), "Label", {0.0f, kMergeGateHeight + 0.1f, 0.4f},
-                                               {600.0f, 120.0f}, std::min(width, 6.0f));
+                                               {600.0f, 120.0f}, std::min(width * 0.4f, 3.6f));
   objects::BandLabel(rt, label, "Text", 0.0f, 1.0f, 96.0f, Rgb(0xFFFFFF), 10.0f).text = "MERGE";
 }
 
@@ -122,7 +123,7 @@ void BuildBonusMarker(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, cons
   AddPart(go, "Band", sr::MeshKind::Box, {{0.0f, 0.03f, 0.0f}, {width, 0.06f, 2.2f}}, {color, {}, glm::vec2(1.0f), false});
   AddPart(go, "Edge", sr::MeshKind::Box, {{0.0f, 0.04f, 1.15f}, {width, 0.08f, 0.12f}}, Look(Rgb(0xFFFFFF)));
   sr::GameObject& label =
-      objects::WorldCanvas(rt, go.transform(), "Label", {0.0f, 1.1f, 0.0f}, {300.0f, 160.0f}, 2.4f);
+      objects::WorldCanvas(rt, go.transform(), "Label", {0.0f, 0.8f, 0.0f}, {300.0f, 160.0f}, 2.4f);
   objects::BandLabel(rt, label, "Value", 0.0f, 1.0f, 140.0f, color, 14.0f).text = fmt::format("x{}", value);
 }
 
@@ -144,7 +145,8 @@ bool CheckBonusMarkerParams(const json& params, std::string* error) {
 game::BonusChooser& AddBonusChooser(sr::Runtime& rt, sr::GameObject& squad) {
   auto& chooser = squad.AddComponent<game::BonusChooser>();
   chooser.Bonus = 1;
-  sr::GameObject& label = objects::WorldCanvas(rt, squad.transform(), "Reward_Label", {0.0f, 2.4f, 0.0f},
+  // High above the squad, clear of the markers' own numbers as it runs through them.
+  sr::GameObject& label = objects::WorldCanvas(rt, squad.transform(), "Reward_Label", {0.0f, 3.2f, 0.0f},
                                                {400.0f, 150.0f}, 2.2f);
   sr::Text& text = objects::BandLabel(rt, label, "Reward_Text", 0.0f, 1.0f, 120.0f, Rgb(0xFFD23F), 14.0f);
   text.text = "";  // nothing until the first marker

@@ -169,8 +169,9 @@ void AddPowerGateObjectTypes(LevelBuilder& builder) {
                           at.AddComponent<game::Gate>();
                           const float width = o.params.value("width", kDefaultGateWidth);
                           const float offset = (width + o.params.value("gap", kDefaultGap)) * 0.5f;
-                          BuildOneGate(rt, at.transform(), -offset, width, ReadGate(o.params["left"]));
-                          BuildOneGate(rt, at.transform(), offset, width, ReadGate(o.params["right"]));
+                          // The camera looks along -Z, so the player's left is +X.
+                          BuildOneGate(rt, at.transform(), offset, width, ReadGate(o.params["left"]));
+                          BuildOneGate(rt, at.transform(), -offset, width, ReadGate(o.params["right"]));
                         });
 }
 

@@ -8,7 +8,8 @@
 //                 "multiplier": 0..100, "width": 1..10}; kind and count are required, multiplier 1,
 //                 width 3.6 by default.
 //   "gate_pair"   two gates side by side that close together: {"left": {gate params}, "right":
-//                 {gate params}, "width": 1..10 (each gate), "gap": 0..4}; position = between them.
+//                 {gate params}, "width": 1..10 (each gate), "gap": 0..4}; position = between them;
+//                 left and right as the player sees them (left is +X, the camera looks along -Z).
 //   "wood_wall"   a wooden wall (present from the fifth level on, on a coin toss): {"health":
 //                 0.1..100000 | "wallGroup": 0..99 (the health of that entry of the level's
 //                 "wallData"), "width": 1..10, "planks": 1..12}; health 4 by default.

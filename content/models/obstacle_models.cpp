@@ -34,7 +34,8 @@ sr::GameObject& BuildPlankWall(sr::Runtime& runtime, sr::Transform* parent, Plan
   const float plankH = (size.height - gap * static_cast<float>(planks - 1)) / static_cast<float>(planks);
   const float depth = 0.28f;
   // A plank texture tile is about one unit of wood along the board.
-  PartLook wood{Rgb(0xE0A060), "wood", {size.width / 1.2f, 1.0f}};
+  // A warm glow keeps the boards light even on the side away from the sun.
+  PartLook wood{Rgb(0xF2B26A), "wood", {size.width / 1.2f, 1.0f}, true, false, Rgb(0x3A2410)};
   for (int i = 0; i < planks; ++i) {
     const float y = plankH * 0.5f + static_cast<float>(i) * (plankH + gap);
     // Alternate boards sit a hair forward and back, so the wall reads as boards, not as a slab.

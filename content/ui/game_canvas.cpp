@@ -167,6 +167,14 @@ void BuildCashDisplay(sr::Runtime& rt, sr::GameObject& canvas, game::Cash_Manage
   auto& iconImage = Shape(rt, display, names::CashIcon, sr::ImageShape::Circle, Shade(Gold, 0.8f), {0.0f, 0.5f},
                           {55, 0}, {96, 96});
   icon = iconImage.gameObject().GetComponent<sr::RectTransform>();
+  // The coin in the wallet pops as each reward coin lands in it.
+  auto& pop = iconImage.gameObject().AddComponent<sr::TweenAnimation>();
+  pop.id = std::string(game::ImageMover::LandedTween);
+  pop.preset = sr::TweenPreset::Punch;
+  pop.value = glm::vec3(0.25f, 0.25f, 0.0f);
+  pop.duration = 0.12f;
+  pop.autoplay = false;
+  pop.realClock = true;
   Shape(rt, iconImage.gameObject(), "Face", sr::ImageShape::Circle, Gold, kCentre, {0, 4}, {80, 80});
   Label(rt, iconImage.gameObject(), "Sign", "$", 60, Shade(Gold, 0.55f), kCentre, {0, 4}, {80, 80});
   auto& text = Label(rt, display, names::CashText, "", 68, White, {1.0f, 0.5f}, {-130, 0}, {230, 100}, 6);
@@ -178,14 +186,19 @@ game::ImageMover& BuildRewardFlight(sr::Runtime& rt, sr::GameObject& canvas, sr:
   auto& flight = Panel(rt, canvas, names::RewardImages);
   auto& mover = flight.AddComponent<game::ImageMover>();
   mover.targetTransform = &target;
-  mover.moveSpeed = 2400.0f;
+  // About 0.8 s from the card to the wallet, inside the second before the next scene takes over;
+  // the coins go one after another along a curve.
+  mover.moveSpeed = 1050.0f;
+  mover.stagger = 0.06f;
+  mover.arcHeight = -170.0f;  // bowing right, clear of the title
   // A loose handful of coins over the reward card.
   constexpr std::array<glm::vec2, 8> kSpots = {{{-150, 60}, {-60, 120}, {40, 80}, {140, 130},
                                                 {-120, -40}, {0, 0}, {110, -30}, {60, -110}}};
   for (std::size_t i = 0; i < kSpots.size(); ++i) {
-    auto& coin = Shape(rt, flight, "Reward_Coin", sr::ImageShape::Circle, Shade(Gold, 0.8f), {0.5f, 0.53f},
-                       kSpots[i], {84, 84});
-    Shape(rt, coin.gameObject(), "Face", sr::ImageShape::Circle, Gold, kCentre, {0, 3}, {70, 70});
+    auto& coin = Shape(rt, flight, "Reward_Coin", sr::ImageShape::Circle, Shade(Gold, 0.75f), {0.5f, 0.53f},
+                       kSpots[i], {96, 96});
+    Shape(rt, coin.gameObject(), "Face", sr::ImageShape::Circle, Gold, kCentre, {0, 4}, {80, 80});
+    Label(rt, coin.gameObject(), "Sign", "$", 56, Shade(Gold, 0.55f), kCentre, {0, 4}, {80, 80});
     mover.imagesToMove.push_back(coin.gameObject().GetComponent<sr::RectTransform>());
   }
   flight.SetActive(false);
@@ -239,6 +252,7 @@ GameCanvas BuildGameCanvas(sr::Runtime& rt, const GameCanvasOptions& options) {
   ui.Panel_ActivationDelay = options.panelActivationDelay;
   auto& cash = canvasObject.AddComponent<game::Cash_Manager>();
   cash.Cash_Prefab = options.cashPrefab;
+  cash.countSeconds = 0.35f;  // the wallet counts to a new amount rather than jumping
   cash.Cash_ParticleSystem = options.cashParticleSystem;
 
   auto& home = BuildHome(rt, canvasObject, ui);

@@ -26,7 +26,7 @@ struct Switch {
 
 // A switch whose button is the named object.
 Switch BuildSwitch(sr::Runtime& rt, sr::GameObject& row, const char* name) {
-  auto& rect = Place(rt, row, name, {1.0f, 0.5f}, {-150, 0}, kSwitchSize);
+  auto& rect = Place(rt, row, name, {1.0f, 0.5f}, {-140, 0}, kSwitchSize);
   auto& go = rect.gameObject();
   auto& hit = go.AddComponent<sr::Image>();  // the touch area, invisible
   hit.color = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -76,7 +76,7 @@ game::Settings_Panel& BuildSettingsScreen(sr::Runtime& rt, sr::GameObject& canva
 
   auto& panel = Panel(rt, holder, names::PanelSettings);
   Dimmer(rt, panel, {0.02f, 0.04f, 0.14f, 0.6f});
-  constexpr glm::vec2 kCard{860.0f, 900.0f};
+  constexpr glm::vec2 kCard{800.0f, 820.0f};  // fits 864 units, the narrowest canvas
   Shape(rt, panel, "Card_Base", sr::ImageShape::RoundedRectangle, Shade(Blue, 0.55f), kCentre, {0, -16}, kCard, 70);
   auto& card = Shape(rt, panel, "Card", sr::ImageShape::RoundedRectangle, {0.97f, 0.98f, 1.0f, 1.0f}, kCentre, {0, 0},
                      kCard, 70).gameObject();
@@ -85,14 +85,14 @@ game::Settings_Panel& BuildSettingsScreen(sr::Runtime& rt, sr::GameObject& canva
   Label(rt, header, "Title", "SETTINGS", 90, White, kCentre, {0, 0}, {kCard.x, 140}, 8, Shade(Blue, 0.4f));
 
   for (int i = 0; i < 3; ++i) {
-    auto& row = Place(rt, card, "Row", {0.5f, 1.0f}, {0, -290.0f - 190.0f * static_cast<float>(i)}, {kCard.x - 80, 150})
+    auto& row = Place(rt, card, "Row", {0.5f, 1.0f}, {0, -290.0f - 190.0f * static_cast<float>(i)}, {kCard.x - 70, 150})
                     .gameObject();
     auto& rowBack = row.AddComponent<sr::Image>();
     rowBack.shape = sr::ImageShape::RoundedRectangle;
     rowBack.cornerRadius = 40;
     rowBack.color = {0.88f, 0.91f, 0.98f, 1.0f};
     rowBack.raycastTarget = false;
-    auto& label = Label(rt, row, "Label", kRowLabels[static_cast<std::size_t>(i)], 64, Ink, {0.0f, 0.5f}, {250, 0},
+    auto& label = Label(rt, row, "Label", kRowLabels[static_cast<std::size_t>(i)], 64, Ink, {0.0f, 0.5f}, {240, 0},
                         {420, 100});
     label.alignment = sr::TextAlignment::MiddleLeft;
     const Switch sw = BuildSwitch(rt, row, names::SettingSwitches[i]);
@@ -105,7 +105,7 @@ game::Settings_Panel& BuildSettingsScreen(sr::Runtime& rt, sr::GameObject& canva
     });
   }
 
-  sr::Button& close = ChunkyButton(rt, card, names::SettingsClose, "X", Red, {1.0f, 1.0f}, {-20, 20}, {130, 130}, 80);
+  sr::Button& close = ChunkyButton(rt, header, names::SettingsClose, "X", Red, {1.0f, 0.5f}, {-70, 0}, {110, 110}, 70);
   sr::GameObject* p = &panel;
   close.onClick.Add(panel, [p] { p->SetActive(false); });
   panel.SetActive(false);

@@ -18,10 +18,11 @@ using namespace ui_kit;
 namespace names = ui_names;
 
 constexpr glm::vec2 kCentre{0.5f, 0.5f};
-constexpr glm::vec2 kCardSize{320.0f, 370.0f};
+// Three cards fit the narrowest phone the canvas meets (864 units across at 9:20).
+constexpr glm::vec2 kCardSize{264.0f, 360.0f};
 constexpr float kCardRadius = 44.0f;
-constexpr float kCardGap = 24.0f;
-constexpr float kCardsY = 225.0f;  // centre of the row, from the bottom edge
+constexpr float kCardGap = 20.0f;
+constexpr float kCardsY = 220.0f;  // centre of the row, from the bottom edge
 
 struct CardLook {
   const char* title;
@@ -77,9 +78,9 @@ void BuildCard(sr::Runtime& rt, sr::GameObject& shop, int i, game::Upgrade_Butto
   sr::GameObject& card = button.gameObject();
   sr::GameObject& face = button.targetGraphic.Get()->gameObject();
 
-  Label(rt, face, "Title", look.title, 44, White, {0.5f, 1.0f}, {0, -42}, {kCardSize.x, 60}, 5, Shade(look.color, 0.4f));
-  auto& badge = Shape(rt, face, "Icon", sr::ImageShape::Circle, {1.0f, 1.0f, 1.0f, 0.92f}, kCentre, {0, 42},
-                      {140, 140}).gameObject();
+  Label(rt, face, "Title", look.title, 40, White, {0.5f, 1.0f}, {0, -42}, {kCardSize.x, 60}, 5, Shade(look.color, 0.4f));
+  auto& badge = Shape(rt, face, "Icon", sr::ImageShape::Circle, {1.0f, 1.0f, 1.0f, 0.92f}, kCentre, {0, 40},
+                      {136, 136}).gameObject();
   if (i == 0) BulletIcon(rt, badge, look.color);
   if (i == 1) StopwatchIcon(rt, badge, look.color);
   if (i == 2) TargetIcon(rt, badge, look.color);
@@ -87,10 +88,10 @@ void BuildCard(sr::Runtime& rt, sr::GameObject& shop, int i, game::Upgrade_Butto
                              5, Shade(look.color, 0.4f));
   // The price pill: a coin and the amount.
   auto& pill = Shape(rt, face, "Price_Pill", sr::ImageShape::RoundedRectangle, {0.05f, 0.08f, 0.25f, 0.45f},
-                     {0.5f, 0.0f}, {0, 52}, {270, 80}, 40).gameObject();
-  Shape(rt, pill, "Coin", sr::ImageShape::Circle, Shade(Gold, 0.8f), {0.0f, 0.5f}, {44, 0}, {64, 64});
-  Shape(rt, pill, "Coin_Face", sr::ImageShape::Circle, Gold, {0.0f, 0.5f}, {44, 3}, {52, 52});
-  auto& price = Label(rt, pill, names::UpgradePriceTexts[i], "", 56, White, {1.0f, 0.5f}, {-100, 0}, {170, 80}, 5);
+                     {0.5f, 0.0f}, {0, 50}, {228, 78}, 39).gameObject();
+  Shape(rt, pill, "Coin", sr::ImageShape::Circle, Shade(Gold, 0.8f), {0.0f, 0.5f}, {40, 0}, {60, 60});
+  Shape(rt, pill, "Coin_Face", sr::ImageShape::Circle, Gold, {0.0f, 0.5f}, {40, 3}, {48, 48});
+  auto& price = Label(rt, pill, names::UpgradePriceTexts[i], "", 52, White, {1.0f, 0.5f}, {-82, 0}, {150, 78}, 5);
   price.alignment = sr::TextAlignment::MiddleRight;
   things.Text_Price = &price;
 
@@ -100,14 +101,14 @@ void BuildCard(sr::Runtime& rt, sr::GameObject& shop, int i, game::Upgrade_Butto
   adButton.pressedScale = 0.95f;
   adButton.normalColor = White;
   auto& adBadge = Shape(rt, ad, "Ad_Badge", sr::ImageShape::RoundedRectangle, {0.55f, 0.3f, 0.95f, 1.0f},
-                        {1.0f, 1.0f}, {-36, 4}, {120, 64}, 32).gameObject();
-  Label(rt, adBadge, "Label", "AD", 44, White, kCentre, {0, 0}, {120, 64}, 4, {0.3f, 0.1f, 0.5f, 1.0f});
+                        {1.0f, 1.0f}, {-40, 4}, {104, 60}, 30).gameObject();
+  Label(rt, adBadge, "Label", "AD", 42, White, kCentre, {0, 0}, {104, 60}, 4, {0.3f, 0.1f, 0.5f, 1.0f});
   ad.SetActive(false);
   things.Button_Ad = &ad;
 
   // At the cap: a dark cover with MAX over everything, taking every touch.
   auto& max = Cover(rt, card, names::UpgradeCovers[i], {0.1f, 0.1f, 0.16f, 0.78f}, true);
-  Label(rt, max, "Label", "MAX", 96, Gold, kCentre, {0, 10}, {kCardSize.x, 120}, 8);
+  Label(rt, max, "Label", "MAX", 90, Gold, kCentre, {0, 10}, {kCardSize.x, 120}, 8);
   max.SetActive(false);
   things.Button_Disabled = &max;
 

@@ -1,15 +1,12 @@
-// ClipSynth: every sound of the game made in code at start-up from a short recipe (no sound files).
-// A recipe is a list of tones (an oscillator with a pitch glide, an envelope, an optional filter);
+// ClipSynth: sounds made in code from a short recipe (no sound files); the game's own recipes are
+// content (content/sound_recipes.h). A recipe is a list of tones (an oscillator with a pitch glide, an envelope, an optional filter);
 // each tone starts and ends at silence, so no clip clicks. Rendering is deterministic: the same
 // recipe gives the same samples on every run. A looping recipe wraps its tails around to the start,
 // so the loop point is seamless.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -48,14 +45,14 @@ struct ClipRecipe {
 class ClipSynth {
  public:
   static constexpr int kSampleRate = 22050;
-  static constexpr std::string_view kMusic = "Music";
 
-  // The game's clip names: the fifteen effects, then the music loop.
-  static std::span<const std::string_view> Names();
-  static ClipRecipe Recipe(std::string_view name);  // empty tone list for an unknown name
   static AudioClipPtr Render(const ClipRecipe& recipe, int sampleRate = kSampleRate);
-  static AudioClipPtr Make(std::string_view name);  // null for an unknown name
-  static std::map<std::string, AudioClipPtr, std::less<>> MakeAll();
+
+  // Building blocks for recipes.
+  static float Midi(float note);  // Hz of a MIDI note number (69 = A 440)
+  static SynthTone Tone(float start, float duration, float freq, SynthWave wave, float gain);
+  // A struck bell or glockenspiel: FM sine, bright at the strike and mellow in the tail.
+  static SynthTone Bell(float start, float duration, float note, float gain, float decay = 0.2f);
 };
 
 }  // namespace sr

@@ -1,30 +1,22 @@
-// Registry slots: a free list of indices; each release bumps the slot's generation.
+// Registry: the scene's objects in a slot pool; a released slot may be reused at once, since its
+// generation has moved on.
 #include "engine/core/object.h"
 
 namespace sr {
 
 void Registry::Register(Object& object) {
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back({});
-  }
-  slots_[index].object = &object;
+  const auto handle = slots_.Acquire();
+  slots_.At(handle.index) = &object;
   object.registry_ = this;
-  object.index_ = index;
-  object.generation_ = slots_[index].generation;
+  object.index_ = handle.index;
+  object.generation_ = handle.generation;
 }
 
 void Registry::Unregister(Object& object) {
-  if (object.registry_ != this || object.index_ >= slots_.size()) return;
-  Slot& slot = slots_[object.index_];
-  if (slot.object != &object) return;
-  slot.object = nullptr;
-  ++slot.generation;
-  free_.push_back(object.index_);
+  if (object.registry_ != this || !slots_.IsAlive(object.index_, object.generation_)) return;
+  if (slots_.At(object.index_) != &object) return;
+  slots_.At(object.index_) = nullptr;
+  slots_.Release(object.index_);
   object.registry_ = nullptr;
 }
 

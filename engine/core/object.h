@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstddef>
+
+#include "engine/core/slot_pool.h"
 
 namespace sr {
 
@@ -34,21 +36,15 @@ class Registry {
  public:
   void Register(Object& object);
   void Unregister(Object& object);
-  bool IsAlive(std::uint32_t index, std::uint32_t generation) const {
-    return index < slots_.size() && slots_[index].generation == generation && slots_[index].object;
-  }
+  bool IsAlive(std::uint32_t index, std::uint32_t generation) const { return slots_.IsAlive(index, generation); }
   Object* Resolve(std::uint32_t index, std::uint32_t generation) const {
-    return IsAlive(index, generation) ? slots_[index].object : nullptr;
+    Object* const* o = slots_.Get(index, generation);
+    return o ? *o : nullptr;
   }
-  std::size_t LiveCount() const { return slots_.size() - free_.size(); }
+  std::size_t LiveCount() const { return slots_.LiveCount(); }
 
  private:
-  struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-  };
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
+  SlotPool<Object*> slots_;
 };
 
 // A generation-checked handle. Reads as null once its target is destroyed.
@@ -95,6 +91,7 @@ class OwnerLink {
   explicit OwnerLink(const Object* owner) : owned_(owner != nullptr), owner_(owner) {}
   bool Alive() const { return !owned_ || owner_; }
   bool OwnedBy(const Object* object) const { return owned_ && object && owner_.Get() == object; }
+  const Object* Get() const { return owner_.Get(); }  // the live owner, or null
 
  private:
   bool owned_ = false;

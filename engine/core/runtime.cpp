@@ -347,6 +347,33 @@ GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) 
   return Instantiate(original.prefabName_, parent);
 }
 
+namespace {
+void LogMissingTemplate(std::string_view prefab, std::string_view who, std::string_view consequence) {
+  if (consequence.empty())
+    Log::Error("{}: template {} is not registered", who, prefab);
+  else
+    Log::Error("{}: template {} is not registered; {}", who, prefab, consequence);
+}
+}  // namespace
+
+GameObject* Runtime::TryInstantiate(std::string_view prefab, Transform* parent, std::string_view who,
+                                    std::string_view consequence) {
+  if (!HasPrefab(prefab)) {
+    LogMissingTemplate(prefab, who, consequence);
+    return nullptr;
+  }
+  return &Instantiate(prefab, parent);
+}
+
+GameObject* Runtime::TryInstantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
+                                    Transform* parent, std::string_view who, std::string_view consequence) {
+  if (!HasPrefab(prefab)) {
+    LogMissingTemplate(prefab, who, consequence);
+    return nullptr;
+  }
+  return &Instantiate(prefab, position, rotation, parent);
+}
+
 // ---------------------------------------------------------------- scenes
 
 void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {

@@ -78,6 +78,12 @@ class Runtime {
   GameObject& Instantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
                           Transform* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Instantiates `prefab`, or, when no template has that name, logs one error line
+  // "<who>: template <prefab> is not registered[; <consequence>]" and returns null.
+  GameObject* TryInstantiate(std::string_view prefab, Transform* parent, std::string_view who,
+                             std::string_view consequence = {});
+  GameObject* TryInstantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
+                             Transform* parent, std::string_view who, std::string_view consequence = {});
 
   // Scenes.
   void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);

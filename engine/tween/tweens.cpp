@@ -26,66 +26,56 @@ Tweens::~Tweens() = default;
 // ---------------------------------------------------------------- starters
 
 Tween Tweens::Create(Kind kind, float duration, Object* owner, const void* target) {
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back(std::make_unique<Slot>());
-  }
-  Slot& slot = *slots_[index];
-  slot.used = true;
-  Record& r = slot.rec;
+  const auto slot = pool_.Acquire();
+  Record& r = pool_.At(slot.index);
   r = Record{};
   r.kind = kind;
   r.duration = std::max(0.0f, duration);
-  r.hasOwner = owner != nullptr;
-  r.owner.Reset(owner);
+  r.owner = OwnerLink(owner);
   r.target = target ? target : Key(owner);
-  order_.push_back({index, slot.generation});
-  return Tween(this, index, slot.generation);
+  order_.push_back({slot.index, slot.generation});
+  return Tween(this, slot.index, slot.generation);
 }
 
 Tween Tweens::CreateOnTransform(Kind kind, Transform& target, float duration, Object* owner) {
   Tween t = Create(kind, duration, owner, Key(&target));
-  slots_[t.index_]->rec.transform.Reset(&target);
+  pool_.At(t.index_).transform.Reset(&target);
   return t;
 }
 
 Tween Tweens::Position(Transform& target, const glm::vec3& to, float duration, Object* owner) {
   Tween t = CreateOnTransform(Kind::Position, target, duration, owner);
-  slots_[t.index_]->rec.goal = to;
+  pool_.At(t.index_).goal = to;
   return t;
 }
 
 Tween Tweens::LocalPosition(Transform& target, const glm::vec3& to, float duration, Object* owner) {
   Tween t = CreateOnTransform(Kind::LocalPosition, target, duration, owner);
-  slots_[t.index_]->rec.goal = to;
+  pool_.At(t.index_).goal = to;
   return t;
 }
 
 Tween Tweens::Rotation(Transform& target, const glm::quat& to, float duration, Object* owner) {
   Tween t = CreateOnTransform(Kind::Rotation, target, duration, owner);
-  slots_[t.index_]->rec.qGoal = glm::normalize(to);
+  pool_.At(t.index_).qGoal = glm::normalize(to);
   return t;
 }
 
 Tween Tweens::LocalRotation(Transform& target, const glm::quat& to, float duration, Object* owner) {
   Tween t = CreateOnTransform(Kind::LocalRotation, target, duration, owner);
-  slots_[t.index_]->rec.qGoal = glm::normalize(to);
+  pool_.At(t.index_).qGoal = glm::normalize(to);
   return t;
 }
 
 Tween Tweens::Scale(Transform& target, const glm::vec3& to, float duration, Object* owner) {
   Tween t = CreateOnTransform(Kind::Scale, target, duration, owner);
-  slots_[t.index_]->rec.goal = to;
+  pool_.At(t.index_).goal = to;
   return t;
 }
 
 Tween Tweens::Tiling(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner) {
   Tween t = Create(Kind::Tiling, duration, owner, material.get());
-  Record& r = slots_[t.index_]->rec;
+  Record& r = pool_.At(t.index_);
   r.material = material;
   r.goal = glm::vec3(to, 0.0f);
   return t;
@@ -93,7 +83,7 @@ Tween Tweens::Tiling(const MaterialPtr& material, const glm::vec2& to, float dur
 
 Tween Tweens::Offset(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner) {
   Tween t = Create(Kind::Offset, duration, owner, material.get());
-  Record& r = slots_[t.index_]->rec;
+  Record& r = pool_.At(t.index_);
   r.material = material;
   r.goal = glm::vec3(to, 0.0f);
   return t;
@@ -102,7 +92,7 @@ Tween Tweens::Offset(const MaterialPtr& material, const glm::vec2& to, float dur
 Tween Tweens::Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
                     Object* owner, const void* target) {
   Tween t = Create(Kind::Float, duration, owner, target);
-  Record& r = slots_[t.index_]->rec;
+  Record& r = pool_.At(t.index_);
   r.getter = std::move(getter);
   r.setter = std::move(setter);
   r.goal = glm::vec3(to, 0.0f, 0.0f);
@@ -111,20 +101,14 @@ Tween Tweens::Float(std::function<float()> getter, std::function<void(float)> se
 
 // ---------------------------------------------------------------- records
 
-Tweens::Record* Tweens::Find(std::uint32_t index, std::uint32_t generation) {
-  if (index >= slots_.size()) return nullptr;
-  Slot& s = *slots_[index];
-  return s.used && s.generation == generation ? &s.rec : nullptr;
-}
+Tweens::Record* Tweens::Find(std::uint32_t index, std::uint32_t generation) { return pool_.Get(index, generation); }
 
 const Tweens::Record* Tweens::Find(std::uint32_t index, std::uint32_t generation) const {
-  if (index >= slots_.size()) return nullptr;
-  const Slot& s = *slots_[index];
-  return s.used && s.generation == generation ? &s.rec : nullptr;
+  return pool_.Get(index, generation);
 }
 
 bool Tweens::Alive(const Record& r) const {
-  if (r.hasOwner && !r.owner) return false;
+  if (!r.owner.Alive()) return false;
   switch (r.kind) {
     case Kind::Position:
     case Kind::LocalPosition:
@@ -138,13 +122,8 @@ bool Tweens::Alive(const Record& r) const {
   return false;
 }
 
-void Tweens::Free(std::uint32_t index) {
-  Slot& s = *slots_[index];
-  if (!s.used) return;
-  s.used = false;
-  ++s.generation;
-  pendingFree_.push_back(index);
-}
+// Retired, not freed: the record of a running callback stays intact until the phase ends.
+void Tweens::Free(std::uint32_t index) { pool_.Retire(index); }
 
 void Tweens::Capture(Record& r) {
   switch (r.kind) {
@@ -185,7 +164,7 @@ float Tweens::LoopEnd(const Record& r) const {
 }
 
 bool Tweens::Apply(std::uint32_t index, std::uint32_t generation, float e) {
-  Record& r = slots_[index]->rec;
+  Record& r = pool_.At(index);
   if (IsRotation(r)) {
     // glm's slerp turns the short way round (it flips one end when their dot is negative).
     const glm::quat q = glm::normalize(glm::slerp(r.qFrom, r.qTo, e));
@@ -301,11 +280,8 @@ void Tweens::AfterUpdate(Runtime&, float gameDt, float realDt) {
   order_.erase(std::remove_if(order_.begin(), order_.end(),
                               [this](const OrderEntry& e) { return Find(e.index, e.generation) == nullptr; }),
                order_.end());
-  for (std::uint32_t index : pendingFree_) {
-    slots_[index]->rec = Record{};  // drops callbacks and their captures now that none can be running
-    free_.push_back(index);
-  }
-  pendingFree_.clear();
+  // Drops callbacks and their captures now that none can be running.
+  pool_.Recycle([](Record& r) { r = Record{}; });
 }
 
 // ---------------------------------------------------------------- kills and queries
@@ -323,7 +299,7 @@ int Tweens::KillMatching(Match&& match, bool complete) {
       Free(e.index);
       continue;
     }
-    const void* owner = r->hasOwner ? Key(r->owner.Get()) : nullptr;
+    const void* owner = Key(r->owner.Get());
     if (!match(r->target) && !(owner && match(owner))) continue;
     ++count;
     if (complete)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/slot_pool.h"
 #include "engine/core/runtime.h"
 #include "engine/render/material.h"
 #include "engine/tween/tween.h"
@@ -63,7 +64,7 @@ class Tweens : public RuntimeSystem {
   void KillAll();
 
   std::size_t ActiveCount() const;  // tweens still running or paused with live owners and targets
-  std::size_t SlotCount() const { return slots_.size(); }
+  std::size_t SlotCount() const { return pool_.SlotCount(); }
 
   void AfterUpdate(Runtime& runtime, float gameDt, float realDt) override;
 
@@ -77,8 +78,7 @@ class Tweens : public RuntimeSystem {
     std::function<float()> getter;
     std::function<void(float)> setter;
     std::function<void()> onComplete;
-    Ref<Object> owner;
-    bool hasOwner = false;
+    OwnerLink owner;
     const void* target = nullptr;
     glm::vec3 goal{0.0f};  // the end value as given (vectors and floats in x)
     glm::quat qGoal{1.0f, 0.0f, 0.0f, 0.0f};
@@ -94,11 +94,6 @@ class Tweens : public RuntimeSystem {
     bool paused = false;
     bool relative = false;
     bool started = false;
-  };
-  struct Slot {
-    Record rec;
-    std::uint32_t generation = 1;
-    bool used = false;
   };
   struct OrderEntry {
     std::uint32_t index;
@@ -124,10 +119,7 @@ class Tweens : public RuntimeSystem {
   void ShiftLoop(Record& r);  // an incremental loop: the next one starts where this one ends
   float LoopEnd(const Record& r) const;  // the eased fraction the current loop ends on
 
-  std::vector<std::unique_ptr<Slot>> slots_;  // boxed: a callback may add slots while a record is in use
-  std::vector<std::uint32_t> free_;
-  // Freed slots are reused only after the phase, so a record whose callback is running stays intact.
-  std::vector<std::uint32_t> pendingFree_;
+  SlotPool<Record> pool_;  // a retired record is reused only after the phase (its callback may be running)
   std::vector<OrderEntry> order_;  // creation order; stale entries are compacted after each phase
 };
 

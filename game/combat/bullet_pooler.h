@@ -25,7 +25,7 @@ namespace game {
 
 class Bullet_Pooler : public sr::Component {
  public:
-  static inline Bullet_Pooler* instance = nullptr;
+  inline static Bullet_Pooler* instance = nullptr;
 
   int PoolSize = 100;       // bullets cloned before the first frame
   int NewBulletCount = 10;  // bullets added when none is idle

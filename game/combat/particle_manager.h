@@ -19,7 +19,7 @@ namespace game {
 
 class Particle_Manager : public sr::Component {
  public:
-  static inline Particle_Manager* instance = nullptr;
+  inline static Particle_Manager* instance = nullptr;
 
   // Set on the component: pool size and the four effect templates (template names).
   int Pool_Size = 10;

@@ -22,7 +22,7 @@ namespace game {
 
 class Shooting_Mechanic : public sr::Component {
  public:
-  static inline Shooting_Mechanic* instance = nullptr;
+  inline static Shooting_Mechanic* instance = nullptr;
 
   // The largest range a bullet is ever given.
   static constexpr float RangeCap = 4.3f;

@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween_animation.h"
+#include "engine/ui/canvas.h"
 #include "engine/tween/tweens.h"
 #include "game/combat/bullet.h"
 #include "game/core/game_controller.h"
@@ -41,12 +42,7 @@ void BreakLogic::CheckHealth() {
   if (!Text) {
     const Level* level = GetComponentInParent<Level>();
     const std::string& label = level ? level->CanvasObject_ForWalls : std::string();
-    if (!label.empty() && runtime().HasPrefab(label)) {
-      runtime().Instantiate(label, &transform());
-      FindText();
-    } else if (!label.empty()) {
-      sr::Log::Error("BreakLogic {}: the label template {} is not registered", gameObject().name, label);
-    }
+    if (!label.empty() && runtime().TryInstantiate(label, &transform(), "BreakLogic " + gameObject().name)) FindText();
   }
   if (Health <= DownHealth) {
     if (!broken_) Break();
@@ -64,6 +60,12 @@ void BreakLogic::Break() {
   if (auto* collider = GetComponent<sr::Collider>()) collider->SetEnabled(false);
   if (auto* renderer = GetComponent<sr::MeshRenderer>()) renderer->SetEnabled(false);
   if (Visual) Visual->SetActive(false);
+  // The label keeps its last value but goes with the block: a number over rubble reads as a block
+  // still to shoot.
+  if (sr::Text* label = Text.Get()) {
+    if (auto* canvas = label->GetComponentInParent<sr::Canvas>()) canvas->gameObject().SetActive(false);
+    else label->SetEnabled(false);
+  }
 }
 
 }  // namespace game

@@ -3,7 +3,7 @@
 // into place, the break effects play, the look and the collider go. The squad touching a block that
 // still stands ends the level as passed.
 // Guarantees: a broken block stops no bullet and can no longer be touched; the label keeps the last
-// value it showed; a block without a label of its own clones the level's label template once.
+// value it showed and is hidden with the block; a block without a label of its own clones the level's label template once.
 #pragma once
 
 #include <vector>

@@ -10,6 +10,7 @@
 #include "game/combat/particle_manager.h"
 #include "game/level/grid_area_manager.h"
 #include "game/level/health_text.h"
+#include "game/level/level_human.h"
 #include "game/player/character_controller.h"
 #include "game/ui/cash_manager.h"
 #include "game/ui/haptic_gate.h"
@@ -21,8 +22,10 @@ void Level_Insect::Start() {
   totalHealth = Health;
   ShowF1(Text_Health.Get(), Health);
   captureTweens.clear();
+  // Only the capture animation waits for the capture; the hit jolt and a carried figure's
+  // struggling keep playing.
   for (sr::TweenAnimation* tween : GetComponentsInChildren<sr::TweenAnimation>()) {
-    if (tween->id == HitTweenId) continue;  // hit feedback, not part of the capture
+    if (tween->id != CaptureTweenId) continue;
     tween->Pause();
     captureTweens.emplace_back(tween);
   }
@@ -47,14 +50,30 @@ void Level_Insect::OnTriggerEnter(sr::Collider& other) {
 }
 
 void Level_Insect::DeathCheck(sr::Collider& bullet) {
+  Level_Human* human = GetComponentInChildren<Level_Human>();
   if (Health < totalHealth) {
+    if (human) human->ResetToInitialPositions();
     if (NetBall_1) NetBall_1->gameObject().SetActive(true);
   }
   if (Health > DownHealth) return;
   down_ = true;
   if (Grid_Area_Manager::Instance) Capture();
+  else if (human) Fall(bullet.transform());
   else Die(bullet.transform());
   HapticPulse(*this);
+}
+
+void Level_Insect::Fall(sr::Transform& bullet) {
+  if (Text_Health) Text_Health->gameObject().SetActive(false);
+  DisableCollider();
+  // The drop is placed where the bullet stands when the insect has tipped over.
+  const sr::Ref<sr::Transform> shot(&bullet);
+  sr::TweenLocalRotation(transform(), glm::quat(glm::radians(glm::vec3(-90.0f, 0.0f, 0.0f))), FallSeconds)
+      .OnComplete([this, shot] {
+        if (shot) DropCashAndBleed(*shot);
+        else if (Particle_Manager* particles = Particle_Manager::instance) particles->Spawn_BloodParticle(transform());
+        runtime().Destroy(&gameObject());
+      });
 }
 
 void Level_Insect::Capture() {

@@ -28,6 +28,8 @@ class Level_Insect : public sr::Component {
   static constexpr float FallSeconds = 0.3f;
   // The template's hit feedback: every tween with this id on the insect restarts on each hit.
   static constexpr const char* HitTweenId = "Hit";
+  // The template's capture animation: the tweens with this id, paused until the insect is captured.
+  static constexpr const char* CaptureTweenId = "Capture";
 
   // Set on the template.
   int Insect_Level = 0;
@@ -48,6 +50,7 @@ class Level_Insect : public sr::Component {
  private:
   void DeathCheck(sr::Collider& bullet);
   void Capture();
+  void Fall(sr::Transform& bullet);
   void Die(sr::Transform& bullet);
   void DropCashAndBleed(sr::Transform& bullet);
   void DisableCollider();

@@ -2,16 +2,40 @@
 // is logged once per spawn attempt and spawns nothing, so a content fault never stops a level.
 #include "game/ui/cash_manager.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/tween/tweens.h"
 #include "game/core/pp.h"
 
 namespace game {
 
-void Cash_Manager::UpdateUI() {
-  if (sr::Text* t = Cash_Text.Get()) t->text = std::to_string(PP::PlayerCash());
+void Cash_Manager::UpdateUI() { ShowAmount(PP::PlayerCash()); }
+
+void Cash_Manager::Show(int amount) {
+  shown_ = amount;
+  if (sr::Text* t = Cash_Text.Get()) t->text = std::to_string(amount);
+}
+
+void Cash_Manager::ShowAmount(int amount) {
+  auto& tweens = runtime().GetOrAddSystem<sr::Tweens>();
+  tweens.KillTweensOf(static_cast<const void*>(&target_));
+  target_ = amount;
+  if (countSeconds <= 0.0f || !shownOnce_ || shown_ == amount) {
+    shownOnce_ = true;
+    Show(amount);
+    return;
+  }
+  // The count runs on a 0..1 progress so that it ends exactly on the amount, however large.
+  const long long from = shown_;
+  const long long span = static_cast<long long>(amount) - from;
+  tweens
+      .Float([] { return 0.0f; },
+             [this, from, span](float p) { Show(static_cast<int>(from + std::llround(static_cast<double>(span) * p))); },
+             1.0f, countSeconds, this, &target_)
+      .SetUpdate(true);
 }
 
 sr::GameObject* Cash_Manager::SpawnCash_Prefab(sr::Transform& SpawnPosition) {
@@ -25,11 +49,7 @@ sr::GameObject* Cash_Manager::GenerateCashParticleSystem(sr::Transform& SpawnPos
 
 sr::GameObject* Cash_Manager::Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation) {
   if (prefab.empty()) return nullptr;
-  if (!runtime().HasPrefab(prefab)) {
-    sr::Log::Error("Cash_Manager: template {} is not registered", prefab);
-    return nullptr;
-  }
-  return &runtime().Instantiate(prefab, position, rotation, nullptr);
+  return runtime().TryInstantiate(prefab, position, rotation, nullptr, "Cash_Manager");
 }
 
 }  // namespace game

@@ -1,8 +1,9 @@
 // Cash_Manager: shows the wallet on the main canvas and spawns the two cash effects of a level (the
 // cash an enemy drops where it dies, the burst of a collected pickup).
 // Guarantees: it holds no amount of its own, so every display reads PP::PlayerCash afresh; the text is
-// right from the first frame of every scene load; the clones it spawns are independent scene objects
-// it never keeps or removes (the templates remove themselves).
+// right from the first frame of every scene load; with countSeconds above 0 a new amount is counted
+// up or down to on the real clock and always ends exactly on it; the clones it spawns are independent
+// scene objects it never keeps or removes (the templates remove themselves).
 #pragma once
 
 #include <string>
@@ -25,6 +26,8 @@ class Cash_Manager : public sr::Component {
   std::string Cash_ParticleSystem;
   sr::Ref<sr::Text> Cash_Text;
   std::string Cash_Prefab;
+  // How long the text takes to count to a new amount (real seconds); 0 shows it at once.
+  float countSeconds = 0.0f;
 
   // How far behind the killing bullet (along world z) the dropped cash lands.
   static constexpr float DropBackOffset = 5.0f;
@@ -38,6 +41,11 @@ class Cash_Manager : public sr::Component {
 
   // The wallet as a plain decimal integer: no grouping, no sign of currency, no prefix.
   void UpdateUI();
+  // Shows `amount` (counted to from what the text shows, as UpdateUI does): the reward flight shows
+  // the wallet filling coin by coin before its last coin lands.
+  void ShowAmount(int amount);
+  // The amount the text shows, or is counting to.
+  int shownAmount() const { return target_; }
   // Clones Cash_Prefab at the scene root, 5 units behind SpawnPosition along world z, with its world
   // rotation. Returns the clone, or null when the template is missing (a set-up fault).
   sr::GameObject* SpawnCash_Prefab(sr::Transform& SpawnPosition);
@@ -46,6 +54,11 @@ class Cash_Manager : public sr::Component {
 
  private:
   sr::GameObject* Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation);
+  void Show(int amount);
+
+  bool shownOnce_ = false;
+  int shown_ = 0;   // on the text now
+  int target_ = 0;  // where the count ends
 };
 
 }  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/tween/tween_animation.h"
+#include "game/core/pp.h"
 #include "game/ui/cash_manager.h"
 
 namespace game {
@@ -38,6 +40,7 @@ void ImageMover::Start() {
   initialPositions.clear();
   for (const auto& img : imagesToMove)
     initialPositions.push_back(img ? WorldPosition(*img, screen) : glm::vec3(0.0f));
+  if (Cash_Manager::instance) shownAtStart_ = Cash_Manager::instance->shownAmount();
   runtime().timers().StartRoutine([this] { return MoveImagesToTarget(); }, this);
 }
 
@@ -66,9 +69,33 @@ bool ImageMover::MoveImagesToTarget() {
                       ? std::clamp((time().time - startTime_) * moveSpeed / journeyLength_, 0.0f, 1.0f)
                       : 1.0f;
   reachedEnd_ = t >= 1.0f;
-  for (std::size_t i = 0; i < imagesToMove.size(); ++i) {
-    if (sr::RectTransform* img = imagesToMove[i].Get())
-      SetWorldPosition(*img, initialPositions[i] + t * (to - initialPositions[i]), screen);
+  const std::size_t n = imagesToMove.size();
+  const float step = n > 1 ? std::clamp(stagger, 0.0f, 0.9f / static_cast<float>(n - 1)) : 0.0f;
+  const float span = 1.0f - step * static_cast<float>(n - 1);
+  std::size_t landed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sr::RectTransform* img = imagesToMove[i].Get();
+    if (!img) continue;
+    // Image i leaves after the images behind it in the list; image 0 leaves last and lands at t = 1.
+    const float own = std::clamp((t - step * static_cast<float>(n - 1 - i)) / span, 0.0f, 1.0f);
+    const glm::vec3 way = to - initialPositions[i];
+    glm::vec3 at = initialPositions[i] + own * way;
+    const float length = glm::length(glm::vec2(way));
+    if (arcHeight != 0.0f && length > 0.0f)
+      at += glm::vec3(-way.y / length, way.x / length, 0.0f) * (arcHeight * 4.0f * own * (1.0f - own));
+    SetWorldPosition(*img, at, screen);
+    if (step > 0.0f && i > 0 && own >= 1.0f) {
+      img->gameObject().SetActive(false);  // landed in the wallet
+      ++landed;
+    }
+  }
+  if (landed > landed_ && landed < n) {
+    landed_ = landed;
+    if (Cash_Manager* cash = Cash_Manager::instance) {
+      const long long gain = static_cast<long long>(PP::PlayerCash()) - shownAtStart_;
+      cash->ShowAmount(static_cast<int>(shownAtStart_ + gain * static_cast<long long>(landed) / static_cast<long long>(n)));
+    }
+    sr::TweenAnimation::Restart(target->gameObject(), LandedTween);
   }
   return false;
 }

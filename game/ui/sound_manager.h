@@ -14,7 +14,7 @@ namespace game {
 
 class Sound_Manager : public sr::Component {
  public:
-  static inline Sound_Manager* instance = nullptr;
+  inline static Sound_Manager* instance = nullptr;
 
   // Set in the scene.
   sr::Ref<sr::AudioSource> bgSoundSource;

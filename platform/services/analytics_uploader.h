@@ -33,9 +33,6 @@ class AnalyticsUploader {
     AnalyticsSettings settings;
     LineSink lines;  // where the worker writes its lines (see ServiceLines)
     std::function<std::int64_t()> nowUnixMs;  // the event time stamp; unset: the system clock
-    // Asked by the worker before every upload, from its own thread: whether the user's consent
-    // lets events leave the machine. Unset: only SetUploadAllowed decides.
-    std::function<bool()> consentAllows;
   };
 
   explicit AnalyticsUploader(Options options);
@@ -45,9 +42,12 @@ class AnalyticsUploader {
 
   // Any thread: queues one event of `service` ("events" or "design"); `parameters` is a JSON object.
   void Record(std::string_view service, std::string_view name, std::string parameters);
-  // Any thread: whether events may leave the machine (and consentAllows agrees). Off until told
-  // otherwise.
+  // Any thread: whether events may leave the machine (and the consent check agrees). Off until
+  // told otherwise.
   void SetUploadAllowed(bool allowed);
+  // Any thread: asked by the worker before every upload, from its own thread: whether the user's
+  // consent lets events leave the machine. None set: only SetUploadAllowed decides.
+  void SetConsentCheck(std::function<bool()> consentAllows);
   // Any thread: `done` runs once the database is open (on the worker, or at once on the caller's
   // thread when it already is), with whether it is a file rather than memory.
   void WhenOpened(std::function<void(bool persistent)> done);
@@ -93,6 +93,7 @@ class AnalyticsUploader {
   bool opened_ = false;
   bool persistent_ = false;
   std::vector<std::function<void(bool)>> whenOpened_;
+  std::function<bool()> consentAllows_;
   bool busy_ = true;  // the worker is opening the database, holds events taken from incoming_ or uploads
   Stats stats_;
 

@@ -1,6 +1,7 @@
 // NetworkServices::Install: one AnalyticsUploader shared by both analytics providers, one
-// HttpRemoteConfig; the consent provider is taken once, here, so the upload worker never reads a
-// Services slot that the main thread might be changing.
+// HttpRemoteConfig. The consent provider is taken once, on the main thread at the first frame (when
+// every provider of the run is in place), so the upload worker never reads a Services slot that the
+// main thread might be changing.
 #include "platform/services/network_services.h"
 
 #include "engine/core/log.h"
@@ -28,11 +29,17 @@ void NetworkServices::Install(Services& services, const ServicesConfig& config, 
   analytics.databaseFile = dataDir.empty() ? std::filesystem::path() : dataDir / AnalyticsDatabase::kFileName;
   analytics.settings = config.analytics;
   analytics.lines = lines;
-  const ConsentInformation* consent = services.consent();
-  // Services destroys the consent provider after the analytics ones, so the worker may ask it.
-  analytics.consentAllows = [consent] { return consent != nullptr && consent->CanRequestAds(); };
   auto uploader = std::make_shared<AnalyticsUploader>(std::move(analytics));
-  uploader->SetUploadAllowed(true);
+  // The uploader is owned by the providers, which Services destroys before the queue, so the posted
+  // call holds it weakly; Services destroys the consent provider after the analytics ones, so the
+  // worker may keep asking it.
+  queue.Post([&services, weak = std::weak_ptr<AnalyticsUploader>(uploader)] {
+    auto up = weak.lock();
+    if (!up) return;
+    const ConsentInformation* consent = services.consent();
+    up->SetConsentCheck([consent] { return consent != nullptr && consent->CanRequestAds(); });
+    up->SetUploadAllowed(true);
+  });
   services.SetEventAnalytics(std::make_unique<SqliteEventAnalytics>(uploader));
   services.SetDesignAnalytics(std::make_unique<SqliteDesignAnalytics>(uploader));
 

@@ -160,7 +160,11 @@ TEST_F(GameCanvasTest, ButtonsAreBigAndOnScreenOnAPhone) {
     (*panel)->SetActive(true);
   ui.NoThanks_Button->gameObject().SetActive(true);
   for (glm::ivec2 screen : {glm::ivec2(1080, 1920), glm::ivec2(720, 1600), glm::ivec2(1080, 2400)}) {
-    for (const char* name : {names::Play, names::Claim, names::NoThanks, names::Retry, names::TakeSkin, names::Continue}) {
+    rt.Find(names::Settings)->transform().children()[0]->gameObject().SetActive(true);
+    for (const char* name : {names::Play, names::Claim, names::NoThanks, names::Retry, names::TakeSkin, names::Continue,
+                             names::UpgradeButtons[0], names::UpgradeButtons[1], names::UpgradeButtons[2],
+                             names::SettingsGear, names::SettingsClose, names::SettingSwitches[0],
+                             names::SettingSwitches[1], names::SettingSwitches[2]}) {
       SCOPED_TRACE(std::string(name) + " on " + std::to_string(screen.x) + "x" + std::to_string(screen.y));
       sr::GameObject* go = rt.Find(name);
       ASSERT_NE(go, nullptr);
@@ -173,6 +177,81 @@ TEST_F(GameCanvasTest, ButtonsAreBigAndOnScreenOnAPhone) {
       // At least about 9 mm tall on a 400 dpi phone.
       EXPECT_GE(r.size.y, 0.045f * static_cast<float>(screen.y));
     }
+  }
+}
+
+// The shop as a player meets it: a card is bought by tapping it, a card the wallet cannot cover is
+// dimmed under its ad overlay (which does nothing without ads), a maxed card takes no taps at all.
+TEST_F(GameCanvasTest, TheShopCardsBuyDimAndCapAsTheWalletAndLevelsSay) {
+  sr::LogCapture log;
+  store.SetInt(PP::PlayerCash_Key, 400);
+  store.SetInt(PP::CurrentPowerLevel_Key, 2);
+  Load();
+  EXPECT_EQ(TextOf(names::UpgradePriceTexts[0]), "450");
+  EXPECT_TRUE(Shown(names::UpgradeAdButtons[0]));
+  EXPECT_FALSE(Shown(names::UpgradeAdButtons[1]));
+  EXPECT_EQ(TextOf(names::UpgradeLevelTexts[0]), "LV.3");
+
+  Click(names::UpgradeButtons[0]);  // under the overlay
+  EXPECT_EQ(PP::PlayerCash(), 400);
+  Click(names::UpgradeButtons[1]);
+  EXPECT_EQ(PP::CurrentFirerateLevel(), 1);
+  EXPECT_EQ(PP::PlayerCash(), 250);
+  EXPECT_EQ(TextOf(names::UpgradeLevelTexts[1]), "LV.2");
+  EXPECT_EQ(controller().gameState, GameState::Home) << "the shop does not start the level";
+
+  store.SetInt(PP::CurrentPowerLevel_Key, 3);
+  store.SetInt(PP::PlayerCash_Key, 5000);
+  rt.LoadScene(1);
+  Steps(2);
+  ASSERT_TRUE(Shown(names::UpgradeCovers[0]));
+  Steps(30);
+  Click(names::UpgradeButtons[0]);
+  EXPECT_EQ(PP::CurrentPowerLevel(), 3);
+  EXPECT_EQ(PP::PlayerCash(), 5000);
+  EXPECT_EQ(log.ErrorCount(), 0);
+}
+
+TEST_F(GameCanvasTest, TheGearOpensTheSettingsOverTheHomeScreenAndTheCrossClosesThem) {
+  Load();
+  EXPECT_EQ(PP::PlayerMusicState(), 1) << "first-run values are stored as the scene is created";
+  EXPECT_FALSE(Shown(names::PanelSettings));
+  Click(names::SettingsGear);
+  ASSERT_TRUE(Shown(names::PanelSettings));
+  EXPECT_TRUE(Shown("Handle_On"));
+  Click(names::Play);  // behind the panel's dimmer
+  EXPECT_EQ(controller().gameState, GameState::Home);
+  Click(names::SettingSwitches[2]);
+  EXPECT_EQ(PP::PlayerVibrationState(), 2);
+  Click(names::SettingsClose);
+  EXPECT_FALSE(Shown(names::PanelSettings));
+  Click(names::Play);
+  EXPECT_EQ(controller().gameState, GameState::MissionStart);
+  EXPECT_FALSE(Shown(names::SettingsGear)) << "the gear belongs to the home screen";
+}
+
+// The reward coins as built: they land one after another with the wallet counting up, and the last
+// lands well inside the second before the next scene takes over, on a plain and on a tall phone.
+TEST_F(GameCanvasTest, RewardCoinsLandBeforeTheReloadWithTheWalletCountingUp) {
+  for (glm::ivec2 screen : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2400)}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    rt.GetOrAddSystem<sr::Input>().SetScreenSize(screen.x, screen.y);
+    store.SetInt(PP::PlayerCash_Key, 100);
+    Load();
+    EXPECT_EQ(TextOf(names::CashText), "100");
+    store.SetInt(PP::PlayerCash_Key, 400);  // the reward is paid as the flight starts
+    game::Reference_Manager::instance->UI_Manager->ImageMover->SetActive(true);
+    std::vector<std::string> shown;
+    float seconds = 0.0f;
+    for (; seconds < 2.0f && rt.Find("Reward_Coin") != nullptr; seconds += kFrame) {
+      rt.Step(kFrame);
+      if (shown.empty() || shown.back() != TextOf(names::CashText)) shown.push_back(TextOf(names::CashText));
+    }
+    EXPECT_LT(seconds, 0.9f);
+    Steps(30);  // the last count settles
+    EXPECT_EQ(TextOf(names::CashText), "400");
+    EXPECT_GE(shown.size(), 5u) << "the wallet counts up coin by coin";
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(std::stoi(shown[i]), std::stoi(shown[i - 1]));
   }
 }
 

@@ -159,7 +159,7 @@ TEST_F(GateTemplatesTest, AGatePairIsWiredAndReadsAtAGlance) {
   const auto gates = root.GetComponentsInChildren<game::Gate_Colored>();
   ASSERT_EQ(gates.size(), 2u);
   EXPECT_NE(gates[0]->GetComponentInParent<game::Gate>(), nullptr);
-  EXPECT_LT(gates[0]->transform().position().x, gates[1]->transform().position().x);
+  EXPECT_GT(gates[0]->transform().position().x, gates[1]->transform().position().x);  // the player's left is +X
   EXPECT_EQ(gates[0]->Text_Total_Count->text, "-1.5");
   EXPECT_EQ(gates[0]->Text_Multiplier->text, "0.5");
   EXPECT_EQ(gates[0]->Text_Powerup_Type->text, "FireRate");

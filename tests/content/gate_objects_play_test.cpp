@@ -57,6 +57,7 @@ struct Outcome {
   bool failed = false;
   bool reloaded = false;
   float runSeconds = 0.0f;
+  int cashBeforeReward = -1;  // the wallet when Claim or No Thanks was pressed
 };
 
 // Plays the game scene's level once, pressing the buttons a player would, until the next attempt
@@ -91,6 +92,7 @@ Outcome PlayLevel(sr::Runtime& rt, const Play& play) {
     if (state == game::GameState::MissionFail) out.failed = true;
     if (state == game::GameState::MissionPass || state == game::GameState::NewSkin) out.passed = started;
     if (click(names::Play) || click(names::TakeSkin) || click(names::Continue)) continue;
+    if (out.cashBeforeReward < 0 && rt.Find(play.claim ? names::Claim : names::NoThanks)) out.cashBeforeReward = game::PP::PlayerCash();
     click(play.claim ? names::Claim : names::NoThanks);
   }
   out.reloaded = rt.sceneLoadCount() != load;
@@ -230,6 +232,32 @@ TEST_F(GateObjectsPlayTest, TheLastMarkerOfTheBonusRunSetsWhatClaimPays) {
   EXPECT_EQ(log.ErrorCount(), 0);
   EXPECT_EQ(store.GetInt("PlayerCash", -1), 450);
   EXPECT_EQ(store.GetInt("CurrentLevel", -1), 1);
+}
+
+// The multiplier run as a bonus level ends it: blocks shot apart between the markers, then a block
+// too strong to break, which the squad runs into. No new skin; Claim pays what the last marker set.
+TEST_F(GateObjectsPlayTest, AMultiplierRunEndsAtTheBlockThatStandsAndClaimPaysTheLastMarker) {
+  const content::ContentLibrary lib = LibraryWith("level_multiplier_run.json");
+  sr::Runtime rt(9);
+  content::RegisterScenes(rt, lib);
+  sr::LogCapture log;
+  int bonus = 0;
+  bool smashing = false;
+  Play play;
+  play.watch = [&](sr::Runtime& r) {
+    bonus = r.FindObjectOfType<game::BonusChooser>()->Bonus;
+    smashing = smashing || game::Game_Controller::Instance->gameState == game::GameState::WallSmashing;
+  };
+  const Outcome out = PlayLevel(rt, play);
+  ASSERT_TRUE(out.passed);
+  ASSERT_TRUE(out.reloaded);
+  EXPECT_TRUE(smashing);
+  EXPECT_EQ(bonus, 3);
+  EXPECT_EQ(log.ErrorCount(), 0);
+  EXPECT_EQ(store.GetInt("CurrentSpider", 0), 0);  // ended by the block, not by the finish's new skin
+  EXPECT_EQ(store.GetInt("CurrentLevel", -1), 1);
+  EXPECT_GT(out.cashBeforeReward, 0);  // the broken blocks paid on the way
+  EXPECT_EQ(store.GetInt("PlayerCash", -1), out.cashBeforeReward + 450);
 }
 
 TEST_F(GateObjectsPlayTest, NoThanksAfterABonusRunPaysThePlainReward) {

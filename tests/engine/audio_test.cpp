@@ -1,4 +1,4 @@
-// Audio sources over the recording backend, and the synthesised clips of the game.
+// Audio sources over the recording backend, and the tone renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,114 +208,7 @@ TEST_F(AudioSourceTest, ReplacingTheBackendRoutesLaterPlays) {
   EXPECT_NE(audio.BackendAs<NullAudioBackend>(), nullptr);
 }
 
-// ---------------------------------------------------------------- synthesised clips
-
-const char* const kGameClips[] = {"MissionPass",  "MissionFail",      "New_Skin_Unlocked", "ToggleAudio",
-                                  "ButtonPressed", "Shoot_Sound",     "Hit_Effect_Sound",  "Spider_Death",
-                                  "Wall_Smash",    "MoneyCollect",    "Hurt",              "Upgrade",
-                                  "GridPlacing",   "PositiveGate",    "NegativeGate"};
-
-struct Stats {
-  float seconds, peak, mean, rms;
-};
-
-Stats Measure(const AudioClip& c) {
-  double sum = 0, sq = 0;
-  int peak = 0;
-  for (std::int16_t s : c.samples) {
-    sum += s;
-    sq += double(s) * s;
-    peak = std::max(peak, std::abs(int(s)));
-  }
-  const double n = double(c.samples.size());
-  return {c.length(), float(peak / 32767.0), float(sum / n / 32767.0), float(std::sqrt(sq / n) / 32767.0)};
-}
-
-TEST(ClipSynthTest, EveryEffectExistsIsAudibleBelowFullScaleAndStartsAndEndsInSilence) {
-  const auto all = ClipSynth::MakeAll();
-  for (const char* name : kGameClips) {
-    SCOPED_TRACE(name);
-    const auto it = all.find(name);
-    ASSERT_NE(it, all.end());
-    const AudioClip& c = *it->second;
-    EXPECT_EQ(c.name, name);
-    EXPECT_TRUE(c.sampleRate == 22050 || c.sampleRate == 44100);
-    const Stats st = Measure(c);
-    EXPECT_GT(st.seconds, 0.05f);
-    EXPECT_LT(st.seconds, 1.6f);  // effects are short
-    EXPECT_GT(st.peak, 0.2f);
-    EXPECT_LT(st.peak, 0.9f);
-    EXPECT_GT(st.rms, 0.02f);
-    EXPECT_LT(std::fabs(st.mean), 0.005f);  // no offset
-    // Each end ramps from silence (a jump from or to silence is what a click is): near zero for
-    // the first and last quarter millisecond, and the tail already faded in the last two.
-    const std::size_t ms = std::size_t(c.sampleRate / 1000), n = c.samples.size();
-    for (std::size_t i = 0; i < ms / 4; ++i) {
-      EXPECT_LT(std::abs(c.samples[i]), 32767 / 50) << "sample " << i;
-      EXPECT_LT(std::abs(c.samples[n - 1 - i]), 32767 / 50) << "sample -" << i;
-    }
-    int tail = 0;
-    for (std::size_t i = n - 2 * ms; i < n; ++i) tail = std::max(tail, std::abs(int(c.samples[i])));
-    EXPECT_LT(tail, 0.1f * st.peak * 32767.0f);
-    EXPECT_EQ(c.samples.front(), 0);
-    EXPECT_EQ(c.samples.back(), 0);
-  }
-  EXPECT_EQ(all.size(), std::size(kGameClips) + 1);  // and the music
-}
-
-TEST(ClipSynthTest, TheShotIsShortAndSofterThanEveryOtherEffect) {
-  const auto all = ClipSynth::MakeAll();
-  const Stats shot = Measure(*all.at("Shoot_Sound"));
-  EXPECT_LT(shot.seconds, 0.12f);  // several shots a second must not pile into a drone
-  EXPECT_LE(shot.peak, 0.35f);
-  for (const char* name : kGameClips) {
-    if (std::string(name) == "Shoot_Sound") continue;
-    EXPECT_LT(shot.peak, Measure(*all.at(name)).peak) << name;
-  }
-}
-
-TEST(ClipSynthTest, RenderingIsDeterministicAndEveryClipIsDistinct) {
-  const auto a = ClipSynth::MakeAll();
-  std::set<std::vector<std::int16_t>> distinct;
-  for (const std::string_view name : ClipSynth::Names()) {
-    const AudioClipPtr b = ClipSynth::Make(name);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a.at(std::string(name))->samples, b->samples) << name;
-    distinct.insert(b->samples);
-  }
-  EXPECT_EQ(distinct.size(), a.size());
-  EXPECT_EQ(ClipSynth::Make("NoSuchClip"), nullptr);
-  EXPECT_TRUE(ClipSynth::Recipe("NoSuchClip").tones.empty());
-}
-
-TEST(ClipSynthTest, MusicIsALongSeamlessLoop) {
-  const AudioClipPtr music = ClipSynth::Make(ClipSynth::kMusic);
-  ASSERT_NE(music, nullptr);
-  const Stats st = Measure(*music);
-  EXPECT_GE(st.seconds, 8.0f);
-  EXPECT_LE(st.seconds, 16.0f);
-  EXPECT_LT(st.peak, 0.9f);
-  EXPECT_GT(st.rms, 0.05f);
-  EXPECT_LT(std::fabs(st.mean), 0.01f);
-
-  // Across the loop point the wave moves no more than it does anywhere inside the loop.
-  const auto& s = music->samples;
-  std::vector<int> jumps;
-  for (std::size_t i = 1; i < s.size(); ++i) jumps.push_back(std::abs(s[i] - s[i - 1]));
-  std::sort(jumps.begin(), jumps.end());
-  const int p999 = jumps[jumps.size() * 999 / 1000];
-  EXPECT_LE(std::abs(s.front() - s.back()), p999);
-
-  // And the music does not go quiet around it.
-  auto rms = [&](std::size_t from, std::size_t n) {
-    double sq = 0;
-    for (std::size_t i = from; i < from + n; ++i) sq += double(s[i]) * s[i];
-    return std::sqrt(sq / double(n)) / 32767.0;
-  };
-  const std::size_t tenth = std::size_t(music->sampleRate / 10);
-  EXPECT_GT(rms(0, tenth), 0.3 * st.rms);
-  EXPECT_GT(rms(s.size() - tenth, tenth), 0.3 * st.rms);
-}
+// ---------------------------------------------------------------- synthesis
 
 TEST(ClipSynthTest, EveryToneStartsAndEndsInSilenceWhateverItsWave) {
   // A held tone in the middle of a longer clip: its own envelope, not the clip's fades, must take

@@ -10,7 +10,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "test_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -132,8 +132,8 @@ class CombatScene : public GameScene {
     auto& soundObject = r.CreateGameObject("Sound_Manager");
     auto& sound = soundObject.AddComponent<game::Sound_Manager>();
     sound.effectSource = &r.CreateGameObject("Effects", &soundObject.transform()).AddComponent<sr::AudioSource>();
-    sound.Shoot_Sound = sr::ClipSynth::Make("Shoot_Sound");
-    sound.Hit_Effect_Sound = sr::ClipSynth::Make("Hit_Effect_Sound");
+    sound.Shoot_Sound = game_test::TestClip("Shoot_Sound");
+    sound.Hit_Effect_Sound = game_test::TestClip("Hit_Effect_Sound");
 
     auto& particles = r.CreateGameObject("Particle_Manager").AddComponent<game::Particle_Manager>();
     particles.hit_Effect_Particle = kHit;

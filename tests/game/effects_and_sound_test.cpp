@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/clip_synth.h"
+#include "test_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -47,9 +47,9 @@ class EffectsTest : public ::testing::Test {
     auto& sm = go.AddComponent<Sound_Manager>();
     sm.effectSource = &rt.CreateGameObject("Effects", &go.transform()).AddComponent<AudioSource>();
     sm.bgSoundSource = &rt.CreateGameObject("Music", &go.transform()).AddComponent<AudioSource>();
-    sm.Hit_Effect_Sound = ClipSynth::Make("Hit_Effect_Sound");
-    sm.NegativeGate = ClipSynth::Make("NegativeGate");
-    sm.Upgrade = ClipSynth::Make("Upgrade");
+    sm.Hit_Effect_Sound = game_test::TestClip("Hit_Effect_Sound");
+    sm.NegativeGate = game_test::TestClip("NegativeGate");
+    sm.Upgrade = game_test::TestClip("Upgrade");
     rt.EndBatch();
     return sm;
   }

@@ -9,7 +9,7 @@
 
 #include "combat_fixture.h"
 #include "engine/anim/animator.h"
-#include "engine/audio/clip_synth.h"
+#include "test_clip.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween_animation.h"
@@ -28,6 +28,7 @@
 #include "game/level/road.h"
 #include "game/level/rotate.h"
 #include "game/level/wood_wall.h"
+#include "game/level/wood_wall_passage.h"
 #include "game/player/character_controller.h"
 
 namespace {
@@ -48,10 +49,10 @@ class GateObjectsTest : public CombatScene {
     CombatScene::SetUp();
     Load();
     auto* sound = game::Sound_Manager::instance;
-    sound->PositiveGate = sr::ClipSynth::Make("PositiveGate");
-    sound->NegativeGate = sr::ClipSynth::Make("NegativeGate");
-    sound->Hurt = sr::ClipSynth::Make("Hurt");
-    sound->Wall_Smash = sr::ClipSynth::Make("Wall_Smash");
+    sound->PositiveGate = game_test::TestClip("PositiveGate");
+    sound->NegativeGate = game_test::TestClip("NegativeGate");
+    sound->Hurt = game_test::TestClip("Hurt");
+    sound->Wall_Smash = game_test::TestClip("Wall_Smash");
   }
 
   // A gate 3 wide across x at z, with its two body parts, two images and three labels.

@@ -15,6 +15,7 @@
 #include "game/level/break_logic.h"
 #include "game/level/grid_area_manager.h"
 #include "game/level/health_text.h"
+#include "game/level/level_human.h"
 #include "game/level/level.h"
 #include "game/level/level_insect.h"
 #include "game/player/levels_ref.h"
@@ -55,9 +56,9 @@ class LevelEnemiesTest : public CombatScene {
       auto* pm = r.FindObjectOfType<game::Particle_Manager>();
       pm->bloodParticleSystem = kBlood;
       auto* sound = r.FindObjectOfType<game::Sound_Manager>();
-      sound->Hurt = sr::ClipSynth::Make("Hurt");
-      sound->NegativeGate = sr::ClipSynth::Make("NegativeGate");
-      sound->Wall_Smash = sr::ClipSynth::Make("Wall_Smash");
+      sound->Hurt = game_test::TestClip("Hurt");
+      sound->NegativeGate = game_test::TestClip("NegativeGate");
+      sound->Wall_Smash = game_test::TestClip("Wall_Smash");
     };
     store.SetInt("Vibration", 1);
     Load();
@@ -233,6 +234,35 @@ TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDes
   EXPECT_FALSE(ref->GetComponent<sr::Collider>()->enabled());
   EXPECT_EQ(grid.Insect_Levels, std::vector<int>{1});
   EXPECT_EQ(haptics().CountPulses(sr::HapticKind::Success), 1);
+}
+
+TEST_F(LevelEnemiesTest, AnInsectCarryingAFigureRestsItOnTheFirstHitThenTipsOverBeforeItDropsCash) {
+  auto& insect = MakeInsect(2.0f);
+  rt.BeginBatch();
+  auto& figure = rt.CreateGameObject("Human", &insect.transform());
+  auto& struggling = rt.CreateGameObject("Figure", &figure.transform());
+  struggling.AddComponent<sr::Animator>();
+  auto& human = figure.AddComponent<game::Level_Human>();
+  human.HumanPose = &rt.CreateGameObject("Pose", &figure.transform());
+  rt.EndBatch();
+  Steps(1);
+  const sr::Ref<game::Level_Insect> ref(&insect);
+  Shoot(1, 1.0f);
+  EXPECT_TRUE(human.HumanPose->activeSelf()) << "the rest pose after the first hit";
+  EXPECT_FALSE(struggling.activeSelf());
+  // The killing hit: the label goes and the insect tips over for 0.3 s before cash and blood.
+  Launch({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 4.3f, 1.0f);
+  while (ref && !ref->isDown()) rt.Step(kFrame);
+  ASSERT_TRUE(ref);
+  EXPECT_FALSE(ref->Text_Health->gameObject().activeSelf());
+  EXPECT_FALSE(ref->GetComponent<sr::Collider>()->enabled());
+  EXPECT_EQ(CashDrops(), 0) << "not yet: it is still tipping over";
+  Steps(10);
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(CashDrops(), 0);
+  Steps(12);
+  EXPECT_FALSE(ref) << "destroyed once it has tipped over";
+  EXPECT_EQ(CashDrops(), 1);
 }
 
 TEST_F(LevelEnemiesTest, NoPulseWhenVibrationIsOff) {

@@ -176,6 +176,38 @@ TEST_F(FlightTest, CoinsAtDifferentDistancesArriveTogether) {
   EXPECT_EQ(Coins(), 0);
 }
 
+// The game's flight: coins leave one after another (the last of the list first) and bow along a
+// curve; each landing hides its coin and counts the wallet up a step; the first coin lands last, at
+// the plain flight's time, and then the text shows the wallet exactly.
+TEST_F(FlightTest, StaggeredCoinsLandOneAfterAnotherAndTheWalletCountsUp) {
+  Build({700, 900}, {{100, 900}, {100, 900}, {100, 900}}, 2000.0f);  // 600 units: 0.3 s in all
+  mover->stagger = 0.25f;
+  mover->arcHeight = 100.0f;
+  std::vector<int> visibleByFrame;
+  std::vector<std::string> texts;
+  bool bowed = false;
+  for (int f = 0; f < 30 && Coins() > 0; ++f) {
+    Steps(1);
+    int visible = 0;
+    for (const auto& img : mover->imagesToMove)
+      if (img && img->gameObject().activeSelf() && !img->gameObject().destroyQueued()) ++visible;
+    visibleByFrame.push_back(visible);
+    if (texts.empty() || texts.back() != cashText->text) texts.push_back(cashText->text);
+    if (Coins() > 0 && std::abs(At(0).y - 900.0f) > 50.0f) bowed = true;
+  }
+  EXPECT_TRUE(bowed) << "the path is a curve, not the straight line";
+  EXPECT_EQ(Coins(), 0);
+  // 300 -> a third of the reward per landed coin -> exactly the wallet when the first coin lands.
+  EXPECT_EQ(texts, (std::vector<std::string>{"300", "350", "400", "450"}));
+  // Coins vanish one at a time: 3, then 2, then 1, then none, and the last goes at about 0.3 s.
+  std::vector<int> distinct;
+  for (int v : visibleByFrame)
+    if (distinct.empty() || distinct.back() != v) distinct.push_back(v);
+  EXPECT_EQ(distinct, (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_NEAR(static_cast<float>(visibleByFrame.size()), 20.0f, 2.0f);
+}
+
+
 // ---------------------------------------------------------------- splash
 
 struct BannerAds : game::MediationManager {

@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "test_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -61,9 +61,9 @@ class ScreensScene : public GameScene {
   bool withAds = false;
   Journal ads;
   // Made once: the scene is rebuilt often.
-  sr::AudioClipPtr passClip = sr::ClipSynth::Make("MissionPass");
-  sr::AudioClipPtr failClip = sr::ClipSynth::Make("MissionFail");
-  sr::AudioClipPtr skinClip = sr::ClipSynth::Make("New_Skin_Unlocked");
+  sr::AudioClipPtr passClip = game_test::TestClip("MissionPass");
+  sr::AudioClipPtr failClip = game_test::TestClip("MissionFail");
+  sr::AudioClipPtr skinClip = game_test::TestClip("New_Skin_Unlocked");
   // Survives reloads like the real service: made once, kept across loads.
   sr::Ref<RecordingAdManager> adManager;
 

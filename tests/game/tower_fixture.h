@@ -11,7 +11,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "test_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
@@ -208,7 +208,7 @@ class TowerScene : public SquadScene {
     sound.effectSource = &r.CreateGameObject("Effects", &soundObject.transform()).AddComponent<sr::AudioSource>();
     for (auto [clip, name] : {std::pair{&sound.Hurt, "Hurt"}, {&sound.Wall_Smash, "Wall_Smash"},
                               {&sound.MoneyCollect, "MoneyCollect"}, {&sound.GridPlacing, "GridPlacing"}})
-      *clip = sr::ClipSynth::Make(name);
+      *clip = game_test::TestClip(name);
     auto& canvas = r.CreateGameObject("Canvas");
     auto& cash = canvas.AddComponent<game::Cash_Manager>();
     auto& text = r.CreateGameObject("Cash_Text", &canvas.transform()).AddComponent<sr::Text>();

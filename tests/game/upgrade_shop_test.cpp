@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "engine/audio/clip_synth.h"
+#include "test_clip.h"
 #include "engine/haptics/haptics.h"
 #include "game/combat/shooting_mechanic.h"
 #include "game/core/pp.h"
@@ -24,7 +24,7 @@ constexpr const char* kNames[3] = {"Power", "FireRate", "Range"};
 class ShopTest : public ScreensScene {
  protected:
   game::Upgrade_Data table;
-  sr::AudioClipPtr upgradeClip = sr::ClipSynth::Make("Upgrade");
+  sr::AudioClipPtr upgradeClip = game_test::TestClip("Upgrade");
 
   void SetUp() override {
     ScreensScene::SetUp();

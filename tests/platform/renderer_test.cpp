@@ -173,6 +173,38 @@ TEST_F(RendererTest, TrailsDrawAsOneRibbonBehindTheirObjects) {
   EXPECT_GT(green.count, 5 * 200);
 }
 
+TEST_F(RendererTest, WorldLabelsDrawTheirOutlinedTextWhereTheyStandOverTheScene) {
+  Runtime rt(1);
+  AddCamera(rt);
+  AddMesh(rt, MeshKind::Box, {1.5f, 0.0f, 2.0f}, glm::vec4(kBlue, 1.0f), glm::vec3(2.0f), true);
+  GameObject& labelGo = rt.CreateGameObject("Label");
+  labelGo.transform().localPosition = {1.5f, 0.3f, 0.5f};  // in front of the block, as a gate's number
+  auto& canvas = labelGo.AddComponent<Canvas>();
+  canvas.renderMode = CanvasRenderMode::WorldSpace;
+  canvas.worldSize = {300.0f, 140.0f};
+  canvas.worldUnitsPerUnit = 0.012f;
+  GameObject& textGo = rt.CreateGameObject("Number", &labelGo.transform());
+  textGo.AddComponent<RectTransform>().StretchToParent();
+  auto& label = textGo.AddComponent<Text>();
+  label.text = "60";
+  label.fontSize = 130.0f;
+  label.color = glm::vec4(1.0f);
+  label.outlineWidth = 14.0f;
+  label.outlineColor = glm::vec4(0, 0, 0, 1);
+  const auto img = Frames(rt);
+  const auto at = renderer->WorldToScreen(labelGo.transform().position());
+  ASSERT_TRUE(at.has_value());
+  const glm::ivec2 c(static_cast<int>(at->x), img.height - static_cast<int>(at->y));
+  const glm::ivec2 half(60, 40);
+  const Blob white = FindPixels(img, [](const std::uint8_t* q) { return q[0] > 235 && q[1] > 235 && q[2] > 235; }, c - half, c + half);
+  const Blob black = FindPixels(img, [](const std::uint8_t* q) { return q[0] < 20 && q[1] < 20 && q[2] < 20; }, c - half, c + half);
+  EXPECT_GT(white.count, 300) << "the number's fill, over the block";
+  EXPECT_GT(black.count, 200) << "its outline";
+  // Nowhere else: the label is drawn at its own place in the world, not on the screen's canvas.
+  const Blob whiteElsewhere = FindPixels(img, [](const std::uint8_t* q) { return q[0] > 235 && q[1] > 235 && q[2] > 235; }, {0, 0}, {img.width, c.y - 2 * half.y});
+  EXPECT_EQ(whiteElsewhere.count, 0);
+}
+
 TEST_F(RendererTest, ScreenWidgetsDrawTheirShapesFillsAndText) {
   Runtime rt(1);
   AddCamera(rt);

@@ -103,19 +103,20 @@ TEST_F(SdlAudioTest, SourcesInTheRuntimePlayThroughTheMixer) {
   SdlAudioBackend* backend = opened.get();
   rt.GetOrAddSystem<Audio>().SetBackend(std::move(opened));
 
-  const auto clips = ClipSynth::MakeAll();
+  const AudioClipPtr music = Tone("music", 2.0f);
   rt.BeginBatch();  // as a scene builds it: values set before the source wakes
   GameObject& manager = rt.CreateGameObject("Sound_Manager");
   AudioSource& bg = manager.AddComponent<AudioSource>();
-  bg.clip = clips.at(std::string(ClipSynth::kMusic));
+  bg.clip = music;
   bg.loop = true;
   bg.playOnEnable = true;
   AudioSource& effects = manager.AddComponent<AudioSource>();
   rt.EndBatch();
   rt.Step(1.0f / 60.0f);
 
-  for (const std::string_view name : ClipSynth::Names())
-    if (name != ClipSynth::kMusic) effects.PlayOneShot(clips.at(std::string(name)), 1.0f);
+  std::vector<AudioClipPtr> shots;  // as many effects at once as the game's busiest moment
+  for (int i = 0; i < 15; ++i) shots.push_back(Tone("effect" + std::to_string(i), 0.3f));
+  for (const AudioClipPtr& shot : shots) effects.PlayOneShot(shot, 1.0f);
   EXPECT_EQ(backend->PlayingVoices(bg.sourceId()), 1);
   EXPECT_GE(backend->PlayingVoices(effects.sourceId()), 1);
 
@@ -123,7 +124,7 @@ TEST_F(SdlAudioTest, SourcesInTheRuntimePlayThroughTheMixer) {
   EXPECT_EQ(backend->PlayingVoices(bg.sourceId()), 0);
   effects.SetEnabled(false);  // sound off
   EXPECT_EQ(backend->PlayingVoices(), 0);
-  effects.PlayOneShot(clips.at("Shoot_Sound"), 0.8f);
+  effects.PlayOneShot(shots.front(), 0.8f);
   EXPECT_EQ(backend->PlayingVoices(), 0);
   bg.SetEnabled(true);
   EXPECT_EQ(backend->PlayingVoices(bg.sourceId()), 1);

@@ -119,6 +119,69 @@ TEST_F(SqliteStoreTest, ValueSetRightBeforeSigkillIsReadable) {
   EXPECT_EQ(log.ErrorCount(), 0);
 }
 
+// A process killed inside SetInts, at each write of it, leaves every old value; once SetInts has
+// returned, every new one is there.
+struct KillPoint {
+  int row;  // the row write that dies, or -1
+  bool atCommit;
+  bool newValues;
+};
+
+class SqliteSetIntsKillTest : public SqliteStoreTest, public ::testing::WithParamInterface<KillPoint> {};
+
+INSTANTIATE_TEST_SUITE_P(Points, SqliteSetIntsKillTest,
+                         ::testing::Values(KillPoint{1, false, false}, KillPoint{2, false, false},
+                                           KillPoint{3, false, false}, KillPoint{-1, true, false},
+                                           KillPoint{-1, false, true}));
+
+TEST_P(SqliteSetIntsKillTest, AllOrNothingEvenWhenKilledBetweenTheWrites) {
+  const KillPoint k = GetParam();
+  {
+    auto store = SqliteKeyValueStore::Open(file);
+    store->SetInt("cash", 450);
+    store->SetInt("level", 2);
+  }
+  const auto child = RunInChild([&] {
+    test::WriteKiller::Install();
+    test::WriteKiller::killAtRow = k.row;
+    test::WriteKiller::killAtCommit = k.atCommit;
+    auto store = SqliteKeyValueStore::Open(file);
+    if (!IsSqlite(store.get())) return 1;
+    test::WriteKiller::armed = true;
+    store->SetInts({{"cash", 0}, {"level", 3}, {"bought", 1}});
+    kill(getpid(), SIGKILL);  // right after: nothing closes or checkpoints the file
+    return 2;
+  });
+  ASSERT_EQ(child.signal, SIGKILL) << "child exited with " << child.exitCode;
+
+  LogCapture log;
+  auto store = SqliteKeyValueStore::Open(file);
+  ASSERT_TRUE(IsSqlite(store.get()));
+  EXPECT_EQ(store->GetInt("cash"), k.newValues ? 0 : 450);
+  EXPECT_EQ(store->GetInt("level"), k.newValues ? 3 : 2);
+  EXPECT_EQ(store->GetInt("bought", -1), k.newValues ? 1 : -1);
+  EXPECT_EQ(log.ErrorCount(), 0);
+}
+
+TEST_F(SqliteStoreTest, SetIntsLaterEntriesWinAndAFailedOneKeepsTheValuesInMemory) {
+  auto store = SqliteKeyValueStore::Open(file);
+  store->SetInts({{"a", 1}, {"a", 2}, {"b", 3}});
+  EXPECT_EQ(store->GetInt("a"), 2);
+  store.reset();
+  store = SqliteKeyValueStore::Open(file);
+  EXPECT_EQ(store->GetInt("a"), 2);
+  EXPECT_EQ(store->GetInt("b"), 3);
+
+  LogCapture log;
+  std::filesystem::remove(file);  // writes now fail: the game goes on with what it has
+  store->SetInts({{"a", 5}, {"b", 6}});
+  EXPECT_EQ(store->GetInt("a"), 5);
+  EXPECT_EQ(store->GetInt("b"), 6);
+  EXPECT_EQ(log.ErrorCount(), 1);
+  store->SetInts({{"a", 7}});
+  EXPECT_EQ(log.ErrorCount(), 1) << "one line per outage";
+}
+
 TEST_F(SqliteStoreTest, FlushWritesTheLogBackIntoTheFile) {
   SqliteKeyValueStore::Open(file)->SetInt("first", 1);  // closing folds table and row into the file
   auto store = SqliteKeyValueStore::Open(file);

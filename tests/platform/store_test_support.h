@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -97,6 +98,32 @@ class RawDb {
 
  private:
   sqlite3* db_ = nullptr;
+};
+
+// For a child process only: every SQLite connection opened after Install kills the process, once
+// armed, at its `killAtRow`th row write (1-based) or at its first commit. This is how a test stops a
+// process between two writes of the store without a hook in the store itself.
+struct WriteKiller {
+  static inline int killAtRow = -1;  // -1: no row write kills
+  static inline bool killAtCommit = false;
+  static inline bool armed = false;
+  static inline int rows = 0;
+
+  static void Install() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Init)); }
+
+ private:
+  static int Init(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_update_hook(db, &OnRow, nullptr);
+    sqlite3_commit_hook(db, &OnCommit, nullptr);
+    return SQLITE_OK;
+  }
+  static void OnRow(void*, int, const char*, const char*, sqlite3_int64) {
+    if (armed && ++rows == killAtRow) kill(getpid(), SIGKILL);
+  }
+  static int OnCommit(void*) {
+    if (armed && killAtCommit) kill(getpid(), SIGKILL);
+    return 0;
+  }
 };
 
 struct ChildResult {

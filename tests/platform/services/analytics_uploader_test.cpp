@@ -115,6 +115,26 @@ TEST(AnalyticsUploader, OnceAllowedTheQueueIsDeliveredInBatchesWithItsValues) {
   EXPECT_TRUE(lines.Errors().empty());
 }
 
+TEST(AnalyticsUploader, NothingLeavesUntilConsentAllowsAndThenItAllDoes) {
+  TempDir dir;
+  auto server = Receiver(dir);
+  Lines lines;
+  std::atomic<bool> consent{false};
+  AnalyticsUploader up(Options(dir, server->port(), lines));
+  up.SetConsentCheck([&consent] { return consent.load(); });
+  up.SetUploadAllowed(true);
+  RecordLevels(up, 1, 3);
+  ASSERT_TRUE(up.WaitUntilSettled(kSettle));  // settled: stored, and held back by consent
+  EXPECT_EQ(up.stats().stored, 3);
+  EXPECT_EQ(up.stats().requests, 0);
+  EXPECT_TRUE(server->Received().empty());
+
+  // Nobody tells the worker that the user answered: it notices by itself within a moment.
+  consent = true;
+  ASSERT_TRUE(up.WaitUntilSettled(kSettle));
+  EXPECT_EQ(server->Received().size(), 3u);
+}
+
 TEST(AnalyticsUploader, ADeadReceiverKeepsTheQueueAndALaterRetryDeliversIt) {
   TempDir dir;
   int port = 0;

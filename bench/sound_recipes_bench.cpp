@@ -1,12 +1,12 @@
 // How long the game's start-up spends synthesising every clip (effects and the music loop).
 #include <benchmark/benchmark.h>
 
-#include "engine/audio/clip_synth.h"
+#include "content/sound_recipes.h"
 
 static void BM_SynthesiseAllClips(benchmark::State& state) {
   std::size_t samples = 0;
   for (auto _ : state) {
-    auto clips = sr::ClipSynth::MakeAll();
+    auto clips = content::SoundRecipes::MakeAll();
     samples = 0;
     for (const auto& [name, clip] : clips) samples += clip->samples.size();
     benchmark::DoNotOptimize(clips);
@@ -16,7 +16,7 @@ static void BM_SynthesiseAllClips(benchmark::State& state) {
 BENCHMARK(BM_SynthesiseAllClips)->Unit(benchmark::kMillisecond);
 
 static void BM_SynthesiseMusic(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(sr::ClipSynth::Make(sr::ClipSynth::kMusic));
+  for (auto _ : state) benchmark::DoNotOptimize(content::SoundRecipes::Make(content::SoundRecipes::kMusic));
 }
 BENCHMARK(BM_SynthesiseMusic)->Unit(benchmark::kMillisecond);
 
