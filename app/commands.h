@@ -13,7 +13,7 @@ struct GlobalOptions {
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
   // The networked services: the file, and addresses that override its own.
-  std::string servicesConfig = SQUADRUN_ASSET_DIR "/config/services.json";
+  std::string servicesFile = SQUADRUN_ASSET_DIR "/config/services.json";
   std::string remoteConfigUrl;
   std::string otlpEndpoint;
 };

@@ -27,7 +27,7 @@ ServicesConfig LoadServicesConfig(const GlobalOptions& global) {
   nlohmann::json overrides = nlohmann::json::object();
   if (!global.remoteConfigUrl.empty()) overrides["remote_config"]["url"] = global.remoteConfigUrl;
   if (!global.otlpEndpoint.empty()) overrides["analytics"]["otlp_endpoint"] = global.otlpEndpoint;
-  return ServicesConfig::Load(global.servicesConfig, overrides);
+  return ServicesConfig::Load(global.servicesFile, overrides);
 }
 
 }  // namespace

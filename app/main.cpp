@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   app.add_option("--level-dir", global.levelDir, "Play the level files of this folder (with its order.json) instead of the shipped ones");
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)");
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
-  app.add_option("--services-config", global.servicesConfig, "The services file (default: assets/config/services.json)");
+  app.add_option("--services", global.servicesFile, "The services configuration file (default: assets/config/services.json)");
   app.add_option("--remote-config-url", global.remoteConfigUrl, "Fetch the remote values from this address");
   app.add_option("--otlp-endpoint", global.otlpEndpoint,
                  "Send analytics to this OTLP/HTTP receiver (records go to <address>/v1/logs)");

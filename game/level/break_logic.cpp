@@ -48,12 +48,7 @@ void BreakLogic::CheckHealth() {
   if (!Text) {
     const Level* level = GetComponentInParent<Level>();
     const std::string& label = level ? level->CanvasObject_ForWalls : std::string();
-    if (!label.empty() && runtime().HasPrefab(label)) {
-      runtime().Instantiate(label, &transform());
-      FindText();
-    } else if (!label.empty()) {
-      sr::Log::Error("BreakLogic {}: the label template {} is not registered", gameObject().name, label);
-    }
+    if (!label.empty() && runtime().TryInstantiate(label, &transform(), "BreakLogic " + gameObject().name)) FindText();
   }
   if (Health <= DownHealth) {
     if (!broken_) Break();
