@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sr::app {
 
@@ -14,9 +15,16 @@ struct GlobalOptions {
   std::string window = "540x960";  // WxH of the window (drawable pixels on a 1:1 screen)
   bool fullscreen = false;
   // The networked services: the file, and addresses that override its own.
-  std::string servicesConfig;  // --services-config; empty: config/services.json of the asset folder
+  std::string servicesFile;  // --services; empty: config/services.json of the asset folder
   std::string remoteConfigUrl;
   std::string otlpEndpoint;
+  // Ads and consent: "default" (on in the window, off for the bot and screenshots), "on" or "off".
+  std::string ads = "default";
+  std::string adProvider;           // "builtin" or "none"; empty: as the services file says
+  float adLoadSeconds = -1.0f;      // < 0: as the services file says
+  float adFailRate = -1.0f;
+  std::vector<std::string> adFail;  // formats whose every load fails
+  std::string consentRegion;        // "eea" or "other"; empty: as the services file says
 };
 
 struct ScreenshotOptions {

@@ -49,18 +49,30 @@ int main(int argc, char** argv) {
   app.add_option("--window", global.window, "Window size in pixels, WxH (default 540x960, portrait)")
       ->check(CLI::Validator(CheckWindow, "WxH"));
   app.add_flag("--fullscreen", global.fullscreen, "Fill the screen");
-  app.add_option("--services-config", global.servicesConfig, "The services file (default: assets/config/services.json)");
+  app.add_option("--services", global.servicesFile, "The services configuration file (default: assets/config/services.json)");
   app.add_option("--remote-config-url", global.remoteConfigUrl, "Fetch the remote values from this address");
   app.add_option("--otlp-endpoint", global.otlpEndpoint,
                  "Send analytics to this OTLP/HTTP receiver (records go to <address>/v1/logs)");
+  app.add_option("--ads", global.ads, "Ads and the consent dialog: on, off or default (on in the window only)")
+      ->check(CLI::IsMember({"default", "on", "off"}));
+  app.add_option("--ad-provider", global.adProvider, "builtin or none")->check(CLI::IsMember({"builtin", "none"}));
+  app.add_option("--ad-load-seconds", global.adLoadSeconds, "How long every ad load takes, real seconds")
+      ->check(CLI::Range(0.0f, 30.0f));
+  app.add_option("--ad-fail-rate", global.adFailRate, "Share of ad loads that fail, 0 to 1")->check(CLI::Range(0.0f, 1.0f));
+  app.add_option("--ad-fail", global.adFail, "Formats whose every load fails: banner, interstitial, rewarded, app_open")
+      ->check(CLI::IsMember({"banner", "interstitial", "rewarded", "app_open"}));
+  app.add_option("--consent-region", global.consentRegion, "eea (consent required) or other")
+      ->check(CLI::IsMember({"eea", "other"}));
 
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
   shotCmd->add_option("--scene", shot.scene, "What to show: home, shop (home with cash to spend and power at its cap), "
                      "settings (the settings panel), run (mid-run), skin (the new-skin offer), pass (the pass "
-                     "screen) or coins (the reward coins in flight)")
-      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins"}));
+                     "screen), coins (the reward coins in flight); consent, banner, interstitial, rewarded "
+                     "(mid-countdown), appopen (behind its cover)")
+      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins", "consent", "banner",
+                             "interstitial", "rewarded", "appopen"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)")
       ->check(CLI::Range(1, 100000));
   shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
@@ -101,6 +113,7 @@ int main(int argc, char** argv) {
     global.assetDir = sr::FindAssetDir().string();
     if (global.assetDir.empty()) return 1;  // FindAssetDir said why
   }
+  if (global.servicesFile.empty()) global.servicesFile = global.assetDir + "/config/services.json";
 
   if (*serverCmd) return sr::app::RunServicesServer(global, server);
   if (*checkCmd) return sr::app::RunCheckContent(global, check);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <set>
 
+#include "content/level_objects/enemies.h"
 #include "content/level_objects/gates.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -118,6 +119,7 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& 
     if (!builder.CheckObject(level.objects[i], &why)) out.push_back(fmt::format("object {} {}", i, why));
   }
   for (std::string& line : CheckGateObjectsInLevel(level)) out.push_back(std::move(line));
+  for (std::string& line : CheckEnemyObjectsInLevel(level)) out.push_back(std::move(line));
   return out;
 }
 

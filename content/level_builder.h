@@ -16,7 +16,8 @@
 //   "block"        a breakable block; its health comes from "wallData" (blocks in file order, three
 //                  per group); params "color": "wood" (default), "stone" or "gold"
 //   "enemy"        an enemy insect; params "kind" 0..3 (or 0..2 with "bonus": true), "health" 0.1 to
-//                  100000 (default the kind's), "level" 0..1 (the squad insect it becomes when captured)
+//                  100000 (default the kind's), "level" 0..1 (the squad insect it becomes when captured),
+//                  "human" true/false (a human figure on its back; bonus kinds carry one by default)
 //   "spawn_point"  where the level places a random enemy insect of the kinds the player's skin allows
 //   "pet_pickup"   the pet: the squad reaching it gains a pet that fires with it; no params
 // Object types of the gate family (content/level_objects/gates.h has every param and its bounds):

@@ -6,7 +6,10 @@
 #include <array>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "content/level_builder.h"
+#include "content/level_objects/gates.h"
 #include "content/level_objects/towers.h"
 #include "content/models/insect_kind.h"
 #include "content/models/insect_model.h"
@@ -27,6 +30,7 @@
 #include "game/combat/shoot_point.h"
 #include "game/level/break_logic.h"
 #include "game/level/level.h"
+#include "game/level/level_human.h"
 #include "game/level/level_insect.h"
 #include "game/level/money.h"
 
@@ -42,6 +46,7 @@ struct EnemyKind {
   float health;
   int level;
   float scale;
+  bool human = false;  // carries a human figure on its back
 };
 
 // Ordinary kinds grow tougher with the index (a player meets kind k from skin k on); bonus kinds are
@@ -53,38 +58,51 @@ constexpr std::array<EnemyKind, kEnemyKinds> kOrdinary = {{
     {"StagBeetle", InsectKind::StagBeetle, 18.0f, 1, 1.2f},
 }};
 constexpr std::array<EnemyKind, kBonusEnemyKinds> kBonus = {{
-    {"Wasp", InsectKind::Wasp, 3.0f, 0, 1.25f},
-    {"Ladybug", InsectKind::Ladybug, 5.0f, 0, 1.3f},
-    {"Mantis", InsectKind::Mantis, 8.0f, 1, 1.15f},
+    {"Wasp", InsectKind::Wasp, 3.0f, 0, 1.25f, true},
+    {"Ladybug", InsectKind::Ladybug, 5.0f, 0, 1.3f, true},
+    {"Mantis", InsectKind::Mantis, 8.0f, 1, 1.15f, true},
 }};
 
 // ---------------------------------------------------------------- labels
 
 // A world-space label: a dark pill with a big outlined number, `width` world units across.
-sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& name, glm::vec3 at, float width) {
+// Enemies go without the pill: their label is hidden on its own when they fall, and a bare number
+// with a heavy outline reads as well over the road.
+sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& name, glm::vec3 at, float width,
+                     bool pill = true) {
   sr::GameObject& go = rt.CreateGameObject(name, &parent);
   go.transform().localPosition = at;
   auto& canvas = go.AddComponent<sr::Canvas>();
   canvas.renderMode = sr::CanvasRenderMode::WorldSpace;
   canvas.worldSize = {260.0f, 120.0f};
   canvas.worldUnitsPerUnit = width / 260.0f;
-  sr::GameObject& pill = rt.CreateGameObject("Pill", &go.transform());
-  pill.AddComponent<sr::RectTransform>().StretchToParent();
-  auto& image = pill.AddComponent<sr::Image>();
-  image.shape = sr::ImageShape::RoundedRectangle;
-  image.cornerRadius = 60.0f;
-  image.color = Rgb(0x1B1030, 0.72f);
+  if (pill) {
+    sr::GameObject& back = rt.CreateGameObject("Pill", &go.transform());
+    back.AddComponent<sr::RectTransform>().StretchToParent();
+    auto& image = back.AddComponent<sr::Image>();
+    image.shape = sr::ImageShape::RoundedRectangle;
+    image.cornerRadius = 60.0f;
+    image.color = Rgb(0x1B1030, 0.72f);
+  }
   sr::GameObject& number = rt.CreateGameObject("Number", &go.transform());
   number.AddComponent<sr::RectTransform>().StretchToParent();
   auto& text = number.AddComponent<sr::Text>();
   text.fontSize = 104.0f;
   text.color = Rgb(0xFFFFFF);
-  text.outlineWidth = 10.0f;
+  text.outlineWidth = pill ? 10.0f : 16.0f;
   text.outlineColor = Rgb(0x1B1030);
   return text;
 }
 
 // ---------------------------------------------------------------- enemy insects
+
+// A human figure riding on the insect's back, facing the squad as the insect does.
+void AddHuman(sr::Runtime& rt, sr::GameObject& on, float size) {
+  sr::GameObject& human = BuildHumanFigure(rt, &on.transform());
+  human.transform().localPosition = {0.0f, 0.5f * size, -0.15f * size};
+  human.transform().localRotation = Euler(0.0f, 180.0f, 0.0f);
+  human.transform().localScale = glm::vec3(0.8f);
+}
 
 sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const EnemyKind& k) {
   BuildScope scope(rt);
@@ -95,7 +113,7 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   // The capture animation shrinks this pivot, with the insect inside it, into the net.
   sr::GameObject& shrinkPivot = AddPivot(root, "Capture_Shrink");
   auto& shrink = shrinkPivot.AddComponent<sr::TweenAnimation>();
-  shrink.id = "Capture";
+  shrink.id = game::Level_Insect::CaptureTweenId;
   shrink.preset = sr::TweenPreset::ScaleTo;
   shrink.value = glm::vec3(0.7f);
   shrink.duration = 0.3f;
@@ -118,12 +136,14 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   AddPart(net2, "Net", sr::MeshKind::Sphere, {{0, 0, 0}, glm::vec3(1.35f * size)}, net);
   // ... while the big net spins round it.
   auto& spin = net2.AddComponent<sr::TweenAnimation>();
-  spin.id = "Capture";
+  spin.id = game::Level_Insect::CaptureTweenId;
   spin.preset = sr::TweenPreset::Spin;
   spin.value = {0.0f, 1.0f, 0.0f};
   spin.duration = 0.8f;
 
-  sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.6f, 0.0f}, 1.6f);
+  if (k.human) AddHuman(rt, shrinkPivot, size);
+
+  sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.6f, 0.0f}, 1.6f, false);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
   box.isTrigger = true;
@@ -302,7 +322,7 @@ bool CheckBlockParams(const json& params, std::string* error) {
 
 bool CheckEnemyParams(const json& params, std::string* error) {
   ParamsCheck check(params, error);
-  check.OnlyKeys({"kind", "bonus", "health", "level"}).Bool("bonus");
+  check.OnlyKeys({"kind", "bonus", "health", "level", "human"}).Bool("bonus").Bool("human");
   const bool bonus = check.ok() && params.value("bonus", false);
   return check.Int("kind", 0, (bonus ? kBonusEnemyKinds : kEnemyKinds) - 1)
       .Float("health", 0.1f, kMaxEnemyHealth)
@@ -334,6 +354,14 @@ void BuildEnemyEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const
     if (o.params.contains("health")) insect->Health = o.params["health"].get<float>();
     if (o.params.contains("level")) insect->Insect_Level = o.params["level"].get<int>();
   }
+  // A figure on an insect that has none (or none on one that carries one).
+  if (o.params.contains("human")) {
+    const bool wanted = o.params["human"].get<bool>();
+    sr::GameObject* pivot = FindPart(enemy, "Capture_Shrink");
+    auto* carried = enemy.GetComponentInChildren<game::Level_Human>(true);
+    if (wanted && !carried && pivot) AddHuman(rt, *pivot, enemy.GetComponent<sr::BoxCollider>()->size.z);
+    if (!wanted && carried) rt.Destroy(&carried->gameObject());
+  }
   rt.EndBatch();
 }
 
@@ -342,6 +370,17 @@ void BuildPetPickupEntry(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, c
 }
 
 }  // namespace
+
+std::vector<std::string> CheckEnemyObjectsInLevel(const LevelFile& level) {
+  std::vector<std::string> out;
+  std::size_t blocks = 0;
+  for (const LevelObject& o : level.objects) blocks += o.type == "block" ? 1 : 0;
+  const std::size_t groups = (blocks + 2) / 3;
+  if (groups > level.wallData.WallDataList.size())
+    out.push_back(fmt::format("{} breakable blocks need {} \"wallData\" entries (one per three blocks); it has {}",
+                              blocks, groups, level.wallData.WallDataList.size()));
+  return out;
+}
 
 void AddEnemyObjectTypes(LevelBuilder& builder) {
   builder.AddObjectType("block", CheckBlockParams, BuildBlockEntry);

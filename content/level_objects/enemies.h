@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -48,11 +49,17 @@ sr::GameObject& BuildPetCompanion(sr::Runtime& runtime, sr::Transform& squad);
 // Level-file entries (documented in level_builder.h):
 //   "block"       params: "color" ("wood", "stone", "gold"; default wood)
 //   "enemy"       params: "kind" (0..3, default 0), "bonus" (bool: a bonus kind 0..2), "health"
-//                 (above 0, default the kind's own), "level" (0..1, default the kind's own)
+//                 (above 0, default the kind's own), "level" (0..1, default the kind's own), "human"
+//                 (bool: carries a human figure; bonus kinds do unless told not to)
 //   "pet_pickup"  no params
 bool CheckBlockParams(const nlohmann::json& params, std::string* error);
 bool CheckEnemyParams(const nlohmann::json& params, std::string* error);
 bool CheckPetPickupParams(const nlohmann::json& params, std::string* error);
 void AddEnemyObjectTypes(LevelBuilder& builder);
+
+// What the params checks cannot see: more breakable blocks than the level's "wallData" has groups
+// for (three blocks a group). One line per fault, for check-content.
+struct LevelFile;
+std::vector<std::string> CheckEnemyObjectsInLevel(const LevelFile& level);
 
 }  // namespace content

@@ -22,12 +22,16 @@ class Collider;
 
 namespace game {
 
+class Level_Human;
+
 class Level_Insect : public sr::Component {
  public:
   static constexpr float DownHealth = 0.1f;
   static constexpr float FallSeconds = 0.3f;
   // The template's hit feedback: every tween with this id on the insect restarts on each hit.
   static constexpr const char* HitTweenId = "Hit";
+  // The template's capture animation: the tweens with this id, paused until the insect is captured.
+  static constexpr const char* CaptureTweenId = "Capture";
 
   // Set on the template.
   int Insect_Level = 0;
@@ -54,6 +58,8 @@ class Level_Insect : public sr::Component {
   void DisableCollider();
 
   std::vector<sr::Ref<sr::TweenAnimation>> captureTweens;
+  std::vector<sr::Ref<sr::TweenAnimation>> hitTweens_;
+  sr::Ref<Level_Human> human_;  // the carried figure, found at start
   float totalHealth = 0.0f;
   bool IsCollided = false;
   bool down_ = false;

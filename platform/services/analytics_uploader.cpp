@@ -149,11 +149,13 @@ void AnalyticsUploader::Run() {
     client->set_write_timeout(timeout);
     client->set_keep_alive(true);
   }
+  // Every database call runs outside the lock, so Record never waits for the disk.
   std::vector<std::function<void(bool)>> opened;
+  const std::int64_t unsentAtStart = db->Count(AnalyticsDatabase::Sent::No);
   {
     std::lock_guard lock(mutex_);
     stats_.databasePersistent = db->persistent();
-    stats_.unsent = db->Count(AnalyticsDatabase::Sent::No);
+    stats_.unsent = unsentAtStart;
     opened_ = true;
     persistent_ = db->persistent();
     opened.swap(whenOpened_);
@@ -204,9 +206,10 @@ void AnalyticsUploader::Run() {
                        " events wait to be sent; dropping the oldest");
       }
       overflowing = dropped > 0;
+      const std::int64_t unsentNow = db->Count(AnalyticsDatabase::Sent::No);
       std::lock_guard lock(mutex_);
       if (stored) stats_.stored += static_cast<std::int64_t>(batch.size());
-      stats_.unsent = db->Count(AnalyticsDatabase::Sent::No);
+      stats_.unsent = unsentNow;
     }
 
     std::int64_t unsent = 0;
@@ -219,6 +222,7 @@ void AnalyticsUploader::Run() {
       const Clock::time_point deadline =
           stopping ? Clock::now() + std::chrono::milliseconds(settings.timeoutMs) : Clock::time_point::max();
       std::string reason;
+      std::chrono::milliseconds retryAfter{0};  // what a throttling receiver asked for
       std::int64_t delivered = 0;
       bool ok = true;
       while (ok) {
@@ -254,11 +258,15 @@ void AnalyticsUploader::Run() {
         } else {
           ok = false;
           reason = "HTTP " + std::to_string(result->status);
+          const std::string after = result->get_header_value("Retry-After");
+          if (!after.empty() && after.size() <= 6 && after.find_first_not_of("0123456789") == std::string::npos)
+            retryAfter = std::chrono::seconds(std::stoi(after));
         }
+        const std::int64_t unsentNow = db->Count(AnalyticsDatabase::Sent::No);
         {
           std::lock_guard lock(mutex_);
           if (!ok) ++stats_.failedRequests;
-          stats_.unsent = db->Count(AnalyticsDatabase::Sent::No);
+          stats_.unsent = unsentNow;
         }
         if (Clock::now() >= deadline) break;
         {
@@ -289,7 +297,10 @@ void AnalyticsUploader::Run() {
         for (int i = 1; i < failures && wait < settings.retryMaxMs; ++i) wait *= 2;
         wait = std::min<double>(wait, settings.retryMaxMs);
         wait *= 1.0 - 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(jitter);
-        nextTry = Clock::now() + std::chrono::milliseconds(static_cast<std::int64_t>(wait));
+        // A receiver that says when to come back is obeyed, up to retry_max_ms.
+        const auto waitFor = std::max(std::chrono::milliseconds(static_cast<std::int64_t>(wait)),
+                                      std::min(retryAfter, std::chrono::milliseconds(settings.retryMaxMs)));
+        nextTry = Clock::now() + waitFor;
       }
     }
     if (stopping) break;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "content/content_check.h"
 #include "content/level_objects/enemies.h"
 #include "engine/core/log.h"
 #include "game/combat/pet_controller.h"
@@ -142,5 +143,41 @@ TEST(AutoplayReportTest, OneRowPerAttemptWithEveryColumnAndNoHealthWhenNothingWa
   r.boughtBefore = "power range";
   EXPECT_EQ(content::AutoplayBot::CsvRow(r), "4,Level_03,fail,12.35,35,6,2,3,88,,power range,410,2,1,0");
 }
+
+}  // namespace
+
+namespace {
+
+struct WallTableCase {
+  int blocks;
+  int entries;
+  bool problem;
+};
+
+class BlockWallTableTest : public ::testing::TestWithParam<WallTableCase> {};
+
+TEST_P(BlockWallTableTest, CheckContentWantsOneWallDataEntryPerThreeBlocks) {
+  const WallTableCase c = GetParam();
+  nlohmann::json doc = {{"roadLength", 80},
+                        {"path", {{0, 0, 0}, {0, 0, -75}}},
+                        {"finish", {{"position", {0, 0, -62}}}},
+                        {"wallData", nlohmann::json::array()},
+                        {"objects", nlohmann::json::array()}};
+  for (int i = 0; i < c.entries; ++i) doc["wallData"].push_back(5);
+  for (int i = 0; i < c.blocks; ++i)
+    doc["objects"].push_back({{"type", "block"}, {"position", {0, 0, -10 - 2 * i}}});
+  std::string why;
+  const auto level = content::ParseLevel(doc, "Level_T", &why);
+  ASSERT_TRUE(level) << why;
+  const auto problems = content::CheckLevel(*level, content::LevelBuilder());
+  bool found = false;
+  for (const auto& p : problems) found = found || p.find("\"wallData\" entries") != std::string::npos;
+  EXPECT_EQ(found, c.problem) << c.blocks << " blocks, " << c.entries << " entries";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockWallTableTest,
+                         ::testing::Values(WallTableCase{0, 0, false}, WallTableCase{3, 1, false},
+                                           WallTableCase{4, 1, true}, WallTableCase{4, 2, false},
+                                           WallTableCase{15, 4, true}, WallTableCase{15, 5, false}));
 
 }  // namespace

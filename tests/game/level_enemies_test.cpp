@@ -15,6 +15,7 @@
 #include "game/level/break_logic.h"
 #include "game/level/grid_area_manager.h"
 #include "game/level/health_text.h"
+#include "game/level/level_human.h"
 #include "game/level/level.h"
 #include "game/level/level_insect.h"
 #include "game/player/levels_ref.h"
@@ -73,7 +74,8 @@ class LevelEnemiesTest : public CombatScene {
   }
 
   // An enemy insect with its label and nets, standing at `at`, woken and started.
-  game::Level_Insect& MakeInsect(float health, glm::vec3 at = {0.0f, 0.0f, -6.0f}) {
+  game::Level_Insect& MakeInsect(float health, glm::vec3 at = {0.0f, 0.0f, -6.0f},
+                                 const std::function<void(sr::GameObject&)>& addToInsect = {}) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Enemy");
     go.transform().localPosition = at;
@@ -88,6 +90,7 @@ class LevelEnemiesTest : public CombatScene {
     insect.Text_Health = &text;
     insect.NetBall_1 = &rt.CreateGameObject("Net1", &go.transform()).transform();
     insect.NetBall_2 = &rt.CreateGameObject("Net2", &go.transform()).transform();
+    if (addToInsect) addToInsect(go);
     rt.EndBatch();
     rt.Step(kFrame);
     return insect;
@@ -233,6 +236,37 @@ TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDes
   EXPECT_FALSE(ref->GetComponent<sr::Collider>()->enabled());
   EXPECT_EQ(grid.Insect_Levels, std::vector<int>{1});
   EXPECT_EQ(haptics().CountPulses(sr::HapticKind::Success), 1);
+}
+
+TEST_F(LevelEnemiesTest, AnInsectCarryingAFigureRestsItOnTheFirstHitThenTipsOverBeforeItDropsCash) {
+  game::Level_Human* humanPtr = nullptr;
+  sr::GameObject* strugglingPtr = nullptr;
+  auto& insect = MakeInsect(2.0f, {0.0f, 0.0f, -6.0f}, [&](sr::GameObject& go) {
+    auto& figure = rt.CreateGameObject("Human", &go.transform());
+    strugglingPtr = &rt.CreateGameObject("Figure", &figure.transform());
+    strugglingPtr->AddComponent<sr::Animator>();
+    humanPtr = &figure.AddComponent<game::Level_Human>();
+    humanPtr->HumanPose = &rt.CreateGameObject("Pose", &figure.transform());
+  });
+  game::Level_Human& human = *humanPtr;
+  sr::GameObject& struggling = *strugglingPtr;
+  const sr::Ref<game::Level_Insect> ref(&insect);
+  Shoot(1, 1.0f);
+  EXPECT_TRUE(human.HumanPose->activeSelf()) << "the rest pose after the first hit";
+  EXPECT_FALSE(struggling.activeSelf());
+  // The killing hit: the label goes and the insect tips over for 0.3 s before cash and blood.
+  Launch({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 4.3f, 1.0f);
+  while (ref && !ref->isDown()) rt.Step(kFrame);
+  ASSERT_TRUE(ref);
+  EXPECT_FALSE(ref->Text_Health->gameObject().activeSelf());
+  EXPECT_FALSE(ref->GetComponent<sr::Collider>()->enabled());
+  EXPECT_EQ(CashDrops(), 0) << "not yet: it is still tipping over";
+  Steps(10);
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(CashDrops(), 0);
+  Steps(12);
+  EXPECT_FALSE(ref) << "destroyed once it has tipped over";
+  EXPECT_EQ(CashDrops(), 1);
 }
 
 TEST_F(LevelEnemiesTest, NoPulseWhenVibrationIsOff) {
