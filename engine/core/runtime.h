@@ -9,6 +9,8 @@
 //    input.
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -122,8 +124,9 @@ class Runtime {
  private:
   void RunPendingStarts();
   void MergeIncoming();
+  // Calls fn on every started, enabled component of phase list `phase` (0 fixed, 1 update, 2 late).
   template <class Fn>
-  void ForEachLive(Fn&& fn);
+  void ForEachLive(std::size_t phase, Fn&& fn);
   void ProcessDestroys();
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
@@ -139,7 +142,9 @@ class Runtime {
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> live_;       // sorted by (order, sequence)
+  // Per frame phase (FixedUpdate, Update, LateUpdate) the live components whose class has code for
+  // it, each list sorted by (order, sequence): a phase walks only the components it calls.
+  std::array<std::vector<Component*>, 3> phaseLists_;
   std::vector<Component*> incoming_;   // added since the last merge
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity
