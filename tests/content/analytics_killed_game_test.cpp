@@ -1,6 +1,7 @@
 // The real game, killed with SIGKILL while the receiver holds the answer to a batch it has already
 // stored, then started again on the same data folder: every event in its analytics.db reaches the
 // receiver exactly once, and the unanswered batch is recognised when it comes again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,17 +27,23 @@ namespace {
 using test::RawDb;
 using test::TempDir;
 
-// Starts the game with `args` after the program name; -1 when it could not be started.
-pid_t StartGame(const std::vector<std::string>& args) {
+// Starts the game with `args` after the program name, its output into `log`; -1 when it could not
+// be started.
+pid_t StartGame(const std::vector<std::string>& args, const std::filesystem::path& log) {
   std::vector<char*> argv;
   std::string program = SQUADRUN_GAME_BINARY;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  const int rc = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  return rc == 0 ? pid : -1;
 }
 
 // Waits for `pid` to end, at most `limit`; kills it when it overstays. Its exit status, or -1.
@@ -99,7 +106,7 @@ TEST(AnalyticsKilledGame, EveryEventArrivesExactlyOnceAfterTheGameIsKilledAndSta
     std::vector<std::string> args = common;
     for (const char* a : {"autoplay", "--headless", "--levels"}) args.push_back(a);
     args.push_back(std::to_string(levels));
-    return StartGame(args);
+    return StartGame(args, dir / ("game-" + std::to_string(levels) + ".log"));
   };
 
   const pid_t first = run(6);
@@ -115,7 +122,7 @@ TEST(AnalyticsKilledGame, EveryEventArrivesExactlyOnceAfterTheGameIsKilledAndSta
 
   const pid_t second = run(1);
   ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitForGame(second, std::chrono::seconds(180)), 0);
+  EXPECT_EQ(WaitForGame(second, std::chrono::seconds(180)), 0) << test::ReadBytes(dir / "game-1.log");
 
   RawDb db(dir / "game" / "analytics.db");
   ASSERT_TRUE(db.ok());
