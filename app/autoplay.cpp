@@ -15,6 +15,25 @@
 
 namespace sr::app {
 
+namespace {
+
+// Error lines the services write for what an ad network or a server may answer in any run (no fill,
+// not ready, no server). They are printed but do not fail the run; every other error line does.
+bool IsServiceOutcome(const std::string& line) {
+  static constexpr const char* kPrefixes[] = {
+      "Banner view failed to load an ad with error : ", "Interstitial ad failed to load an ad with error : ",
+      "Rewarded ad failed to load an ad with error : ",  "App open ad failed to load an ad with error : ",
+      "Interstitial ad is not ready yet.",               "Rewarded ad is not ready yet.",
+      "App open ad is not ready yet.",                   "Done_Initialization",
+      "FetchComplete was unsuccessful",
+  };
+  for (const char* p : kPrefixes)
+    if (line.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
   LogCapture errors;
   Log::SetConsoleEnabled(options.verbose);
@@ -89,12 +108,20 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       timedOut += r.outcome == "timeout";
     }
     if (passed < options.levels || timedOut > 0) status = 1;
-    if (errors.ErrorCount() > 0) status = 1;
+    int errorCount = 0, serviceCount = 0;
+    for (const auto& line : errors.Lines()) {
+      if (line.level != LogLevel::Error) continue;
+      (IsServiceOutcome(line.text) ? serviceCount : errorCount) += 1;
+    }
+    if (errorCount > 0) status = 1;
     std::printf("autoplay: %d of %d levels passed in %d attempts, %d failed, %d timed out, %d errors logged, %.1f game seconds\n",
-                passed, options.levels, static_cast<int>(bot.results().size()), failed, timedOut, errors.ErrorCount(),
+                passed, options.levels, static_cast<int>(bot.results().size()), failed, timedOut, errorCount,
                 static_cast<double>(rt.time().time));
-    for (const auto& line : errors.Lines())
-      if (line.level == LogLevel::Error) std::printf("  error: %s\n", line.text.c_str());
+    for (const auto& line : errors.Lines()) {
+      if (line.level != LogLevel::Error) continue;
+      std::printf("  %s: %s\n", IsServiceOutcome(line.text) ? "service" : "error", line.text.c_str());
+    }
+    if (serviceCount > 0) std::printf("autoplay: %d service lines (network answers, not faults)\n", serviceCount);
   } catch (const std::exception& e) {
     std::printf("autoplay: stopped by an exception: %s\n", e.what());
     status = 1;

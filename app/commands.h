@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sr::app {
 
@@ -16,6 +17,13 @@ struct GlobalOptions {
   std::string servicesFile = SQUADRUN_ASSET_DIR "/config/services.json";
   std::string remoteConfigUrl;
   std::string otlpEndpoint;
+  // Ads and consent: "default" (on in the window, off for the bot and screenshots), "on" or "off".
+  std::string ads = "default";
+  std::string adProvider;           // "builtin" or "none"; empty: as the services file says
+  float adLoadSeconds = -1.0f;      // < 0: as the services file says
+  float adFailRate = -1.0f;
+  std::vector<std::string> adFail;  // formats whose every load fails
+  std::string consentRegion;        // "eea" or "other"; empty: as the services file says
 };
 
 struct ScreenshotOptions {

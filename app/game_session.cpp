@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/services_setup.h"
+
 #include "content/game_scene.h"
 #include "engine/services/services.h"
 #include "game/core/pp.h"
@@ -38,7 +40,10 @@ GameSession::GameSession(const GlobalOptions& global, bool throwaway)
   // A designer's or a test's own folder of level files replaces the shipped levels.
   if (!global.levelDir.empty()) library_.levels = content::LoadLevels(global.levelDir);
   game::PP::SetStore(store_.get());
-  NetworkServices::Install(runtime_->GetOrAddSystem<Services>(), LoadServicesConfig(global), dataDir_);
+  const ServicesConfig config = LoadServicesConfig(global);
+  // Consent first: the analytics upload asks it before anything leaves the machine.
+  InstallAdServices(*runtime_, *store_, config, global, /*onByDefault=*/!throwaway);
+  NetworkServices::Install(runtime_->GetOrAddSystem<Services>(), config, dataDir_);
 }
 
 GameSession::~GameSession() {

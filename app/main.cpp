@@ -23,14 +23,26 @@ int main(int argc, char** argv) {
   app.add_option("--remote-config-url", global.remoteConfigUrl, "Fetch the remote values from this address");
   app.add_option("--otlp-endpoint", global.otlpEndpoint,
                  "Send analytics to this OTLP/HTTP receiver (records go to <address>/v1/logs)");
+  app.add_option("--ads", global.ads, "Ads and the consent dialog: on, off or default (on in the window only)")
+      ->check(CLI::IsMember({"default", "on", "off"}));
+  app.add_option("--ad-provider", global.adProvider, "builtin or none")->check(CLI::IsMember({"builtin", "none"}));
+  app.add_option("--ad-load-seconds", global.adLoadSeconds, "How long every ad load takes, real seconds")
+      ->check(CLI::Range(0.0f, 30.0f));
+  app.add_option("--ad-fail-rate", global.adFailRate, "Share of ad loads that fail, 0 to 1")->check(CLI::Range(0.0f, 1.0f));
+  app.add_option("--ad-fail", global.adFail, "Formats whose every load fails: banner, interstitial, rewarded, app_open")
+      ->check(CLI::IsMember({"banner", "interstitial", "rewarded", "app_open"}));
+  app.add_option("--consent-region", global.consentRegion, "eea (consent required) or other")
+      ->check(CLI::IsMember({"eea", "other"}));
 
   sr::app::ScreenshotOptions shot;
   auto* shotCmd = app.add_subcommand("screenshot", "Render the game offscreen and write the picture as a PNG");
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
   shotCmd->add_option("--scene", shot.scene, "What to show: home, shop (home with cash to spend and power at its cap), "
                      "settings (the settings panel), run (mid-run), skin (the new-skin offer), pass (the pass "
-                     "screen) or coins (the reward coins in flight)")
-      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins"}));
+                     "screen), coins (the reward coins in flight); consent, banner, interstitial, rewarded "
+                     "(mid-countdown), appopen (behind its cover)")
+      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins", "consent", "banner",
+                             "interstitial", "rewarded", "appopen"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)");
   shotCmd->add_option("--level", shot.level, "A level file to play instead of the shipped levels");
   shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")

@@ -1,4 +1,5 @@
-// `squadrun screenshot --out FILE.png [--scene home|shop|settings|run|skin|pass|coins] [--frames N]
+// `squadrun screenshot --out FILE.png [--scene home|shop|settings|run|skin|pass|coins|
+// consent|banner|interstitial|rewarded|appopen] [--frames N]
 // [--level FILE] [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed
 // 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the last N frames in a
 // hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a
@@ -14,10 +15,14 @@
 #include "content/autoplay_bot.h"
 #include "content/ui/ui_names.h"
 #include "engine/core/log.h"
+#include "engine/core/app_events.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_script.h"
-#include "game/core/pp.h"
+#include "engine/services/overlay_names.h"
+#include "engine/services/services.h"
 #include "game/core/game_controller.h"
+#include "game/core/pp.h"
+#include "platform/services/builtin_consent.h"
 #include "platform/render/frame_capture.h"
 #include "platform/render/renderer.h"
 #include "platform/sdl_event_pump.h"
@@ -29,9 +34,59 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
+bool IsServiceScene(const std::string& scene) {
+  return scene == "consent" || scene == "banner" || scene == "interstitial" || scene == "rewarded" ||
+         scene == "appopen";
+}
+
+bool HomeSettled(Runtime& rt) {
+  return game::Game_Controller::Instance != nullptr && rt.Find(content::ui_names::Play) != nullptr &&
+         rt.time().timeSinceLevelLoad > 0.8f;
+}
+
+// The moments of the service scenes: the game plays (or is steered) to where the ad or dialog is up,
+// and a little longer where a countdown should be seen running.
+std::function<bool()> ServiceMoment(Runtime& rt, const std::string& scene) {
+  auto since = std::make_shared<float>(-1.0f);
+  // True once `present` has held for `seconds` of real time.
+  auto heldFor = [&rt, since](bool present, float seconds) {
+    if (!present) return false;
+    if (*since < 0.0f) *since = rt.time().unscaledTime;
+    return rt.time().unscaledTime - *since >= seconds;
+  };
+  if (scene == "consent")
+    return [&rt] { return HomeSettled(rt) && rt.Find(overlay_names::ConsentAgree) != nullptr; };
+  if (scene == "banner")
+    return [&rt] { return HomeSettled(rt) && rt.Find(overlay_names::AdBanner) != nullptr; };
+  if (scene == "interstitial") return [&rt, heldFor] { return heldFor(rt.Find("Ad_Interstitial") != nullptr, 1.2f); };
+  if (scene == "rewarded") {
+    auto clicked = std::make_shared<bool>(false);
+    return [&rt, heldFor, clicked] {
+      if (!*clicked && rt.Find(content::ui_names::Claim) && rt.Find(content::ui_names::NoThanks)) {
+        InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Claim);
+        *clicked = true;
+      }
+      return heldFor(rt.Find("Ad_Rewarded") != nullptr, 2.6f);
+    };
+  }
+  // appopen: at home the app goes to the background and comes back.
+  auto phase = std::make_shared<int>(0);
+  return [&rt, heldFor, phase] {
+    if (*phase == 0 && HomeSettled(rt) && rt.time().timeSinceLevelLoad > 2.0f) {
+      rt.GetOrAddSystem<AppEvents>().SetPaused(true);
+      *phase = 1;
+    } else if (*phase == 1) {
+      rt.GetOrAddSystem<AppEvents>().SetPaused(false);
+      *phase = 2;
+    }
+    return heldFor(rt.Find("Ad_AppOpen") != nullptr, 0.6f);
+  };
+}
+
 // True once the scene shows the asked-for moment.
 std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot, const std::string& scene,
                                     float runSeconds) {
+  if (IsServiceScene(scene)) return ServiceMoment(rt, scene);
   if (scene == "run") return [&bot, runSeconds] { return bot.runSeconds() > runSeconds; };
   if (scene == "skin") return [&rt] { return rt.Find(content::ui_names::TakeSkin) != nullptr; };
   if (scene == "coins") {
@@ -66,7 +121,22 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
   try {
     SdlWindow window(wo);
     gl::Renderer renderer(window.desktopGl());
-    GameSession session(global, /*throwaway=*/true);
+    // The service scenes run the built-in providers with instant, certain loads, so the same seed
+    // gives the same picture.
+    GlobalOptions withAds = global;
+    if (IsServiceScene(options.scene)) {
+      withAds.ads = "on";
+      withAds.adLoadSeconds = 0.0f;
+      withAds.adFailRate = 0.0f;
+    }
+    GameSession session(withAds, /*throwaway=*/true);
+    if (IsServiceScene(options.scene) && options.scene != "consent") {
+      // Answered before: the dialog stays away.
+      if (auto* consent = dynamic_cast<BuiltInConsent*>(session.runtime().GetOrAddSystem<Services>().consent()))
+        consent->Answer(true);
+    }
+    // The interstitial comes after the third level: start on it.
+    if (options.scene == "interstitial") session.store().SetInt(game::PP::CurrentLevelNumber_Key, 2);
     Runtime& runtime = session.runtime();
     SdlEventPump pump(window, runtime);
     int frames = options.frames < 1 ? 1 : options.frames;
@@ -86,10 +156,13 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     // then draw a few frames so camera blends and trails have settled.
     int guard = 60 * 180;
     // At home nobody has touched anything yet; the settings are opened by their gear.
-    const bool botPlays = options.scene != "home" && options.scene != "shop" && options.scene != "settings";
+    // The service scenes at home wait too; the rewarded scene presses Claim itself.
+    const bool botPlays = options.scene != "home" && options.scene != "shop" && options.scene != "settings" &&
+                          options.scene != "consent" && options.scene != "banner" && options.scene != "appopen";
     bool gearPressed = false;
     while (!reached() && guard-- > 0) {
-      if (botPlays) bot.Tick();
+      const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;
+      if (botPlays && !(options.scene == "rewarded" && atPass)) bot.Tick();
       if (options.scene == "settings" && !gearPressed && runtime.Find(content::ui_names::SettingsGear) &&
           runtime.time().timeSinceLevelLoad > 0.5f) {
         gearPressed = true;

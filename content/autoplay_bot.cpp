@@ -17,6 +17,7 @@
 #include "engine/input/input_script.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/services/overlay_names.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/combat/bullet.h"
@@ -217,6 +218,9 @@ void AutoplayBot::Tick() {
     fingerDown_ = false;
     watch_->Load(rt_);
   }
+  // What the services put over the game comes first: the consent dialog, then a closable ad.
+  if (TryClick(sr::overlay_names::ConsentAgree)) return;
+  if (TryClick(sr::overlay_names::AdClose)) return;
   auto* controller = game::Game_Controller::Instance;
   if (!controller) return;  // the splash
 

@@ -11,6 +11,7 @@
 #include "content/level_objects/towers.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
+#include "content/services_builder.h"
 #include "content/ui/splash_canvas.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/light.h"
@@ -104,6 +105,7 @@ void BuildSplashScene(sr::Runtime& rt, const ContentLibrary&) {
   SplashOptions options;
   options.sceneReloadTime = 1.5f;
   options.sceneToReload = kGameScene;
+  BuildServices(rt);
   BuildSplashCanvas(rt, options);
 }
 

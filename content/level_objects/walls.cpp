@@ -16,6 +16,7 @@
 #include "game/level/health_text.h"
 #include "game/level/level.h"
 #include "game/level/wood_wall.h"
+#include "game/level/wood_wall_passage.h"
 
 namespace content {
 

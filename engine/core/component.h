@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -55,6 +56,21 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
 
+  // The per-frame phases a class overrides. AddComponent records them, so a frame calls each
+  // component only in the phases it has code for; a component attached another way is called in all.
+  // Bit i is phase list i of the runtime: 0 FixedUpdate, 1 Update, 2 LateUpdate.
+  enum Phase : std::uint8_t { FixedUpdatePhase = 1, UpdatePhase = 2, LateUpdatePhase = 4, AllPhases = 7 };
+  template <class T>
+  static constexpr std::uint8_t PhasesOf() {
+    using Base = void (Component::*)();
+    std::uint8_t p = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>) p |= FixedUpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::Update), Base>) p |= UpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Base>) p |= LateUpdatePhase;
+    return p;
+  }
+  std::uint8_t phases() const { return phases_; }
+
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   std::uint64_t creationSequence() const { return sequence_; }
@@ -72,6 +88,7 @@ class Component : public Object {
   bool destroyQueued_ = false;
   bool destroyed_ = false;
   int order_ = 0;
+  std::uint8_t phases_ = AllPhases;
   std::uint64_t sequence_ = 0;
 };
 

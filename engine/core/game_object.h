@@ -109,6 +109,7 @@ T& GameObject::AddComponent(A&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component");
   auto owned = std::make_unique<T>(std::forward<A>(args)...);
   T& ref = *owned;
+  ref.phases_ = Component::PhasesOf<T>();
   AttachComponent(std::move(owned));
   return ref;
 }

@@ -1,5 +1,6 @@
 // Runtime: the object store, the lifecycle and the frame.
-// Algorithm: every component sits in `live_`, sorted by (ExecutionOrder, creation sequence); new ones
+// Algorithm: every component sits in the list of each per-frame phase its class overrides, sorted by
+// (ExecutionOrder, creation sequence), so a phase never walks past components it does not call; new ones
 // wait in `incoming_` and are merged in at the start of each phase, so a phase never sees a
 // component created during that same phase. Destroyed components are swept out of
 // every list at once after the frame's destroys, and their memory is kept until that sweep. Activation is recomputed top-down for a subtree whenever an object's
@@ -165,23 +166,30 @@ void Runtime::WakeBatch(std::vector<Ref<Component>> batch) {
 void Runtime::MergeIncoming() {
   if (incoming_.empty()) return;
   auto bySeq = [](const Component* a, const Component* b) { return RunsBefore(a, b); };
-  std::vector<Component*> add;
-  add.reserve(incoming_.size());
-  for (Component* c : incoming_)
-    if (!c->destroyed_) add.push_back(c);
+  std::array<std::size_t, 3> mid{};
+  for (std::size_t p = 0; p < phaseLists_.size(); ++p) mid[p] = phaseLists_[p].size();
+  for (Component* c : incoming_) {
+    if (c->destroyed_) continue;
+    for (std::size_t p = 0; p < phaseLists_.size(); ++p)
+      if (c->phases_ & (1u << p)) phaseLists_[p].push_back(c);
+  }
   incoming_.clear();
-  std::sort(add.begin(), add.end(), bySeq);
-  const std::size_t mid = live_.size();
-  live_.insert(live_.end(), add.begin(), add.end());
-  std::inplace_merge(live_.begin(), live_.begin() + static_cast<std::ptrdiff_t>(mid), live_.end(), bySeq);
+  for (std::size_t p = 0; p < phaseLists_.size(); ++p) {
+    auto& list = phaseLists_[p];
+    const auto middle = list.begin() + static_cast<std::ptrdiff_t>(mid[p]);
+    if (middle == list.end()) continue;
+    std::sort(middle, list.end(), bySeq);
+    std::inplace_merge(list.begin(), middle, list.end(), bySeq);
+  }
 }
 
 template <class Fn>
-void Runtime::ForEachLive(Fn&& fn) {
+void Runtime::ForEachLive(std::size_t phase, Fn&& fn) {
   MergeIncoming();
-  // live_ does not change size during the walk: additions go to incoming_, removals leave holes.
-  for (std::size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
+  // The list does not change size during the walk: additions go to incoming_, removals leave holes.
+  const std::vector<Component*>& list = phaseLists_[phase];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (!c || !c->started_ || !c->enableDelivered_ || c->destroyed_) continue;
     fn(*c);
   }
@@ -231,7 +239,7 @@ void Runtime::PurgeDead() {
   }
   std::sort(dead_.begin(), dead_.end());
   auto isDead = [this](const Component* c) { return std::binary_search(dead_.begin(), dead_.end(), c); };
-  live_.erase(std::remove_if(live_.begin(), live_.end(), isDead), live_.end());
+  for (auto& list : phaseLists_) list.erase(std::remove_if(list.begin(), list.end(), isDead), list.end());
   incoming_.erase(std::remove_if(incoming_.begin(), incoming_.end(), isDead), incoming_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDead), pendingStart_.end());
   dead_.clear();
@@ -339,6 +347,33 @@ GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) 
   return Instantiate(original.prefabName_, parent);
 }
 
+namespace {
+void LogMissingTemplate(std::string_view prefab, std::string_view who, std::string_view consequence) {
+  if (consequence.empty())
+    Log::Error("{}: template {} is not registered", who, prefab);
+  else
+    Log::Error("{}: template {} is not registered; {}", who, prefab, consequence);
+}
+}  // namespace
+
+GameObject* Runtime::TryInstantiate(std::string_view prefab, Transform* parent, std::string_view who,
+                                    std::string_view consequence) {
+  if (!HasPrefab(prefab)) {
+    LogMissingTemplate(prefab, who, consequence);
+    return nullptr;
+  }
+  return &Instantiate(prefab, parent);
+}
+
+GameObject* Runtime::TryInstantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
+                                    Transform* parent, std::string_view who, std::string_view consequence) {
+  if (!HasPrefab(prefab)) {
+    LogMissingTemplate(prefab, who, consequence);
+    return nullptr;
+  }
+  return &Instantiate(prefab, position, rotation, parent);
+}
+
 // ---------------------------------------------------------------- scenes
 
 void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
@@ -411,7 +446,7 @@ void Runtime::Step(float dt) {
     ++steps;
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    ForEachLive(0, [](Component& c) { c.FixedUpdate(); });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
@@ -420,11 +455,11 @@ void Runtime::Step(float dt) {
   if (steps == 16) fixedAccumulator_ = 0.0;  // a stall: drop the debt rather than spiral
 
   RunPendingStarts();
-  ForEachLive([](Component& c) { c.Update(); });
+  ForEachLive(1, [](Component& c) { c.Update(); });
   timers_.RunDue();
   for (std::size_t i = 0; i < systems_.size(); ++i)
     systems_[i]->AfterUpdate(*this, time_.deltaTime, time_.unscaledDeltaTime);
-  ForEachLive([](Component& c) { c.LateUpdate(); });
+  ForEachLive(2, [](Component& c) { c.LateUpdate(); });
   ProcessDestroys();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame(*this);
   if (pendingLoad_ && pendingLoad_->allowSceneActivation) {

@@ -9,6 +9,8 @@
 //    input.
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +78,12 @@ class Runtime {
   GameObject& Instantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
                           Transform* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Instantiates `prefab`, or, when no template has that name, logs one error line
+  // "<who>: template <prefab> is not registered[; <consequence>]" and returns null.
+  GameObject* TryInstantiate(std::string_view prefab, Transform* parent, std::string_view who,
+                             std::string_view consequence = {});
+  GameObject* TryInstantiate(std::string_view prefab, const glm::vec3& position, const glm::quat& rotation,
+                             Transform* parent, std::string_view who, std::string_view consequence = {});
 
   // Scenes.
   void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
@@ -116,8 +124,9 @@ class Runtime {
  private:
   void RunPendingStarts();
   void MergeIncoming();
+  // Calls fn on every started, enabled component of phase list `phase` (0 fixed, 1 update, 2 late).
   template <class Fn>
-  void ForEachLive(Fn&& fn);
+  void ForEachLive(std::size_t phase, Fn&& fn);
   void ProcessDestroys();
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
@@ -133,7 +142,9 @@ class Runtime {
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> live_;       // sorted by (order, sequence)
+  // Per frame phase (FixedUpdate, Update, LateUpdate) the live components whose class has code for
+  // it, each list sorted by (order, sequence): a phase walks only the components it calls.
+  std::array<std::vector<Component*>, 3> phaseLists_;
   std::vector<Component*> incoming_;   // added since the last merge
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity

@@ -67,8 +67,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::toMat4(localRotation) *
-                glm::scale(glm::mat4(1.0f), localScale);
+  // T * R * S composed directly: the rotation's columns scaled, the translation in the last column.
+  glm::mat4 m = glm::toMat4(localRotation);
+  m[0] *= localScale.x;
+  m[1] *= localScale.y;
+  m[2] *= localScale.z;
+  m[3] = glm::vec4(localPosition, 1.0f);
   return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 

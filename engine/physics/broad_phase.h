@@ -20,7 +20,7 @@ class BroadPhase {
   struct Item {
     Aabb box;
     std::uint32_t layer = 0;  // 0..31
-    bool queries = false;     // looks for its own partners (the triggers)
+    bool queries = false;     // looks for its own partners (physics: the colliders of bodies)
   };
   struct Pair {
     std::uint32_t a, b;

@@ -190,7 +190,9 @@ void Physics::RestOnGround() {
 
 void Physics::FindContacts() {
   items_.clear();
-  for (const Proxy& p : proxies_) items_.push_back({p.shape.SweptBounds(), p.layer, p.trigger});
+  // Every contact needs a body on one side, so only the colliders of bodies (bullets, the squad) look
+  // for partners: the many still triggers of a level never search the grid for each other.
+  for (const Proxy& p : proxies_) items_.push_back({p.shape.SweptBounds(), p.layer, p.body != nullptr});
   broadPhase_.FindPairs(items_, layerMasks_, pairs_);
 
   nextContacts_.clear();

@@ -54,6 +54,10 @@ class ConsentInformation {
     const ConsentStatus s = status();
     return s == ConsentStatus::Obtained || s == ConsentStatus::NotRequired;
   }
+  // Whether game analytics and personalised ads may use the user's data: consent not required, or
+  // the user agreed. A provider that records a refusal says no after it (CanRequestAds stays true:
+  // ads may still be shown, without personal data).
+  virtual bool PersonalDataAllowed() const { return CanRequestAds(); }
   virtual void LoadForm(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> onLoaded) = 0;
 
   // The settings' privacy entry: the form again, whatever the status, so the user can change the

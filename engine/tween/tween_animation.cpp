@@ -103,12 +103,16 @@ void TweenAnimation::Kill() {
 }
 
 int TweenAnimation::Restart(GameObject& root, std::string_view id) {
+  // Walked in place rather than collected into a list: a hit restarts its feedback every time, and
+  // that must not allocate. A restart touches tweens only, never the hierarchy being walked.
+  if (!root.activeInHierarchy()) return 0;
   int count = 0;
-  for (TweenAnimation* a : root.GetComponentsInChildren<TweenAnimation>())
-    if (a->id == id && a->isActiveAndEnabled()) {
+  for (const auto& c : root.components())
+    if (auto* a = dynamic_cast<TweenAnimation*>(c.get()); a && a->id == id && a->isActiveAndEnabled()) {
       a->Restart();
       ++count;
     }
+  for (Transform* child : root.transform().children()) count += Restart(child->gameObject(), id);
   return count;
 }
 

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/runtime.h"
+#include "engine/ui/screen_insets.h"
+
 namespace sr {
 
 float Canvas::ScaleFactor(glm::ivec2 screenPx) const {
@@ -22,7 +25,16 @@ Rect Canvas::CanvasRect(glm::ivec2 screenPx) const {
   if (!isScreenSpace()) return {-worldSize * 0.5f, worldSize};
   const float s = ScaleFactor(screenPx);
   const glm::vec2 screen{static_cast<float>(std::max(screenPx.x, 1)), static_cast<float>(std::max(screenPx.y, 1))};
-  return {glm::vec2(0.0f), screen / s};
+  Rect rect{glm::vec2(0.0f), screen / s};
+  if (respectInsets) {
+    if (const ScreenInsets* insets = runtime().GetSystem<ScreenInsets>()) {
+      // Never more than half the screen, so a bad value cannot squeeze the game's layout to nothing.
+      const float bottom = std::clamp(insets->bottom, 0.0f, rect.size.y * 0.5f);
+      rect.min.y += bottom;
+      rect.size.y -= bottom;
+    }
+  }
+  return rect;
 }
 
 }  // namespace sr

@@ -29,6 +29,10 @@ class Canvas : public Component {
   // the same order draw in the order they were created.
   int sortingOrder = 0;
 
+  // Screen space: keep the strips of ScreenInsets free (widgets are laid out above the banner).
+  // A canvas drawn in such a strip itself (the banner) sets this to false.
+  bool respectInsets = true;
+
   // World space: the canvas rect is worldSize canvas units, centred on the object; one canvas unit is
   // worldUnitsPerUnit world units. With faceCamera the renderer turns the quad to face the camera,
   // otherwise it lies in the object's local XY plane.
@@ -41,7 +45,8 @@ class Canvas : public Component {
   // Pixels per canvas unit on a screen of this size (1 for a world-space canvas).
   float ScaleFactor(glm::ivec2 screenPx) const;
   // The root rect every top-level RectTransform is laid out in, in canvas units: (0,0) to the
-  // screen size divided by the scale for screen space; worldSize centred on 0 for world space.
+  // screen size divided by the scale for screen space, less the bottom inset when it respects
+  // insets; worldSize centred on 0 for world space.
   Rect CanvasRect(glm::ivec2 screenPx) const;
 };
 

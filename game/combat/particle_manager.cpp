@@ -29,12 +29,13 @@ void Particle_Manager::Start() {
 
 void Particle_Manager::Fill(Pool& pool, const std::string& templ) {
   pool.clear();
-  if (templ.empty() || !runtime().HasPrefab(templ)) return;
+  if (templ.empty()) return;  // no effect of this kind in this scene
   pool.reserve(static_cast<std::size_t>(Pool_Size) * 2);
   for (int i = 0; i < Pool_Size; ++i) {
-    sr::GameObject& clone = runtime().Instantiate(templ, &transform());
-    clone.SetActive(false);
-    pool.emplace_back(clone.GetComponent<sr::ParticleEffect>());
+    sr::GameObject* clone = runtime().TryInstantiate(templ, &transform(), "Particle_Manager", "no such effects");
+    if (!clone) return;
+    clone->SetActive(false);
+    pool.emplace_back(clone->GetComponent<sr::ParticleEffect>());
   }
 }
 

@@ -25,11 +25,8 @@ void Level_Manager::ActivateLevel() {
   const int index = TableIndex(wanted, levels.size(), "Level template");
   if (index < 0) return;
   const std::string& name = levels[static_cast<std::size_t>(index)];
-  if (!runtime().HasPrefab(name)) {
-    sr::Log::Error("Level template {} ({}) is not registered; no level is placed", index, name);
-    return;
-  }
-  currentLevel_ = &runtime().Instantiate(name, Levels_Transform.Get());
+  currentLevel_ = runtime().TryInstantiate(name, Levels_Transform.Get(), "Level_Manager", "no level is placed");
+  if (!currentLevel_) return;
   currentLevelIndex_ = index;
 }
 

@@ -19,6 +19,10 @@ namespace game {
 
 void BreakLogic::Start() {
   if (!Text) FindText();
+  // Found once, so a hit walks no tree and allocates nothing.
+  hitTweens_.clear();
+  for (sr::TweenAnimation* tween : GetComponentsInChildren<sr::TweenAnimation>())
+    if (tween->id == HitTweenId) hitTweens_.emplace_back(tween);
 }
 
 void BreakLogic::FindText() { Text = GetComponentInChildren<sr::Text>(true); }
@@ -28,7 +32,9 @@ void BreakLogic::OnTriggerEnter(sr::Collider& other) {
   if (Bullet* bullet = who.GetComponent<Bullet>()) {
     Health -= bullet->Power;
     CheckHealth();
-    if (!broken_) sr::TweenAnimation::Restart(gameObject(), HitTweenId);
+    if (!broken_)
+      for (const auto& tween : hitTweens_)
+        if (tween && tween->isActiveAndEnabled()) tween->Restart();
     return;
   }
   if (who.CompareTag("Player") || who.CompareTag("Player_Insect")) {
@@ -42,12 +48,7 @@ void BreakLogic::CheckHealth() {
   if (!Text) {
     const Level* level = GetComponentInParent<Level>();
     const std::string& label = level ? level->CanvasObject_ForWalls : std::string();
-    if (!label.empty() && runtime().HasPrefab(label)) {
-      runtime().Instantiate(label, &transform());
-      FindText();
-    } else if (!label.empty()) {
-      sr::Log::Error("BreakLogic {}: the label template {} is not registered", gameObject().name, label);
-    }
+    if (!label.empty() && runtime().TryInstantiate(label, &transform(), "BreakLogic " + gameObject().name)) FindText();
   }
   if (Health <= DownHealth) {
     if (!broken_) Break();

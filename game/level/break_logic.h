@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/tween/tween_animation.h"
 #include "engine/ui/text.h"
 
 namespace sr {
@@ -48,6 +49,7 @@ class BreakLogic : public sr::Component {
   void Break();
 
   sr::Ref<sr::Text> Text;
+  std::vector<sr::Ref<sr::TweenAnimation>> hitTweens_;
   bool broken_ = false;
 };
 

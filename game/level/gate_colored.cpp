@@ -30,15 +30,6 @@ void WriteNumber(sr::Text* text, float value, bool plus) {
 
 }  // namespace
 
-const char* GatePowerupName(Gate_Powerup_Type type) {
-  switch (type) {
-    case Gate_Powerup_Type::Power: return "Power";
-    case Gate_Powerup_Type::Range: return "Range";
-    case Gate_Powerup_Type::FireRate: return "FireRate";
-  }
-  return "Power";
-}
-
 void Gate_Colored::Start() {
   Recolor();
   RefreshLabels();

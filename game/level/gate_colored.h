@@ -20,17 +20,13 @@
 #include "engine/tween/tween_animation.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/level/gate_powerup_type.h"
 
 namespace sr {
 class Collider;
 }
 
 namespace game {
-
-enum class Gate_Powerup_Type : std::int32_t { Power = 0, Range = 1, FireRate = 2 };
-
-// "Power", "Range" or "FireRate".
-const char* GatePowerupName(Gate_Powerup_Type type);
 
 class Gate_Colored : public sr::Component {
  public:

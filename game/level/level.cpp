@@ -7,12 +7,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "game/core/bonus_level.h"
 #include "game/core/pp.h"
 #include "game/level/break_logic.h"
 
 namespace game {
-
-bool Level::IsBonusLevel(int levelNumber) { return (levelNumber + 1) % 4 == 0; }
 
 float Level::WallHealth(int blockIndex, const game::WallData& table, int currentSpider, int levelNumber,
                         int failedAttempts, int totalFailedAttempts) {
@@ -86,11 +85,8 @@ void Level::PlaceInsects() {
     const int r = rt.random().Range(0, k);
     if (!point) continue;
     const std::string& name = table[static_cast<std::size_t>(r)];
-    if (!rt.HasPrefab(name)) {
-      sr::Log::Error("Level {}: enemy template {} is not registered", gameObject().name, name);
-      continue;
-    }
-    placed_.emplace_back(&rt.Instantiate(name, point.Get()));
+    if (sr::GameObject* enemy = rt.TryInstantiate(name, point.Get(), "Level " + gameObject().name))
+      placed_.emplace_back(enemy);
   }
 }
 

@@ -35,9 +35,6 @@ class Level : public sr::Component {
 
   void Start() override;
 
-  // A level is a bonus level when (number + 1) is a multiple of 4: numbers 3, 7, 11, ...
-  static bool IsBonusLevel(int levelNumber);
-
   // The health of block `blockIndex` (in hierarchy order) for the stored progress: the table value
   // of its group plus 30 per skin, with the early-level overrides; once the passes since the last
   // skin (`failedAttempts`) reach `totalFailedAttempts`, the reduced value max(base - 5 g, 5).

@@ -24,11 +24,15 @@ void Level_Insect::Start() {
   captureTweens.clear();
   // Only the capture animation waits for the capture; the hit jolt and a carried figure's
   // struggling keep playing.
+  // Found once, so a hit walks no tree and allocates nothing.
+  hitTweens_.clear();
   for (sr::TweenAnimation* tween : GetComponentsInChildren<sr::TweenAnimation>()) {
+    if (tween->id == HitTweenId) hitTweens_.emplace_back(tween);
     if (tween->id != CaptureTweenId) continue;
     tween->Pause();
     captureTweens.emplace_back(tween);
   }
+  human_ = GetComponentInChildren<Level_Human>();
   if (NetBall_1) NetBall_1->gameObject().SetActive(false);
   if (NetBall_2) NetBall_2->gameObject().SetActive(false);
 }
@@ -39,7 +43,9 @@ void Level_Insect::OnTriggerEnter(sr::Collider& other) {
     Health -= bullet->Power;
     ShowF1(Text_Health.Get(), Health);
     DeathCheck(other);
-    if (!down_) sr::TweenAnimation::Restart(gameObject(), HitTweenId);
+    if (!down_)
+      for (const auto& tween : hitTweens_)
+        if (tween && tween->isActiveAndEnabled()) tween->Restart();
     return;
   }
   if (auto* squad = who.GetComponent<Character_Controller>(); squad && !IsCollided) {
@@ -50,7 +56,7 @@ void Level_Insect::OnTriggerEnter(sr::Collider& other) {
 }
 
 void Level_Insect::DeathCheck(sr::Collider& bullet) {
-  Level_Human* human = GetComponentInChildren<Level_Human>();
+  Level_Human* human = human_ && human_->gameObject().activeInHierarchy() ? human_.Get() : nullptr;
   if (Health < totalHealth) {
     if (human) human->ResetToInitialPositions();
     if (NetBall_1) NetBall_1->gameObject().SetActive(true);

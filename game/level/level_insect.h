@@ -22,6 +22,8 @@ class Collider;
 
 namespace game {
 
+class Level_Human;
+
 class Level_Insect : public sr::Component {
  public:
   static constexpr float DownHealth = 0.1f;
@@ -56,6 +58,8 @@ class Level_Insect : public sr::Component {
   void DisableCollider();
 
   std::vector<sr::Ref<sr::TweenAnimation>> captureTweens;
+  std::vector<sr::Ref<sr::TweenAnimation>> hitTweens_;
+  sr::Ref<Level_Human> human_;  // the carried figure, found at start
   float totalHealth = 0.0f;
   bool IsCollided = false;
   bool down_ = false;

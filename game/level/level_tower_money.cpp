@@ -123,8 +123,8 @@ void Level_Tower_Money::Shrink() {
 void Level_Tower_Money::CheckHealth() {
   if (!Text) {
     if (const Level* level = GetComponentInParent<Level>(true);
-        level && !level->CanvasObject_ForWalls.empty() && runtime().HasPrefab(level->CanvasObject_ForWalls))
-      runtime().Instantiate(level->CanvasObject_ForWalls, &transform());
+        level && !level->CanvasObject_ForWalls.empty())
+      runtime().TryInstantiate(level->CanvasObject_ForWalls, &transform(), "Level_Tower_Money " + gameObject().name);
     Text = GetComponentInChildren<sr::Text>(true);
   }
   // Compared in double precision: a health of exactly 0.1f lies just above one tenth and stands.

@@ -15,7 +15,6 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/slider.h"
-#include "game/combat/bullet_not_interactable.h"
 
 namespace sr {
 class Collider;
@@ -55,8 +54,5 @@ class Wood_Wall : public sr::Component {
   bool IsCollided = false;
   bool broken_ = false;
 };
-
-// The passage a broken wall opens: bullets fly through it.
-class Wood_Wall_Passage : public sr::Component, public Bullet_NotInteractable {};
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "engine/tween/tweens.h"
 #include "game/combat/particle_manager.h"
 #include "game/core/game_controller.h"
+#include "game/core/bonus_level.h"
 #include "game/core/global_events.h"
 #include "game/core/pp.h"
 #include "game/core/reference_manager.h"
@@ -45,8 +46,6 @@ void ShooterMultiply(int factor) {
 void ShooterUpdateShootPoints() {
   if (Shooting_Mechanic::instance) Shooting_Mechanic::instance->UpdateShootPoints();
 }
-
-bool IsBonusLevel(int levelNumber) { return levelNumber % 4 == 3; }
 
 }  // namespace
 
@@ -87,13 +86,11 @@ void Character_Controller::PlaceLeader() {
   }
   if (row < 0) return;
   const std::string& name = (*table)[static_cast<std::size_t>(row)];
-  if (!runtime().HasPrefab(name)) {
-    sr::Log::Error("Squad leader template {} ({}) is not registered; the squad has no leader", row, name);
-    return;
-  }
-  sr::GameObject& clone = runtime().Instantiate(name, Visual_Transform.Get());
-  if (auto* collider = clone.GetComponent<sr::Collider>()) collider->SetEnabled(false);
-  leader_ = &clone;
+  sr::GameObject* clone =
+      runtime().TryInstantiate(name, Visual_Transform.Get(), "Character_Controller", "the squad has no leader");
+  if (!clone) return;
+  if (auto* collider = clone->GetComponent<sr::Collider>()) collider->SetEnabled(false);
+  leader_ = clone;
 }
 
 void Character_Controller::SetUpPath() {
@@ -257,12 +254,9 @@ void Character_Controller::GenerateCharacter(int Level, int /*ChildNumber*/) {
   const int row = TableIndex(Level, table.size(), "Insect level");
   if (row < 0) return;
   const std::string& name = table[static_cast<std::size_t>(row)];
-  if (!runtime().HasPrefab(name)) {
-    sr::Log::Error("Squad insect template {} ({}) is not registered; no insect joins", row, name);
-    return;
-  }
-  sr::GameObject& clone = runtime().Instantiate(name, slot);
-  GeneratedInsects.emplace_back(&clone.transform());
+  sr::GameObject* clone = runtime().TryInstantiate(name, slot, "Character_Controller", "no insect joins");
+  if (!clone) return;
+  GeneratedInsects.emplace_back(&clone->transform());
   ++GeneratedCharacters;
   if (Reference_Manager::instance && Reference_Manager::instance->Global_Events)
     Reference_Manager::instance->Global_Events->NewSpiderAdded();

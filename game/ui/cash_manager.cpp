@@ -49,11 +49,7 @@ sr::GameObject* Cash_Manager::GenerateCashParticleSystem(sr::Transform& SpawnPos
 
 sr::GameObject* Cash_Manager::Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation) {
   if (prefab.empty()) return nullptr;
-  if (!runtime().HasPrefab(prefab)) {
-    sr::Log::Error("Cash_Manager: template {} is not registered", prefab);
-    return nullptr;
-  }
-  return &runtime().Instantiate(prefab, position, rotation, nullptr);
+  return runtime().TryInstantiate(prefab, position, rotation, nullptr, "Cash_Manager");
 }
 
 }  // namespace game

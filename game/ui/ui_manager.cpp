@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/runtime.h"
+#include "game/core/bonus_level.h"
 #include "game/core/game_controller.h"
 #include "game/core/level_manager.h"
 #include "game/core/pp.h"
@@ -48,9 +49,8 @@ void RequestReload() {
 }  // namespace
 
 std::string UI_Manager::LevelLabel(int n) {
-  const long long shown = static_cast<long long>(n) + 1;
-  if (shown % BonusPeriod == 0) return "LVL : BONUS";
-  return "LVL : " + std::to_string(shown);
+  if (IsBonusLevel(n)) return "LVL : BONUS";
+  return "LVL : " + std::to_string(static_cast<long long>(n) + 1);
 }
 
 bool UI_Manager::InterstitialDue(int n, int f) {

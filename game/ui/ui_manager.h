@@ -51,11 +51,9 @@ class UI_Manager : public sr::Component {
   static constexpr float ContinueLock = 0.5f;
   static constexpr int SkinLimit = 18;
   static constexpr int InterstitialFirstLevel = 3;
-  static constexpr int BonusPeriod = 4;
 
   // The level label for stored level number n: "LVL : BONUS" on bonus levels, else "LVL : " n+1.
   static std::string LevelLabel(int n);
-  static bool IsBonusLevel(int n) { return n % BonusPeriod == BonusPeriod - 1; }
   // Whether the interstitial is due after a pass, with n the already advanced level number and f the
   // stored ad frequency (a negative f counts by its magnitude; 0 leaves only the first one).
   static bool InterstitialDue(int n, int f);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "content/autoplay_bot.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
@@ -228,6 +229,48 @@ TEST_F(GameCanvasTest, TheGearOpensTheSettingsOverTheHomeScreenAndTheCrossCloses
   Click(names::Play);
   EXPECT_EQ(controller().gameState, GameState::MissionStart);
   EXPECT_FALSE(Shown(names::SettingsGear)) << "the gear belongs to the home screen";
+}
+
+// The reward coins as built: they land one after another with the wallet counting up, and the last
+// lands well inside the second before the next scene takes over, on a plain and on a tall phone.
+TEST_F(GameCanvasTest, RewardCoinsLandBeforeTheReloadWithTheWalletCountingUp) {
+  for (glm::ivec2 screen : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2400)}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    rt.GetOrAddSystem<sr::Input>().SetScreenSize(screen.x, screen.y);
+    store.SetInt(PP::PlayerCash_Key, 100);
+    Load();
+    EXPECT_EQ(TextOf(names::CashText), "100");
+    store.SetInt(PP::PlayerCash_Key, 400);  // the reward is paid as the flight starts
+    game::Reference_Manager::instance->UI_Manager->ImageMover->SetActive(true);
+    std::vector<std::string> shown;
+    float seconds = 0.0f;
+    for (; seconds < 2.0f && rt.Find("Reward_Coin") != nullptr; seconds += kFrame) {
+      rt.Step(kFrame);
+      if (shown.empty() || shown.back() != TextOf(names::CashText)) shown.push_back(TextOf(names::CashText));
+    }
+    EXPECT_LT(seconds, 0.9f);
+    Steps(30);  // the last count settles
+    EXPECT_EQ(TextOf(names::CashText), "400");
+    EXPECT_GE(shown.size(), 5u) << "the wallet counts up coin by coin";
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(std::stoi(shown[i]), std::stoi(shown[i - 1]));
+  }
+}
+
+// The bot shops as a thrifty player: the cheapest card it can afford, again and again, then Play.
+TEST_F(GameCanvasTest, TheBotBuysTheCheapestAffordableCardsThenPlays) {
+  store.SetInt(PP::PlayerCash_Key, 400);
+  store.SetInt(PP::CurrentPowerLevel_Key, 1);  // 300 for power, 150 for the others
+  Load();
+  content::AutoplayBot bot(rt, 3);
+  for (int f = 0; f < 60 * 5 && controller().gameState == GameState::Home; ++f) {
+    bot.Tick();
+    rt.Step(kFrame);
+  }
+  EXPECT_EQ(controller().gameState, GameState::MissionStart);
+  EXPECT_EQ(PP::CurrentFirerateLevel(), 1);
+  EXPECT_EQ(PP::CurrentRangeLevel(), 1);
+  EXPECT_EQ(PP::CurrentPowerLevel(), 1) << "300 was more than the 100 left";
+  EXPECT_EQ(PP::PlayerCash(), 100);
 }
 
 TEST_F(GameCanvasTest, DuringTheRunTouchesSteerInsteadOfHittingTheUi) {

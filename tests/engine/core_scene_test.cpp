@@ -3,6 +3,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 
 namespace {
@@ -67,6 +68,24 @@ TEST(PrefabTest, CloningAnObjectBuildsItsTemplateAfresh) {
   auto& handMade = rt.CreateGameObject("hand made");
   EXPECT_THROW(rt.Instantiate(handMade), std::runtime_error);
   EXPECT_THROW(rt.Instantiate("Missing"), std::runtime_error);
+}
+
+TEST(PrefabTest, TryInstantiateBuildsOrSaysInOneLineWhyNot) {
+  Runtime rt;
+  rt.RegisterPrefab("crate", [](Runtime& r) -> GameObject& { return r.CreateGameObject("Crate"); });
+  auto& parent = rt.CreateGameObject("parent");
+  LogCapture log;
+  GameObject* crate = rt.TryInstantiate("crate", &parent.transform(), "Shelf");
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->transform().parent(), &parent.transform());
+  EXPECT_EQ(log.ErrorCount(), 0);
+  const std::size_t before = rt.objectCount();
+  EXPECT_EQ(rt.TryInstantiate("barrel", &parent.transform(), "Shelf", "the shelf stays empty"), nullptr);
+  EXPECT_EQ(rt.TryInstantiate("barrel", glm::vec3(1.0f), glm::quat(1, 0, 0, 0), nullptr, "Dock"), nullptr);
+  EXPECT_EQ(rt.objectCount(), before);
+  ASSERT_EQ(log.ErrorCount(), 2);
+  EXPECT_TRUE(log.Contains("Shelf: template barrel is not registered; the shelf stays empty"));
+  EXPECT_TRUE(log.Contains("Dock: template barrel is not registered"));
 }
 
 TEST(SceneTest, HeldLoadKeepsTheCurrentSceneRunningUntilAllowed) {

@@ -28,6 +28,7 @@
 #include "game/level/road.h"
 #include "game/level/rotate.h"
 #include "game/level/wood_wall.h"
+#include "game/level/wood_wall_passage.h"
 #include "game/player/character_controller.h"
 
 namespace {

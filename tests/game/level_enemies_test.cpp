@@ -74,7 +74,8 @@ class LevelEnemiesTest : public CombatScene {
   }
 
   // An enemy insect with its label and nets, standing at `at`, woken and started.
-  game::Level_Insect& MakeInsect(float health, glm::vec3 at = {0.0f, 0.0f, -6.0f}) {
+  game::Level_Insect& MakeInsect(float health, glm::vec3 at = {0.0f, 0.0f, -6.0f},
+                                 const std::function<void(sr::GameObject&)>& addToInsect = {}) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Enemy");
     go.transform().localPosition = at;
@@ -89,6 +90,7 @@ class LevelEnemiesTest : public CombatScene {
     insect.Text_Health = &text;
     insect.NetBall_1 = &rt.CreateGameObject("Net1", &go.transform()).transform();
     insect.NetBall_2 = &rt.CreateGameObject("Net2", &go.transform()).transform();
+    if (addToInsect) addToInsect(go);
     rt.EndBatch();
     rt.Step(kFrame);
     return insect;
@@ -237,15 +239,17 @@ TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDes
 }
 
 TEST_F(LevelEnemiesTest, AnInsectCarryingAFigureRestsItOnTheFirstHitThenTipsOverBeforeItDropsCash) {
-  auto& insect = MakeInsect(2.0f);
-  rt.BeginBatch();
-  auto& figure = rt.CreateGameObject("Human", &insect.transform());
-  auto& struggling = rt.CreateGameObject("Figure", &figure.transform());
-  struggling.AddComponent<sr::Animator>();
-  auto& human = figure.AddComponent<game::Level_Human>();
-  human.HumanPose = &rt.CreateGameObject("Pose", &figure.transform());
-  rt.EndBatch();
-  Steps(1);
+  game::Level_Human* humanPtr = nullptr;
+  sr::GameObject* strugglingPtr = nullptr;
+  auto& insect = MakeInsect(2.0f, {0.0f, 0.0f, -6.0f}, [&](sr::GameObject& go) {
+    auto& figure = rt.CreateGameObject("Human", &go.transform());
+    strugglingPtr = &rt.CreateGameObject("Figure", &figure.transform());
+    strugglingPtr->AddComponent<sr::Animator>();
+    humanPtr = &figure.AddComponent<game::Level_Human>();
+    humanPtr->HumanPose = &rt.CreateGameObject("Pose", &figure.transform());
+  });
+  game::Level_Human& human = *humanPtr;
+  sr::GameObject& struggling = *strugglingPtr;
   const sr::Ref<game::Level_Insect> ref(&insect);
   Shoot(1, 1.0f);
   EXPECT_TRUE(human.HumanPose->activeSelf()) << "the rest pose after the first hit";

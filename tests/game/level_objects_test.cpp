@@ -3,6 +3,8 @@
 // take single insects, the smashing line asks for WallSmashing; and the Level's health rules.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/log.h"
@@ -13,10 +15,12 @@
 #include "game/combat/particle_manager.h"
 #include "game/combat/shoot_point.h"
 #include "game/combat/shooting_mechanic.h"
+#include "game/core/bonus_level.h"
 #include "game/level/finish_point.h"
 #include "game/level/level.h"
 #include "game/level/spikes.h"
 #include "game/level/wall_smashing.h"
+#include "game/ui/ui_manager.h"
 #include "game_scene_fixture.h"
 
 namespace {
@@ -289,8 +293,13 @@ TEST(LevelRules, EnemyKindsAndBonusLevels) {
   EXPECT_EQ(game::Level::EnemyKindCount(false, 7), 4);
   EXPECT_EQ(game::Level::EnemyKindCount(true, 0), 3);
   EXPECT_EQ(game::Level::EnemyKindCount(true, 7), 3);
-  for (int n : {3, 7, 11}) EXPECT_TRUE(game::Level::IsBonusLevel(n)) << n;
-  for (int n : {0, 1, 2, 4, 8}) EXPECT_FALSE(game::Level::IsBonusLevel(n)) << n;
+  for (int n : {3, 7, 11}) EXPECT_TRUE(game::IsBonusLevel(n)) << n;
+  for (int n : {0, 1, 2, 4, 8}) EXPECT_FALSE(game::IsBonusLevel(n)) << n;
+  // A damaged save: a negative number is never a bonus level, and the largest is tested without overflow.
+  for (int n : {-1, -5, INT_MIN}) EXPECT_FALSE(game::IsBonusLevel(n)) << n;
+  EXPECT_TRUE(game::IsBonusLevel(INT_MAX));  // 2147483647 = 4k + 3
+  EXPECT_EQ(game::UI_Manager::LevelLabel(INT_MAX), "LVL : BONUS");
+  EXPECT_EQ(game::UI_Manager::LevelLabel(-1), "LVL : 0");
 }
 
 TEST(LevelRules, ShortTableIsReportedOncePerLevel) {

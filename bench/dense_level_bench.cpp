@@ -1,0 +1,135 @@
+// The densest level the game has: 60 enemy insects, 30 breakable blocks, 6 money towers, cash on the
+// road, two merge grids (the first fills the squad), played headless in the real game scene with the
+// fire rate, range and squad at their highest. One iteration is one run from Play to the finish.
+// Reports how many times faster than real time the run plays (game seconds per wall second, and
+// per second of this thread's CPU time, which a busy machine does not inflate), the
+// heap allocations per running frame once the pools are warm, and how many running frames allocated.
+#include <benchmark/benchmark.h>
+
+#include "bench/alloc_counter.h"
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+#include "content/content_library.h"
+#include "content/game_scene.h"
+#include "content/ui/ui_names.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input_script.h"
+#include "engine/storage/key_value_store.h"
+#include "game/combat/bullet_pooler.h"
+#include "game/core/game_controller.h"
+#include "game/core/pp.h"
+#include "game/player/character_controller.h"
+
+namespace {
+
+// Mixes nothing and remembers nothing, like a muted phone.
+class SilentBackend : public sr::AudioBackend {
+ public:
+  void Play(const sr::AudioPlay&) override {}
+  void Stop(sr::AudioSourceId) override {}
+  void SetSourceVolume(sr::AudioSourceId, float) override {}
+  std::string_view name() const override { return "silent"; }
+};
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// This thread's CPU seconds: on a busy machine the wall clock also counts the time others ran.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+const std::string kLevel = std::string(SQUADRUN_BENCH_DIR) + "/levels/level_dense.json";
+
+bool RunEnded() {
+  const game::Game_Controller* gc = game::Game_Controller::Instance;
+  return gc && gc->gameState != game::GameState::Home && gc->gameState != game::GameState::MissionStart &&
+         gc->gameState != game::GameState::WallSmashing;
+}
+
+void BM_DenseLevel(benchmark::State& state) {
+  sr::Log::SetConsoleEnabled(false);
+  sr::MemoryKeyValueStore store;
+  game::PP::SetStore(&store);
+  content::ContentLibrary library = content::ContentLibrary::Load();
+  const content::LevelFile level = content::ReadLevelFile(kLevel);
+  if (level.fallback) {
+    state.SkipWithError("the dense level cannot be read");
+    return;
+  }
+  library.PlayOnly(level);
+  sr::Runtime rt(7);
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>());
+  content::RegisterScenes(rt, library);
+
+  double gameSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;
+  std::uint64_t runFrames = 0, runAllocations = 0, allocatingFrames = 0, maxFlying = 0, maxJoined = 0;
+  int finished = 0;
+  std::size_t objects = 0, components = 0;
+  for (auto _ : state) {
+    // Every run starts from the same progress: level 1, the top fire-rate and range rows.
+    store.SetInt(game::PP::CurrentLevelNumber_Key, 0);
+    store.SetInt(game::PP::CurrentFirerateLevel_Key, 60);
+    store.SetInt(game::PP::CurrentRangeLevel_Key, 60);
+    rt.LoadScene(content::kGameScene);
+    rt.Step(kStep);
+    rt.Step(kStep);
+    sr::InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Play);
+    const float gameStart = rt.time().time;
+    float fullAt = -1.0f;
+    objects = rt.objectCount();
+    components = 0;
+    for (const auto& o : rt.objects()) components += o->components().size();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    for (int frame = 0; frame < 60 * 120 && !RunEnded(); ++frame) {
+      // Steady: the squad is full (the first grid is done) and has fired for a second since.
+      const game::Character_Controller* squad = game::Character_Controller::instance;
+      if (squad && squad->GeneratedCharacters == 3 && fullAt < 0.0f) fullAt = rt.time().time;
+      const bool steady = fullAt >= 0.0f && rt.time().time - fullAt > 1.0f;
+      const std::uint64_t before = bench::Allocations();
+      rt.Step(kStep);
+      if (steady && !RunEnded()) {
+        const std::uint64_t n = bench::Allocations() - before;
+        runAllocations += n;
+        allocatingFrames += n > 0 ? 1 : 0;
+        ++runFrames;
+      }
+      if (game::Bullet_Pooler* pool = game::Bullet_Pooler::instance) {
+        std::uint64_t flying = 0;
+        for (std::size_t i = 0; i < pool->BulletCount(); ++i)
+          if (sr::GameObject* b = pool->BulletAt(i); b && b->activeSelf()) ++flying;
+        maxFlying = std::max(maxFlying, flying);
+      }
+      if (game::Character_Controller* squad = game::Character_Controller::instance)
+        maxJoined = std::max<std::uint64_t>(maxJoined, static_cast<std::uint64_t>(squad->GeneratedCharacters));
+    }
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    cpuSeconds += CpuSeconds() - cpuStart;
+    gameSeconds += rt.time().time - gameStart;
+    finished += game::Game_Controller::Instance && game::Game_Controller::Instance->gameState == game::GameState::NewSkin;
+  }
+  state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0;
+  state.counters["times_real_time_cpu"] = cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0.0;
+  state.counters["game_s_per_run"] = gameSeconds / static_cast<double>(state.iterations());
+  state.counters["allocs_per_run_frame"] = runFrames ? static_cast<double>(runAllocations) / runFrames : 0.0;
+  state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+  state.counters["run_frames"] = static_cast<double>(runFrames);
+  state.counters["max_bullets_flying"] = static_cast<double>(maxFlying);
+  state.counters["max_joined"] = static_cast<double>(maxJoined);
+  state.counters["reached_finish"] = finished;
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["components"] = static_cast<double>(components);
+  game::PP::SetStore(nullptr);
+}
+BENCHMARK(BM_DenseLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
