@@ -30,14 +30,14 @@ struct GateNetMaterial : sr::RuntimeSystem {
   sr::MaterialPtr material = SharedMaterials::Make(Look(Rgb(0xFFFFFF)));
 };
 
-struct GateSpec {
+struct GateValues {
   game::Gate_Powerup_Type kind = game::Gate_Powerup_Type::Power;
   float count = 0.0f;
   float multiplier = 1.0f;
 };
 
-GateSpec ReadGate(const json& p) {
-  GateSpec g;
+GateValues ReadGate(const json& p) {
+  GateValues g;
   const std::string kind = p.value("kind", std::string("power"));
   g.kind = kind == "range"      ? game::Gate_Powerup_Type::Range
            : kind == "fireRate" ? game::Gate_Powerup_Type::FireRate
@@ -82,17 +82,17 @@ void SpanX(sr::Text& text, float left, float right) {
 }
 
 // One gate under `parent`, centred at `x`, facing the squad.
-game::Gate_Colored& BuildOneGate(sr::Runtime& rt, sr::Transform& parent, float x, float width, const GateSpec& spec) {
+game::Gate_Colored& BuildOneGate(sr::Runtime& rt, sr::Transform& parent, float x, float width, const GateValues& values) {
   SharedMaterials& looks = rt.GetOrAddSystem<SharedMaterials>();
   sr::GameObject& go = BuildGate(rt, &parent, Rgb(0x2EE66B), {width, kGateHeight});
-  go.name = "Gate_" + std::string(game::GatePowerupName(spec.kind));
+  go.name = "Gate_" + std::string(game::GatePowerupName(values.kind));
   go.transform().localPosition = {x, 0.0f, 0.0f};
   go.transform().localRotation = kFacingSquad;
 
   auto& gate = go.AddComponent<game::Gate_Colored>();
-  gate.Gate_Powerup_Type = spec.kind;
-  gate.Total_Count = spec.count;
-  gate.Multiplier = spec.multiplier;
+  gate.Gate_Powerup_Type = values.kind;
+  gate.Total_Count = values.count;
+  gate.Multiplier = values.multiplier;
   gate.GreenMaterial = looks.Get({Rgb(0x22E05A, kGatePanelAlpha), {}, glm::vec2(1.0f), false, true});
   gate.RedMaterial = looks.Get({Rgb(0xFF2E3E, kGatePanelAlpha), {}, glm::vec2(1.0f), false, true});
   gate.color1 = Rgb(0xFFFFFF);

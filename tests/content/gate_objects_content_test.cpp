@@ -97,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParamsCase{"spinner", R"({"eulerAngles": [0, 90]})", "\"eulerAngles\" must be [x, y, z]"},
         ParamsCase{"spinner", R"({"eulerAngles": [0, 1e7, 0]})", "\"eulerAngles\""}));
 
+TEST(GateFixtureLevels, EveryFixturePassesTheContentCheck) {
+  const content::LevelBuilder builder;
+  for (const char* file : {"level_gate_row.json", "level_wall.json", "level_bonus_run.json", "level_multiplier_run.json"}) {
+    std::string why;
+    const auto level =
+        content::ParseLevelFile(std::string(SQUADRUN_TEST_SOURCE_DIR) + "/content/fixtures/objects/" + file, &why);
+    ASSERT_TRUE(level) << file << ": " << why;
+    EXPECT_EQ(content::CheckLevel(*level, builder), std::vector<std::string>{}) << file;
+  }
+}
+
 content::LevelFile LevelWith(std::vector<content::LevelObject> objects, std::vector<int> wallData = {}) {
   content::LevelFile level = content::PlainLevel("Level_Test");
   level.fallback = false;
