@@ -298,7 +298,9 @@ bool AutoplayBot::TryBuyUpgrade() {
   }
   if (best < 0 || !TryClick(ui_names::UpgradeButtons[best])) return false;
   static constexpr const char* kUpgrades[3] = {"power", "fire_rate", "range"};
-  bought_ += (bought_.empty() ? "" : " ") + std::string(kUpgrades[best]);
+  // Appended piece by piece: a temporary string here trips a false overlap warning of GCC 12 in Release.
+  if (!bought_.empty()) bought_ += ' ';
+  bought_ += kUpgrades[best];
   return true;
 }
 
