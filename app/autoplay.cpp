@@ -6,6 +6,8 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -32,7 +34,8 @@ bool IsServiceOutcome(const std::string& line) {
       "Rewarded ad failed to load an ad with error : ",  "App open ad failed to load an ad with error : ",
       "Interstitial ad is not ready yet.",               "Rewarded ad is not ready yet.",
       "App open ad is not ready yet.",                   "Done_Initialization",
-      "FetchComplete was unsuccessful",
+      "FetchComplete was unsuccessful",                  "Remote configuration from ",
+      "Analytics upload to ",
   };
   for (const char* p : kPrefixes)
     if (line.rfind(p, 0) == 0) return true;
@@ -78,17 +81,28 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     const auto maxFrames = static_cast<std::int64_t>(static_cast<double>(options.levels) * 4.0 *
                                                      (static_cast<double>(options.maxLevelSeconds) + 60.0) * 60.0);
     std::size_t printed = 0;
-    // A level counts once it is passed; a fail is followed by Retry and another attempt.
-    auto passes = [&bot] {
-      int n = 0;
-      for (const auto& r : bot.results()) n += r.outcome == "pass";
-      return n;
+    // A level counts once it is passed; a fail is followed by Retry and another attempt. Counted as
+    // the attempts come in: a count over every attempt so far, each frame, slows a long run down.
+    int passedSoFar = 0;
+    // The capture is emptied after every attempt, keeping counts and the first lines only, so a
+    // long run's memory does not grow with every line the game logs.
+    constexpr std::size_t kLinesKept = 50;
+    int errorCount = 0, serviceCount = 0;
+    std::vector<std::pair<bool, std::string>> kept;  // (is a service line, text)
+    auto drain = [&] {
+      for (const auto& line : errors.Lines()) {
+        if (line.level != LogLevel::Error) continue;
+        const bool service = IsServiceOutcome(line.text);
+        (service ? serviceCount : errorCount) += 1;
+        if (kept.size() < kLinesKept) kept.emplace_back(service, line.text);
+      }
+      errors.Clear();
     };
     // A level that can never end stops the run with the level and the reason: a run that lasts too
     // long, or screens on which no run ever starts.
     std::string neverEnds;
     double lastProgressAt = 0.0;
-    for (std::int64_t frame = 0; frame < maxFrames && passes() < options.levels && neverEnds.empty(); ++frame) {
+    for (std::int64_t frame = 0; frame < maxFrames && passedSoFar < options.levels && neverEnds.empty(); ++frame) {
       if (pump && !pump->Pump()) break;  // the window was closed
       bot.Tick();
       rt.Step(dt);
@@ -111,6 +125,8 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       }
       for (; printed < bot.results().size(); ++printed) {
         const auto& r = bot.results()[printed];
+        passedSoFar += r.outcome == "pass";
+        drain();
         std::printf("level %d: %s, cash %d, %.1f game seconds, %d kills, %d gates, squad of %d\n", r.level,
                     r.outcome.c_str(), r.cash, static_cast<double>(r.gameSeconds), r.kills, r.gatesTaken, r.squadSize);
         std::fflush(stdout);
@@ -131,19 +147,14 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       timedOut += r.outcome == "timeout";
     }
     if (passed < options.levels || timedOut > 0) status = 1;
-    int errorCount = 0, serviceCount = 0;
-    for (const auto& line : errors.Lines()) {
-      if (line.level != LogLevel::Error) continue;
-      (IsServiceOutcome(line.text) ? serviceCount : errorCount) += 1;
-    }
+    drain();
     if (errorCount > 0) status = 1;
     std::printf("autoplay: %d of %d levels passed in %d attempts, %d failed, %d timed out, %d errors logged, %.1f game seconds\n",
                 passed, options.levels, static_cast<int>(bot.results().size()), failed, timedOut, errorCount,
                 static_cast<double>(rt.time().time));
-    for (const auto& line : errors.Lines()) {
-      if (line.level != LogLevel::Error) continue;
-      std::printf("  %s: %s\n", IsServiceOutcome(line.text) ? "service" : "error", line.text.c_str());
-    }
+    for (const auto& [service, text] : kept) std::printf("  %s: %s\n", service ? "service" : "error", text.c_str());
+    if (static_cast<std::size_t>(errorCount + serviceCount) > kept.size())
+      std::printf("  (and %zu more lines)\n", static_cast<std::size_t>(errorCount + serviceCount) - kept.size());
     if (serviceCount > 0) std::printf("autoplay: %d service lines (network answers, not faults)\n", serviceCount);
   } catch (const std::exception& e) {
     std::printf("autoplay: stopped by an exception: %s\n", e.what());

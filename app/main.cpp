@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
   shotCmd->add_option("--scene", shot.scene, "What to show: home, shop (home with cash to spend and power at its cap), "
                      "settings (the settings panel), run (mid-run), skin (the new-skin offer), pass (the pass "
-                     "screen), coins (the reward coins in flight); consent, banner, interstitial, rewarded "
+                     "screen), coins (the reward coins in flight); consent, privacy (the consent form from the settings), banner, interstitial, rewarded "
                      "(mid-countdown), appopen (behind its cover)")
-      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins", "consent", "banner",
+      ->check(CLI::IsMember({"home", "shop", "settings", "run", "skin", "pass", "coins", "consent", "privacy", "banner",
                              "interstitial", "rewarded", "appopen"}));
   shotCmd->add_option("--frames", shot.frames, "Frames drawn at that moment before the picture (default 30)")
       ->check(CLI::Range(1, 100000));

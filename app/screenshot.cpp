@@ -1,5 +1,5 @@
 // `squadrun screenshot --out FILE.png [--scene home|shop|settings|run|skin|pass|coins|
-// consent|banner|interstitial|rewarded|appopen] [--frames N]
+// consent|privacy|banner|interstitial|rewarded|appopen] [--frames N]
 // [--level FILE] [--at SECONDS]`: plays the game (or one level file as every level) headless at fixed
 // 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the last N frames in a
 // hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a
@@ -35,7 +35,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 bool IsServiceScene(const std::string& scene) {
-  return scene == "consent" || scene == "banner" || scene == "interstitial" || scene == "rewarded" ||
+  return scene == "consent" || scene == "privacy" || scene == "banner" || scene == "interstitial" || scene == "rewarded" ||
          scene == "appopen";
 }
 
@@ -56,6 +56,20 @@ std::function<bool()> ServiceMoment(Runtime& rt, const std::string& scene) {
   };
   if (scene == "consent")
     return [&rt] { return HomeSettled(rt) && rt.Find(overlay_names::ConsentAgree) != nullptr; };
+  if (scene == "privacy") {
+    // The settings' privacy entry, after an earlier answer: the same dialog, with that answer shown.
+    auto step = std::make_shared<int>(0);
+    return [&rt, step] {
+      if (*step == 0 && HomeSettled(rt)) {
+        InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::SettingsGear);
+        *step = 1;
+      } else if (*step == 1 && rt.Find(content::ui_names::SettingsPrivacy) && rt.time().timeSinceLevelLoad > 1.6f) {
+        InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::SettingsPrivacy);
+        *step = 2;
+      }
+      return *step == 2 && rt.Find(overlay_names::ConsentAgree) != nullptr;
+    };
+  }
   if (scene == "banner")
     return [&rt] { return HomeSettled(rt) && rt.Find(overlay_names::AdBanner) != nullptr; };
   if (scene == "interstitial") return [&rt, heldFor] { return heldFor(rt.Find("Ad_Interstitial") != nullptr, 1.2f); };
@@ -158,7 +172,8 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     // At home nobody has touched anything yet; the settings are opened by their gear.
     // The service scenes at home wait too; the rewarded scene presses Claim itself.
     const bool botPlays = options.scene != "home" && options.scene != "shop" && options.scene != "settings" &&
-                          options.scene != "consent" && options.scene != "banner" && options.scene != "appopen";
+                          options.scene != "consent" && options.scene != "privacy" && options.scene != "banner" &&
+                          options.scene != "appopen";
     bool gearPressed = false;
     while (!reached() && guard-- > 0) {
       const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;

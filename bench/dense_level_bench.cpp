@@ -1,6 +1,7 @@
 // The densest level the game has: 60 enemy insects, 30 breakable blocks, 6 money towers, cash on the
-// road, two merge grids (the first fills the squad), played headless in the real game scene with the
-// fire rate, range and squad at their highest. One iteration is one run from Play to the finish.
+// road, two merge grids (the first fills the squad), gate pairs, wooden walls, the merge gate and
+// moving scenery, played headless in the real game scene on the fifth level (walls stand from
+// there) with the fire rate, range and squad at their highest. One iteration is one run from Play to the finish.
 // Reports how many times faster than real time the run plays (game seconds per wall second, and
 // per second of this thread's CPU time, which a busy machine does not inflate), the
 // heap allocations per running frame once the pools are warm, and how many running frames allocated.
@@ -73,8 +74,8 @@ void BM_DenseLevel(benchmark::State& state) {
   int finished = 0;
   std::size_t objects = 0, components = 0;
   for (auto _ : state) {
-    // Every run starts from the same progress: level 1, the top fire-rate and range rows.
-    store.SetInt(game::PP::CurrentLevelNumber_Key, 0);
+    // Every run starts from the same progress: the fifth level, the top fire-rate and range rows.
+    store.SetInt(game::PP::CurrentLevelNumber_Key, 4);
     store.SetInt(game::PP::CurrentFirerateLevel_Key, 60);
     store.SetInt(game::PP::CurrentRangeLevel_Key, 60);
     rt.LoadScene(content::kGameScene);

@@ -2,7 +2,7 @@
 // button that moves the game on. While running it keeps one finger on the lower half of the screen
 // and drags towards the lane it wants the squad in: each frame it scores a row of lanes across the
 // road by what lies ahead in them (spikes, enemies and blocks it can or cannot shoot down in time,
-// gates, towers, pickups) and steers to the best one.
+// gates, towers, walls, pickups) and steers to the best one.
 #include "content/autoplay_bot.h"
 
 #include <algorithm>
@@ -33,6 +33,7 @@
 #include "game/level/level_tower_money.h"
 #include "game/level/level_insect.h"
 #include "game/level/spikes.h"
+#include "game/level/wood_wall.h"
 #include "game/player/character_controller.h"
 
 namespace content {
@@ -67,6 +68,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
   int gatesTaken = 0;
   std::vector<sr::Ref<game::Level_Tower_Money>> towers;
   std::vector<float> towerStart;
+  std::vector<sr::Ref<game::Wood_Wall>> walls;
+  std::vector<float> wallStart;
   std::vector<sr::Ref<sr::Collider>> pickups;
   sr::Ref<game::Character_Controller> squad;
   sr::Ref<game::Shooting_Mechanic> shooter;
@@ -89,6 +92,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     for (game::Gate_Colored* g : rt.FindObjectsOfType<game::Gate_Colored>()) gates.push_back({g, false});
     towers.clear();
     for (game::Level_Tower_Money* t : rt.FindObjectsOfType<game::Level_Tower_Money>()) towers.emplace_back(t);
+    walls.clear();
+    for (game::Wood_Wall* wall : rt.FindObjectsOfType<game::Wood_Wall>()) walls.emplace_back(wall);
     pickups.clear();
     for (game::Pet* p : rt.FindObjectsOfType<game::Pet>())
       if (auto* c = p->GetComponent<sr::Collider>()) pickups.emplace_back(c);
@@ -108,6 +113,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     for (const auto& b : blocks) blockStart.push_back(b ? b->Health : 0.0f);
     towerStart.clear();
     for (const auto& t : towers) towerStart.push_back(t ? t->Health : 0.0f);
+    wallStart.clear();
+    for (const auto& wall : walls) wallStart.push_back(wall ? wall->Health() : 0.0f);
     shotsAtStart = ShotsFired();
     sampling = true;
   }
@@ -141,6 +148,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
       if (const game::BreakLogic* b = blocks[i].Get(); b && b->Health < blockStart[i]) Lower(b->Health);
     for (std::size_t i = 0; i < towers.size() && i < towerStart.size(); ++i)
       if (const game::Level_Tower_Money* t = towers[i].Get(); t && t->Health < towerStart[i]) Lower(t->Health);
+    for (std::size_t i = 0; i < walls.size() && i < wallStart.size(); ++i)
+      if (const game::Wood_Wall* wall = walls[i].Get(); wall && wall->Health() < wallStart[i]) Lower(wall->Health());
   }
 
  private:
@@ -289,7 +298,9 @@ bool AutoplayBot::TryBuyUpgrade() {
   }
   if (best < 0 || !TryClick(ui_names::UpgradeButtons[best])) return false;
   static constexpr const char* kUpgrades[3] = {"power", "fire_rate", "range"};
-  bought_ += (bought_.empty() ? "" : " ") + std::string(kUpgrades[best]);
+  // Appended piece by piece: a temporary string here trips a false overlap warning of GCC 12 in Release.
+  if (!bought_.empty()) bought_ += ' ';
+  bought_ += kUpgrades[best];
   return true;
 }
 
@@ -371,6 +382,17 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
       const float dz = squad.z - p.z;
       if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.6f) continue;
       score += killable(t->Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f;
+    }
+    // A wall pushes the squad back: aim where the squad's fire breaks it in time.
+    for (const auto& ref : w.walls) {
+      const game::Wood_Wall* wall = ref.Get();
+      if (!wall || wall->IsBroken()) continue;
+      const sr::Collider* c = wall->GetComponent<sr::Collider>();
+      if (!c || !c->enabled()) continue;
+      const sr::Aabb b = c->bounds();
+      const float dz = squad.z - b.max.z;
+      if (dz < -0.5f || dz > kLookAhead || x < b.min.x || x > b.max.x) continue;
+      score += killable(wall->Health(), dz) ? 4.0f : -8.0f;
     }
     for (const auto& ref : w.pickups) {
       const sr::Collider* c = ref.Get();

@@ -32,7 +32,8 @@ struct LevelResult {
   int gatesTaken = 0;        // power-up gates the squad passed through
   int squadSize = 0;         // insects in the squad when the run ended (the leader included)
   int shotsFired = 0;        // bullets the squad fired
-  // The lowest health anything the squad hit (enemy, block) was brought to; NaN when it hit nothing.
+  // The lowest health anything the squad hit (enemy, block, tower, wall) was brought to; NaN when
+  // it hit nothing.
   float lowestHealth = 0.0f;
   // The shop: what the bot bought at the home screen before this attempt ("power fire_rate ..."),
   // and the stored upgrade levels once the next attempt has loaded, with `cash`.

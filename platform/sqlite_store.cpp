@@ -1,7 +1,8 @@
 // SqliteKeyValueStore over the SQLite C API. Reads come from a cache loaded at open; every write goes
 // to the file at once in its own autocommit transaction (WAL, synchronous=NORMAL: a committed write
 // survives the process dying; Flush checkpoints with syncs for power loss). Keys are always bound
-// parameters. A failing write keeps the value in the cache and logs one line per outage.
+// parameters. A failing write keeps the value in the cache, logs one line per outage, and is
+// written again with the next write once writing works.
 #include "platform/sqlite_store.h"
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -84,17 +86,15 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::TryOpen(const fs::path
 
   auto fail = [&](int code) {
     failure.reason = Describe(db, code);
+    failure.readOnly = store->readOnly_;
     const int primary = code & 0xff;
     failure.inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     return nullptr;
   };
 
-  // SQLite silently opens a file it may not write as read-only; progress that cannot be saved is a
-  // bad store, not a good one.
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    failure.reason = "the file cannot be written";
-    return nullptr;
-  }
+  // SQLite silently opens a file it may not write as read-only: such a file is read (and played
+  // from memory by Open), never changed.
+  store->readOnly_ = sqlite3_db_readonly(db, "main") == 1;
 
   // Runs one statement to completion; `firstText` receives column 0 of the first row, if any.
   auto run = [&](const char* sql, std::string* firstText) -> int {
@@ -120,10 +120,32 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::TryOpen(const fs::path
     failure.reason = "integrity check failed: " + check;
     return nullptr;
   }
+  // Only our own table (and its key's index) may be in the file: a trigger or a view would run or
+  // show something else when the game writes, and another shape of kv would be written wrongly.
+  std::string foreign;
+  rc = run("SELECT type || ' \"' || name || '\"' FROM sqlite_master WHERE NOT ((type = 'table' AND name = 'kv') OR "
+           "(type = 'index' AND name = 'sqlite_autoindex_kv_1'))",
+           &foreign);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (!foreign.empty()) {
+    failure.reason = "the file holds a " + foreign + " of its own";
+    return nullptr;
+  }
   std::string tables;
   rc = run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'", &tables);
   if (rc != SQLITE_OK) return fail(rc);
   const bool haveTable = tables == "1";
+  if (haveTable) {
+    std::string shape;
+    rc = run("SELECT group_concat(name || ' ' || upper(type) || ' ' || pk || ' ' || \"notnull\", ', ') "
+             "FROM (SELECT * FROM pragma_table_info('kv') ORDER BY cid)",
+             &shape);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (shape != "key TEXT 1 1, value INTEGER 0 1") {
+      failure.reason = "the table kv has another shape (" + shape + ")";
+      return nullptr;
+    }
+  }
 
   auto prepare = [&](const char* sql, Statement& into) -> int {
     sqlite3_stmt* rawStatement = nullptr;
@@ -148,19 +170,24 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::TryOpen(const fs::path
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
       const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
       const int keyBytes = sqlite3_column_bytes(select.get(), 0);
+      // A value the game did not write (text, a fraction, past 32 bits) makes the file one the
+      // store cannot use as it stands: it is moved aside whole rather than overwritten in place.
+      const std::string key = keyText != nullptr ? std::string(keyText, static_cast<size_t>(keyBytes)) : "";
       if (keyText == nullptr || sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER) {
-        ++store->ignoredEntries_;
-        continue;
+        failure.reason = "the value of \"" + key + "\" is not a whole number";
+        return nullptr;
       }
       const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
       if (value < INT_MIN || value > INT_MAX) {
-        ++store->ignoredEntries_;
-        continue;
+        failure.reason = "the value of \"" + key + "\" does not fit in 32 bits";
+        return nullptr;
       }
-      store->cache_.emplace(std::string(keyText, static_cast<size_t>(keyBytes)), static_cast<int>(value));
+      store->cache_.emplace(key, static_cast<int>(value));
     }
     if (rc != SQLITE_DONE) return fail(rc);
   }
+
+  if (store->readOnly_) return store;  // read and checked; Open plays it from memory
 
   std::string mode;
   if ((rc = run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
@@ -208,10 +235,18 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
 
   OpenFailure failure;
   if (auto store = TryOpen(file, failure)) {
-    if (store->ignoredEntries_ > 0)
-      Log::Error("Progress store {}: ignored {} entries that are not 32-bit whole numbers", name,
-                 store->ignoredEntries_);
-    return store;
+    if (!store->readOnly_) return store;
+    // Intact but not writable: play on from what it holds; nothing of this run can be saved.
+    auto memory = std::make_unique<MemoryKeyValueStore>();
+    for (const auto& [key, value] : store->cache_) memory->SetInt(key, value);
+    Log::Error("Progress store {} cannot be written; playing from the progress it holds, kept in memory for this run",
+               name);
+    return memory;
+  }
+  if (failure.readOnly) {
+    Log::Error("Progress store {} cannot be written and cannot be read ({}); it is left as it is{}", name,
+               failure.reason, inMemory);
+    return std::make_unique<MemoryKeyValueStore>();
   }
   if (failure.inUse) {
     Log::Error("Progress store {} is in use by another process ({}){}", name, failure.reason, inMemory);
@@ -255,19 +290,18 @@ void SqliteKeyValueStore::SetInt(std::string_view key, int value) {
   } else {
     it->second = value;
   }
-  sqlite3_bind_int(upsert_.get(), 2, value);
-  RunWrite(upsert_.get(), key);
+  Save({key});
 }
 
 void SqliteKeyValueStore::DeleteKey(std::string_view key) {
   auto it = cache_.find(key);
   if (it != cache_.end()) cache_.erase(it);
-  RunWrite(erase_.get(), key);
+  Save({key});
 }
 
 void SqliteKeyValueStore::SetInts(std::initializer_list<Entry> entries) {
   if (entries.size() == 0) return;
-  std::string what;
+  std::vector<std::string_view> keys;
   for (const Entry& e : entries) {
     auto it = cache_.find(e.key);
     if (it == cache_.end()) {
@@ -275,30 +309,59 @@ void SqliteKeyValueStore::SetInts(std::initializer_list<Entry> entries) {
     } else {
       it->second = e.value;
     }
-    what += fmt::format("{}\"{}\"", what.empty() ? "" : ", ", e.key);
+    keys.push_back(e.key);
   }
+  Save(keys);
+}
+
+bool SqliteKeyValueStore::WriteKey(std::string_view key, bool inTransaction) {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return RunWrite(erase_.get(), key, inTransaction);
+  sqlite3_bind_int(upsert_.get(), 2, it->second);
+  return RunWrite(upsert_.get(), key, inTransaction);
+}
+
+bool SqliteKeyValueStore::Save(const std::vector<std::string_view>& keys) {
+  // What an earlier outage left unsaved goes with this write, so it reaches the file as soon as
+  // writing works again.
+  std::vector<std::string> all(unsaved_.begin(), unsaved_.end());
+  for (std::string_view key : keys)
+    if (!unsaved_.count(key)) all.emplace_back(key);
+  auto remember = [&] {
+    for (const std::string& key : all) unsaved_.insert(key);
+    return false;
+  };
+  if (all.empty()) return true;
+  if (all.size() == 1) {
+    if (!WriteKey(all.front(), /*inTransaction=*/false)) return remember();
+    unsaved_.clear();
+    return true;
+  }
+  std::string what;
+  for (const std::string& key : all) what += fmt::format("{}\"{}\"", what.empty() ? "" : ", ", key);
   // One transaction: the rows reach the log together at COMMIT, so a process that dies before it
   // leaves every old value in place and one that dies after it has them all.
   std::string detail;
   if (!Exec("BEGIN IMMEDIATE", detail)) {
     ReportFailure(what, detail);
-    return;
+    return remember();
   }
-  for (const Entry& e : entries) {
-    sqlite3_bind_int(upsert_.get(), 2, e.value);
-    if (!RunWrite(upsert_.get(), e.key, /*inTransaction=*/true)) {
+  for (const std::string& key : all) {
+    if (!WriteKey(key, /*inTransaction=*/true)) {
       std::string ignored;
       if (sqlite3_get_autocommit(db_.get()) == 0) Exec("ROLLBACK", ignored);
-      return;
+      return remember();
     }
   }
   if (!Exec("COMMIT", detail)) {
     std::string ignored;
     if (sqlite3_get_autocommit(db_.get()) == 0) Exec("ROLLBACK", ignored);
     ReportFailure(what, detail);
-    return;
+    return remember();
   }
+  unsaved_.clear();
   writeFailing_ = false;
+  return true;
 }
 
 bool SqliteKeyValueStore::Exec(const char* sql, std::string& detail) {
@@ -342,6 +405,7 @@ void SqliteKeyValueStore::ReportFailure(std::string_view what, std::string_view 
 }
 
 void SqliteKeyValueStore::Flush() {
+  if (!unsaved_.empty() && !Save({})) return;
   sqlite3* db = db_.get();
   int moved = 0;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0) {

@@ -2,16 +2,21 @@
 // value INTEGER; WAL journal). Every SetInt/DeleteKey is its own committed transaction and every
 // SetInts one transaction for all its entries, so a crash right after it loses nothing and a crash
 // in the middle of it leaves the file as it was before; Flush checkpoints the WAL with syncs, so it survives power loss too.
-// Open never throws and never crashes over a bad file: an unusable file is moved aside (never
-// deleted) with one error line and a fresh store takes its place, or memory when even that fails.
+// Open never throws and never crashes over a bad file: a file the store cannot use as it stands
+// (damaged, another table shape, triggers or views of its own, values that are not 32-bit whole
+// numbers) is moved aside (never deleted or changed) with one error line and a fresh store takes its
+// place, or memory when even that fails. An intact file that cannot be written is read and played
+// from memory with one error line, and left as it is.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "engine/storage/key_value_store.h"
 
@@ -30,6 +35,7 @@ class SqliteKeyValueStore final : public KeyValueStore {
   struct OpenFailure {
     std::string reason;  // SQLite's or the system's words, for the log line
     bool inUse = false;  // another process holds the file: it is not bad, so it is left alone
+    bool readOnly = false;  // the file cannot be written: it is never moved aside
   };
   // The raw attempt behind Open: no logging, no moving aside. Returns null and fills `failure`.
   static std::unique_ptr<SqliteKeyValueStore> TryOpen(const std::filesystem::path& file, OpenFailure& failure);
@@ -61,8 +67,6 @@ class SqliteKeyValueStore final : public KeyValueStore {
   const std::filesystem::path& file() const { return file_; }
   // False from a failed write (or flush) until the next one succeeds.
   bool writesHealthy() const { return !writeFailing_; }
-  // Rows found at open whose value is not an integer; they read as absent.
-  int ignoredEntries() const { return ignoredEntries_; }
 
  private:
   struct DbCloser {
@@ -77,6 +81,10 @@ class SqliteKeyValueStore final : public KeyValueStore {
   // Runs a prepared write with the key bound as ?1; true when it committed (inside a transaction
   // of SetInts: when it is done, for the commit to follow).
   bool RunWrite(sqlite3_stmt* statement, std::string_view key, bool inTransaction = false);
+  // Writes the cached state of `keys` (and of every key still unsaved) to the file, in one
+  // transaction when there are several; remembers them as unsaved when that fails.
+  bool Save(const std::vector<std::string_view>& keys);
+  bool WriteKey(std::string_view key, bool inTransaction);
   bool Exec(const char* sql, std::string& detail);
   void ReportFailure(std::string_view what, std::string_view detail);
 
@@ -87,7 +95,9 @@ class SqliteKeyValueStore final : public KeyValueStore {
   Statement erase_;
   std::map<std::string, int, std::less<>> cache_;
   bool writeFailing_ = false;
-  int ignoredEntries_ = 0;
+  bool readOnly_ = false;  // found not writable at open (Open then plays it from memory)
+  // Keys whose last write failed; written again, with the next write, once writing works.
+  std::set<std::string, std::less<>> unsaved_;
 };
 
 }  // namespace sr

@@ -1,6 +1,7 @@
 // InsectGait: tripod stepping. A leg's swing follows sin of its phase; it lifts while it swings
 // forward (cos > 0) and is planted while it pushes back, which is what reads as "walking" from a
-// distance. Poses are recomputed from the rest pose every frame, so nothing drifts.
+// distance. Poses are recomputed from the rest pose every frame while walking, so nothing drifts;
+// standing still, the rest pose is set once.
 #include "content/models/insect_gait.h"
 
 #include <cmath>
@@ -35,9 +36,15 @@ void InsectGait::Update() {
   const float dt = time().deltaTime;
   const float rate = blendSeconds > 0.0f ? dt / blendSeconds : 1.0f;
   weight_ = walking_ ? std::min(1.0f, weight_ + rate) : std::max(0.0f, weight_ - rate);
-  if (weight_ > 0.0f) cycle_ = std::fmod(cycle_ + dt * stepsPerSecond, 1.0f);
-  else cycle_ = 0.0f;  // the next walk starts from the same stride
+  if (weight_ > 0.0f) {
+    cycle_ = std::fmod(cycle_ + dt * stepsPerSecond, 1.0f);
+  } else {
+    cycle_ = 0.0f;  // the next walk starts from the same stride
+    // At rest the pose is the same every frame: set it once, not on every frame an insect stands.
+    if (atRest_) return;
+  }
   ApplyPose(cycle_, weight_);
+  atRest_ = weight_ <= 0.0f;
 }
 
 void InsectGait::ApplyPose(float cycle, float weight) {

@@ -47,6 +47,7 @@ class InsectGait : public sr::Component {
   void ApplyPose(float cycle, float weight);
 
  private:
+  bool atRest_ = false;  // the rest pose is applied and nothing has moved since
   struct Leg {
     sr::Ref<sr::Transform> pivot;
     float side;

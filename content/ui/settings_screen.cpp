@@ -7,6 +7,7 @@
 
 #include "content/ui/ui_kit.h"
 #include "content/ui/ui_names.h"
+#include "game/services/gdpr_script.h"
 
 namespace content {
 
@@ -76,7 +77,9 @@ game::Settings_Panel& BuildSettingsScreen(sr::Runtime& rt, sr::GameObject& canva
 
   auto& panel = Panel(rt, holder, names::PanelSettings);
   Dimmer(rt, panel, {0.02f, 0.04f, 0.14f, 0.6f});
-  constexpr glm::vec2 kCard{800.0f, 820.0f};  // fits 864 units, the narrowest canvas
+  // A fourth row, the privacy entry, when this run asks for consent.
+  const bool privacy = game::GDPRScript::HasPrivacyOptions(rt);
+  const glm::vec2 kCard{800.0f, privacy ? 1010.0f : 820.0f};  // fits 864 units, the narrowest canvas
   Shape(rt, panel, "Card_Base", sr::ImageShape::RoundedRectangle, Shade(Blue, 0.55f), kCentre, {0, -16}, kCard, 70);
   auto& card = Shape(rt, panel, "Card", sr::ImageShape::RoundedRectangle, {0.97f, 0.98f, 1.0f, 1.0f}, kCentre, {0, 0},
                      kCard, 70).gameObject();
@@ -103,6 +106,23 @@ game::Settings_Panel& BuildSettingsScreen(sr::Runtime& rt, sr::GameObject& canva
       if (i == 1) s->SwitchSound();
       if (i == 2) s->SwitchVibration();
     });
+  }
+
+  if (privacy) {
+    auto& row = Place(rt, card, names::SettingsPrivacy, {0.5f, 1.0f}, {0, -860.0f}, {kCard.x - 70, 150}).gameObject();
+    auto& rowBack = row.AddComponent<sr::Image>();
+    rowBack.shape = sr::ImageShape::RoundedRectangle;
+    rowBack.cornerRadius = 40;
+    rowBack.color = {0.88f, 0.91f, 0.98f, 1.0f};
+    rowBack.raycastTarget = true;
+    auto& label = Label(rt, row, "Label", "PRIVACY", 64, Ink, {0.0f, 0.5f}, {240, 0}, {420, 100});
+    label.alignment = sr::TextAlignment::MiddleLeft;
+    Label(rt, row, "Chevron", ">", 72, Blue, {1.0f, 0.5f}, {-80, 0}, {100, 100});
+    auto& open = row.AddComponent<sr::Button>();
+    open.targetGraphic = &rowBack;
+    open.pressedScale = 0.97f;
+    sr::Runtime* runtime = &rt;
+    open.onClick.Add(row, [runtime] { game::GDPRScript::ShowPrivacyOptions(*runtime); });
   }
 
   sr::Button& close = ChunkyButton(rt, header, names::SettingsClose, "X", Red, {1.0f, 0.5f}, {-70, 0}, {110, 110}, 70);

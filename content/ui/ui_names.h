@@ -23,6 +23,7 @@ inline constexpr const char* UpgradeLevelTexts[3] = {"Power_Level_Text", "FireRa
 inline constexpr const char* UpgradePriceTexts[3] = {"Power_Price_Text", "FireRate_Price_Text", "Range_Price_Text"};
 inline constexpr const char* SettingsGear = "Settings_Gear";
 inline constexpr const char* SettingsClose = "Settings_Close";
+inline constexpr const char* SettingsPrivacy = "Settings_Privacy";  // reopens the consent form
 // The switches, in the order music, sound, vibration.
 inline constexpr const char* SettingSwitches[3] = {"Switch_Music", "Switch_Sound", "Switch_Vibration"};
 

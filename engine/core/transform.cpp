@@ -67,6 +67,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
+  // Holders at rest (a level root, a container) add nothing: their parent's matrix is the answer.
+  if (localPosition == glm::vec3(0.0f) && localScale == glm::vec3(1.0f) && localRotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f))
+    return parent_ ? parent_->localToWorldMatrix() : glm::mat4(1.0f);
   // T * R * S composed directly: the rotation's columns scaled, the translation in the last column.
   glm::mat4 m = glm::toMat4(localRotation);
   m[0] *= localScale.x;

@@ -51,7 +51,7 @@ class Collider : public Component {
   std::uint32_t registration_ = 0;   // bumped on every registration; old overlaps never match it
   glm::vec3 sweepFrom_{0.0f};        // world centre at the previous fixed step
   bool sweepFresh_ = true;           // no previous step yet: test without sweeping
-  // Cached body look-up, valid while neither the bodies nor the parent chain changed.
+  // Cached body look-up, valid until a body at or above it comes or goes or the parent chain changes.
   Rigidbody* body_ = nullptr;
   std::uint64_t bodyEpoch_ = UINT64_MAX;
   std::uint64_t chainKey_ = 0;

@@ -74,7 +74,7 @@ void Physics::Register(Rigidbody& b) {
   b.slot_ = static_cast<std::uint32_t>(bodies_.size());
   b.grounded_ = false;
   bodies_.push_back(&b);
-  ++bodyEpoch_;
+  ForgetBodiesBelow(b.gameObject());
 }
 
 void Physics::Unregister(Rigidbody& b) {
@@ -84,7 +84,13 @@ void Physics::Unregister(Rigidbody& b) {
   last->slot_ = b.slot_;
   bodies_.pop_back();
   b.physics_ = nullptr;
-  ++bodyEpoch_;
+  ForgetBodiesBelow(b.gameObject());
+}
+
+void Physics::ForgetBodiesBelow(GameObject& object) {
+  for (const auto& c : object.components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->bodyEpoch_ = UINT64_MAX;
+  for (Transform* child : object.transform().children()) ForgetBodiesBelow(child->gameObject());
 }
 
 Rigidbody* Physics::BodyOf(Collider& c) {

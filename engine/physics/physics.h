@@ -90,13 +90,17 @@ class Physics : public RuntimeSystem {
   void FindContacts();
   void Deliver();
   Rigidbody* BodyOf(Collider& collider);
+  // A body coming or going changes the body of the colliders in its own subtree and of no others:
+  // only their cached look-ups are dropped (a bullet's flight no longer sends every collider of the
+  // level back up its parent chain).
+  static void ForgetBodiesBelow(GameObject& object);
   bool StillThere(const Collider& c, std::uint32_t registration) const;
 
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::uint32_t layerMasks_[kLayerCount];
   std::uint32_t nextRegistration_ = 0;
-  std::uint64_t bodyEpoch_ = 0;  // bumped whenever a body comes or goes
+  std::uint64_t bodyEpoch_ = 0;  // a collider's cached body is valid while it holds this value
 
   BroadPhase broadPhase_;
   std::vector<Proxy> proxies_;

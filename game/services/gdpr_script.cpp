@@ -22,6 +22,22 @@ sr::ConsentRequestParameters GDPRScript::Request() {
   return request;
 }
 
+bool GDPRScript::HasPrivacyOptions(const sr::Runtime& runtime) {
+  const sr::Services* s = runtime.GetSystem<sr::Services>();
+  return s && s->consent();
+}
+
+bool GDPRScript::ShowPrivacyOptions(sr::Runtime& runtime) {
+  sr::Services* s = runtime.GetSystem<sr::Services>();
+  if (!s || !s->consent()) return false;
+  sr::MainThreadQueue* queue = &s->mainThread();
+  s->consent()->ShowPrivacyOptionsForm([queue](std::optional<sr::FormError> error) {
+    if (!error) return;
+    queue->Post([text = error->ToString()] { sr::Log::Error(text); });
+  });
+  return true;
+}
+
 void GDPRScript::Start() {
   sr::ConsentInformation* consent = Consent();
   if (!consent) return;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/runtime.h"
 #include "engine/services/consent.h"
 
 namespace game {
@@ -24,6 +25,11 @@ class GDPRScript : public sr::Component {
   void LoadConsentForm();
   void OnLoadConsentForm(std::shared_ptr<sr::ConsentForm> consentForm, const std::optional<sr::FormError>& error);
   void OnShowForm(const std::optional<sr::FormError>& error);
+
+  // The settings' privacy entry: the consent form again, so the player can change the answer.
+  // False (and nothing shown) when this run has no consent provider.
+  static bool ShowPrivacyOptions(sr::Runtime& runtime);
+  static bool HasPrivacyOptions(const sr::Runtime& runtime);
 
   // The request sent to the consent provider.
   static sr::ConsentRequestParameters Request();

@@ -37,7 +37,7 @@ void NetworkServices::Install(Services& services, const ServicesConfig& config, 
     auto up = weak.lock();
     if (!up) return;
     const ConsentInformation* consent = services.consent();
-    up->SetConsentCheck([consent] { return consent != nullptr && consent->CanRequestAds(); });
+    up->SetConsentCheck([consent] { return consent != nullptr && consent->PersonalDataAllowed(); });
     up->SetUploadAllowed(true);
   });
   services.SetEventAnalytics(std::make_unique<SqliteEventAnalytics>(uploader));

@@ -2,8 +2,9 @@
 // (analytics.db in the data folder, OTLP upload when configured) and the remote configuration.
 // Guarantees: the providers' worker threads write their lines through the main-thread queue, so
 // every line appears on the main thread at the start of a frame; events leave the machine only while
-// the consent provider that `services` holds at the first frame says consent was obtained or is not
-// required (none: nothing leaves), so it does not matter whether it is set before or after this.
+// the consent provider that `services` holds at the first frame says the user's data may be used
+// (consent not required, or given; a recorded refusal or no provider: nothing leaves), so it does
+// not matter whether it is set before or after this.
 #pragma once
 
 #include <filesystem>

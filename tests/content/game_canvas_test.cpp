@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "content/autoplay_bot.h"
 #include "content/squad_builder.h"
 #include "content/ui/game_canvas.h"
 #include "content/ui/splash_canvas.h"
@@ -253,6 +254,23 @@ TEST_F(GameCanvasTest, RewardCoinsLandBeforeTheReloadWithTheWalletCountingUp) {
     EXPECT_GE(shown.size(), 5u) << "the wallet counts up coin by coin";
     for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(std::stoi(shown[i]), std::stoi(shown[i - 1]));
   }
+}
+
+// The bot shops as a thrifty player: the cheapest card it can afford, again and again, then Play.
+TEST_F(GameCanvasTest, TheBotBuysTheCheapestAffordableCardsThenPlays) {
+  store.SetInt(PP::PlayerCash_Key, 400);
+  store.SetInt(PP::CurrentPowerLevel_Key, 1);  // 300 for power, 150 for the others
+  Load();
+  content::AutoplayBot bot(rt, 3);
+  for (int f = 0; f < 60 * 5 && controller().gameState == GameState::Home; ++f) {
+    bot.Tick();
+    rt.Step(kFrame);
+  }
+  EXPECT_EQ(controller().gameState, GameState::MissionStart);
+  EXPECT_EQ(PP::CurrentFirerateLevel(), 1);
+  EXPECT_EQ(PP::CurrentRangeLevel(), 1);
+  EXPECT_EQ(PP::CurrentPowerLevel(), 1) << "300 was more than the 100 left";
+  EXPECT_EQ(PP::PlayerCash(), 100);
 }
 
 TEST_F(GameCanvasTest, DuringTheRunTouchesSteerInsteadOfHittingTheUi) {

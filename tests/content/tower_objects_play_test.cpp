@@ -4,7 +4,8 @@
 // - a tower that pays: a cash pickup on the road, a money tower shot down and its reward picked up,
 //   a pair of towers the squad passes between (never equal after a second);
 // - a grid that captures two enemies: both kills are captured and join the squad at the grid, no
-//   cash is dropped for them, and an enemy killed after the grid is done drops cash again.
+//   cash is dropped for them, an enemy killed after the grid is done drops cash again, and the merge
+//   gate melts the two joined insects into the leader (power and fire rate doubled).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_script.h"
 #include "engine/storage/key_value_store.h"
+#include "game/combat/shooting_mechanic.h"
 #include "game/core/game_controller.h"
 #include "game/core/global_events.h"
 #include "game/core/pp.h"
@@ -98,9 +100,10 @@ TEST_F(TowerFixturePlayTest, ATowerShotDownPaysItsRewardAndThePickupOnTheRoadPay
   EXPECT_EQ(log.ErrorCount(), 0);
 }
 
-TEST_F(TowerFixturePlayTest, AGridCapturesTwoEnemiesAndTheyJoinTheSquad) {
+TEST_F(TowerFixturePlayTest, AGridCapturesTwoEnemiesTheyJoinTheSquadAndTheMergeGateMeltsThem) {
   sr::LogCapture log;
-  int enters = 0, exits = 0, cashAtGrid = -1;
+  int enters = 0, exits = 0, cashAtGrid = -1, gates = 0;
+  float powerBefore = 0.0f, fireRateBefore = 0.0f;
   bool subscribed = false;
   PlayToTheFinish("level_grid.json", [&] {
     if (!subscribed && game::Reference_Manager::instance) {
@@ -109,7 +112,13 @@ TEST_F(TowerFixturePlayTest, AGridCapturesTwoEnemiesAndTheyJoinTheSquad) {
         ++enters;
         cashAtGrid = game::PP::PlayerCash();
       });
-      hub.OnExitMergeArea.AddUnowned([&] { ++exits; });
+      // Read as the squad leaves the grid: at the gate the squad's handler multiplies before ours runs.
+      hub.OnExitMergeArea.AddUnowned([&] {
+        ++exits;
+        powerBefore = game::Shooting_Mechanic::instance->Shoot_Power;
+        fireRateBefore = game::Shooting_Mechanic::instance->Shoot_FireRate;
+      });
+      hub.OnEnterMergeGate.AddUnowned([&] { ++gates; });
       subscribed = true;
     }
   });
@@ -123,6 +132,11 @@ TEST_F(TowerFixturePlayTest, AGridCapturesTwoEnemiesAndTheyJoinTheSquad) {
   EXPECT_EQ(squad.generatedInsects()[0]->gameObject().prefabName(), "Player_Insect_00");
   EXPECT_EQ(squad.generatedInsects()[1]->gameObject().prefabName(), "Player_Insect_01");
   EXPECT_EQ(game::Grid_Area_Manager::Instance, nullptr);
+  // The merge gate took both joined insects: they are gone into the leader, whose fire doubled.
+  ASSERT_EQ(gates, 1);
+  for (const auto& insect : squad.generatedInsects()) EXPECT_FALSE(insect->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(game::Shooting_Mechanic::instance->Shoot_Power, 2.0f * powerBefore);
+  EXPECT_FLOAT_EQ(game::Shooting_Mechanic::instance->Shoot_FireRate, 2.0f * fireRateBefore);
   // Read back from the store: the captured kills dropped nothing; the enemy after the grid did.
   EXPECT_EQ(cashAtGrid, 0);
   EXPECT_GT(store.GetInt("PlayerCash", -1), 0);

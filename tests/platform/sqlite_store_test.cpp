@@ -267,6 +267,26 @@ void MakeForeignSchema(const std::filesystem::path& file) {
   sqlite3_close(db);
 }
 
+// A store of ours, then `sql` run on it by another program.
+void MakeOursThen(const std::filesystem::path& file, const char* sql) {
+  {
+    auto store = SqliteKeyValueStore::Open(file);
+    store->SetInt("good", 8);
+    store->SetInt("a fairly long key so that the table spans pages #1", 1);
+  }
+  RawDb raw(file);
+  raw.Exec(sql);
+}
+
+void MakeTextValue(const std::filesystem::path& file) { MakeOursThen(file, "INSERT INTO kv VALUES ('text', 'seven')"); }
+void MakeHugeValue(const std::filesystem::path& file) { MakeOursThen(file, "INSERT INTO kv VALUES ('huge', 9000000000)"); }
+void MakeRealValue(const std::filesystem::path& file) { MakeOursThen(file, "INSERT INTO kv VALUES ('real', 1.5)"); }
+void MakeTrigger(const std::filesystem::path& file) {
+  MakeOursThen(file, "CREATE TABLE log (k TEXT); CREATE TRIGGER t AFTER UPDATE ON kv BEGIN INSERT INTO log VALUES (new.key); END");
+}
+void MakeView(const std::filesystem::path& file) { MakeOursThen(file, "CREATE VIEW v AS SELECT key FROM kv"); }
+void MakeExtraColumn(const std::filesystem::path& file) { MakeOursThen(file, "ALTER TABLE kv ADD COLUMN note TEXT"); }
+
 void MakeDirectory(const std::filesystem::path& file) {
   std::filesystem::create_directory(file);
   WriteBytes(file / "inside.txt", "kept");
@@ -309,6 +329,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SqliteStoreBadFileTest,
                                            BadFile{"HeaderThenGarbage", MakeHeaderThenGarbage, true},
                                            BadFile{"DamagedPages", MakeDamagedPages, true},
                                            BadFile{"ForeignSchema", MakeForeignSchema, true},
+                                           BadFile{"TextValue", MakeTextValue, true},
+                                           BadFile{"HugeValue", MakeHugeValue, true},
+                                           BadFile{"RealValue", MakeRealValue, true},
+                                           BadFile{"Trigger", MakeTrigger, true},
+                                           BadFile{"View", MakeView, true},
+                                           BadFile{"ExtraColumn", MakeExtraColumn, true},
                                            BadFile{"Directory", MakeDirectory, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -326,28 +352,6 @@ TEST_F(SqliteStoreTest, ASecondBadFileDoesNotReplaceTheFirstOneAside) {
   EXPECT_FALSE(ReadBytes(Sibling(file, ".bad-1")).empty());
   store->SetInt("k", 1);
   EXPECT_EQ(store->GetInt("k"), 1);
-}
-
-TEST_F(SqliteStoreTest, NonIntegerRowsReadAsAbsentWithOneErrorLine) {
-  {
-    auto store = SqliteKeyValueStore::Open(file);
-    store->SetInt("good", 8);
-  }
-  {
-    RawDb raw(file);
-    ASSERT_TRUE(raw.Exec("INSERT INTO kv VALUES ('text', 'seven'), ('huge', 9000000000), ('real', 1.5)"));
-  }
-  LogCapture log;
-  auto store = SqliteKeyValueStore::Open(file);
-  ASSERT_TRUE(IsSqlite(store.get()));
-  EXPECT_TRUE(OneErrorNaming(log, file));
-  EXPECT_EQ(store->GetInt("good"), 8);
-  for (const char* key : {"text", "huge", "real"}) {
-    EXPECT_FALSE(store->HasKey(key)) << key;
-    EXPECT_EQ(store->GetInt(key, -3), -3) << key;
-  }
-  store->SetInt("text", 1);  // a bad row is simply overwritten
-  EXPECT_EQ(store->GetInt("text"), 1);
 }
 
 // Read-only folders only stop an unprivileged process, so these run in a child that is not root.
@@ -400,11 +404,14 @@ TEST_F(ReadOnlyFolderTest, ExistingStoreIsLeftUntouchedAndMemoryIsUsed) {
   EXPECT_FALSE(std::filesystem::exists(Sibling(target, ".bad-1")));
 }
 
-TEST_F(ReadOnlyFolderTest, UnwritableFileInAWritableFolderIsMovedAside) {
+// An intact file the player may not write is played from what it holds, in memory, and left as it
+// is: not moved aside, not changed.
+TEST_F(ReadOnlyFolderTest, IntactReadOnlyFileIsPlayedFromMemoryAndLeftAsItIs) {
   const auto target = dir / "progress.db";
   {
     auto store = SqliteKeyValueStore::Open(target);
     store->SetInt("coins", 40);
+    store->SetInt("CurrentLevel", 6);
   }
   chmod(dir.path().c_str(), 0777);
   chmod(target.c_str(), 0444);
@@ -412,12 +419,15 @@ TEST_F(ReadOnlyFolderTest, UnwritableFileInAWritableFolderIsMovedAside) {
   RunChild([&] {
     LogCapture log;
     auto store = SqliteKeyValueStore::Open(target);
-    if (!IsSqlite(store.get())) return 20;
+    if (!IsMemory(store.get())) return 20;
     if (!OneErrorNaming(log, target)) return 21;
+    if (store->GetInt("coins") != 40 || store->GetInt("CurrentLevel") != 6) return 22;
     store->SetInt("coins", 1);
-    return store->GetInt("coins") == 1 && log.ErrorCount() == 1 ? 0 : 22;
+    store->Flush();
+    return store->GetInt("coins") == 1 && log.ErrorCount() == 1 ? 0 : 23;
   });
-  EXPECT_EQ(ReadBytes(Sibling(target, ".bad-1")), before);
+  EXPECT_EQ(ReadBytes(target), before);
+  EXPECT_FALSE(std::filesystem::exists(Sibling(target, ".bad-1")));
 }
 
 TEST_F(SqliteStoreTest, FolderThatCannotExistFallsBackToMemory) {
@@ -477,10 +487,13 @@ TEST_F(SqliteStoreTest, DiskFullKeepsValuesInMemoryAndRecovers) {
   ASSERT_TRUE(child.exited) << "child died of signal " << child.signal;
   ASSERT_EQ(child.exitCode, 0);
 
+  // What failed to save during the outage was written with the first write that worked.
   auto store = SqliteKeyValueStore::Open(file);
   ASSERT_TRUE(IsSqlite(store.get()));
   EXPECT_EQ(store->GetInt("saved"), 1);
   EXPECT_EQ(store->GetInt("after"), 5);
+  EXPECT_EQ(store->GetInt("lost"), 3);
+  EXPECT_EQ(store->GetInt("other"), 4);
 }
 
 }  // namespace
