@@ -25,7 +25,8 @@ bool IsServiceOutcome(const std::string& line) {
       "Rewarded ad failed to load an ad with error : ",  "App open ad failed to load an ad with error : ",
       "Interstitial ad is not ready yet.",               "Rewarded ad is not ready yet.",
       "App open ad is not ready yet.",                   "Done_Initialization",
-      "FetchComplete was unsuccessful",
+      "FetchComplete was unsuccessful",                  "Remote configuration from ",
+      "Analytics upload to ",
   };
   for (const char* p : kPrefixes)
     if (line.rfind(p, 0) == 0) return true;
