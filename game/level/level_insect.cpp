@@ -61,7 +61,9 @@ void Level_Insect::DeathCheck(sr::Collider& bullet) {
     if (human) human->ResetToInitialPositions();
     if (NetBall_1) NetBall_1->gameObject().SetActive(true);
   }
-  if (Health > DownHealth) return;
+  // A second bullet of the killing step finds the insect already down: its outcome (and its cash)
+  // happens once.
+  if (Health > DownHealth || down_) return;
   down_ = true;
   if (Grid_Area_Manager::Instance) Capture();
   else if (human) Fall(bullet.transform());

@@ -7,6 +7,8 @@
 //  - Several squad colliders can reach the finish within a few frames, each asking for NewSkin: only
 //    the first schedules the confetti and the new-skin screen (or the pass past the last skin).
 //  - The skin is taken once, however often the take button is hit before the screen changes.
+//  - Whatever order the level's end events (fail, pass, new skin) arrive in, the screen left showing
+//    has a button that leads on: Take after a pass that was already handled shows the pass screen.
 #include "game/ui/ui_manager.h"
 
 #include <algorithm>
@@ -141,10 +143,17 @@ void UI_Manager::OpenNewSkin() {
   skinTaken_ = true;
   PP::SetCurrentSpider(PP::CurrentSpider() + 1);
   PP::SetPlayerFailedAttempts(0);
+  if (passHandled_) {
+    // The pass came before the offer (the level's end events can arrive in any order) and a second
+    // pass request would be ignored: show the pass screen that is already due, so Take leads on.
+    ActivatePanel(false, false, true, false, false);
+    return;
+  }
   AskForState(GameState::MissionPass);
 }
 
 void UI_Manager::OnMissionPass() {
+  passHandled_ = true;
   float delay = Panel_ActivationDelay;
   if (newSkin) {
     Panel_ActivationDelay = DelayAfterNewSkin;

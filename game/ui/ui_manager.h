@@ -89,6 +89,7 @@ class UI_Manager : public sr::Component {
   bool rewardTaken_ = false;
   bool newSkinRequested_ = false;
   bool skinTaken_ = false;
+  bool passHandled_ = false;  // this level's pass has been handled: its screen is the way on
 };
 
 }  // namespace game

@@ -524,11 +524,7 @@ void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenVie
   }
 }
 
-void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
-  using Clock = std::chrono::steady_clock;
-  const auto t0 = Clock::now();
-  screen_ = glm::max(drawablePx, glm::ivec2(1));
-  timeSeconds_ += realDt;
+glm::vec4 Renderer::PlaceCamera(Runtime& runtime, float realDt) {
   view_ = rig_.Update(runtime, realDt);
   const Camera* cam = rig_.camera();
   if (const Haptics* h = runtime.GetSystem<Haptics>()) {
@@ -543,13 +539,10 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   const float nearClip = cam ? cam->nearClip : 0.1f;
   const float farClip = cam ? cam->farClip : 400.0f;
   viewProj_ = ProjectionMatrix(view_, aspect, nearClip, farClip) * ViewMatrix(view_);
-  const glm::vec4 sky = cam ? cam->backgroundColor : glm::vec4(0.55f, 0.80f, 0.98f, 1.0f);
+  return cam ? cam->backgroundColor : glm::vec4(0.55f, 0.80f, 0.98f, 1.0f);
+}
 
-  stats_ = {};
-  CollectViews(runtime);
-  CollectScene(runtime);
-  CollectUi(runtime, screen_);
-
+void Renderer::StageInstances() {
   // One upload for every instance group.
   staging_.clear();
   for (Group& g : groups_) {
@@ -557,9 +550,10 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
     staging_.insert(staging_.end(), g.instances.begin(), g.instances.end());
     if (!g.instances.empty()) ++stats_.meshGroups;
   }
-  const auto t1 = Clock::now();
-  Stream(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, staging_.data(), staging_.size() * sizeof(Instance));
+}
 
+void Renderer::ClearFrame(glm::vec4 sky) {
+  Stream(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, staging_.data(), staging_.size() * sizeof(Instance));
   glViewport(0, 0, screen_.x, screen_.y);
   glClearColor(sky.r, sky.g, sky.b, 1.0f);
   glClearDepthf(1.0f);
@@ -569,27 +563,32 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+}
 
-  // Light and fog are the same for both mesh programs.
-  glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f));
-  glm::vec3 lightColor(1.0f, 0.97f, 0.92f), ambient(0.45f, 0.48f, 0.55f);
-  if (const Light* light = runtime.FindObjectOfType<Light>(); light && light->enabled()) {
-    lightDir = light->transform().forward();
-    lightColor = light->color * light->intensity;
-    ambient = light->ambient;
+Renderer::SceneLight Renderer::SetUpLighting(Runtime& runtime, glm::vec4 sky) {
+  SceneLight light{glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f)), glm::vec3(1.0f, 0.97f, 0.92f),
+                   glm::vec3(0.45f, 0.48f, 0.55f)};
+  if (const Light* l = runtime.FindObjectOfType<Light>(); l && l->enabled()) {
+    light.direction = l->transform().forward();
+    light.color = l->color * l->intensity;
+    light.ambient = l->ambient;
   }
+  // Light and fog are the same for both mesh programs.
   for (ShaderProgram* p : {&lit_, &unlit_}) {
     p->Use();
     glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
     glUniform1i(p->Uniform("uTex"), 0);
-    glUniform3fv(p->Uniform("uLightDir"), 1, &lightDir[0]);
-    glUniform3fv(p->Uniform("uLightColor"), 1, &lightColor[0]);
-    glUniform3fv(p->Uniform("uAmbient"), 1, &ambient[0]);
+    glUniform3fv(p->Uniform("uLightDir"), 1, &light.direction[0]);
+    glUniform3fv(p->Uniform("uLightColor"), 1, &light.color[0]);
+    glUniform3fv(p->Uniform("uAmbient"), 1, &light.ambient[0]);
     glUniform3fv(p->Uniform("uFogColor"), 1, &sky[0]);
     glUniform2f(p->Uniform("uFog"), settings.fogStart, settings.fogEnd);
     glUniform3fv(p->Uniform("uEye"), 1, &view_.position[0]);
   }
+  return light;
+}
 
+void Renderer::DrawPasses(const SceneLight& light) {
   DrawGroups(false, -1);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -598,11 +597,29 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   DrawRibbons();
   const glm::mat4 screenProj = glm::ortho(0.0f, static_cast<float>(screen_.x), 0.0f, static_cast<float>(screen_.y));
   DrawUi(viewProj_, screenProj);
-  DrawViews(lightColor, ambient);
+  DrawViews(light.color, light.ambient);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+}
+
+void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  screen_ = glm::max(drawablePx, glm::ivec2(1));
+  timeSeconds_ += realDt;
+  const glm::vec4 sky = PlaceCamera(runtime, realDt);
+
+  stats_ = {};
+  CollectViews(runtime);
+  CollectScene(runtime);
+  CollectUi(runtime, screen_);
+  StageInstances();
+  const auto t1 = Clock::now();
+
+  ClearFrame(sky);
+  DrawPasses(SetUpLighting(runtime, sky));
   const auto t2 = Clock::now();
   stats_.buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
   stats_.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();

@@ -123,6 +123,19 @@ class Renderer {
     glm::vec4 color;
   };
 
+  struct SceneLight {
+    glm::vec3 direction;
+    glm::vec3 color;
+    glm::vec3 ambient;
+  };
+
+  // The frame's phases, in the order Render runs them.
+  glm::vec4 PlaceCamera(Runtime& runtime, float realDt);  // the view, its matrices; returns the sky
+  void StageInstances();                                  // every group's instances into one list
+  void ClearFrame(glm::vec4 sky);                         // uploads the instances, clears the target
+  SceneLight SetUpLighting(Runtime& runtime, glm::vec4 sky);
+  void DrawPasses(const SceneLight& light);               // opaque, transparent, ribbons, UI, views
+
   int TextureSlot(const std::string& name);
   Group& GroupFor(const GroupKey& key);
   void AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);

@@ -269,6 +269,20 @@ TEST_F(LevelEnemiesTest, AnInsectCarryingAFigureRestsItOnTheFirstHitThenTipsOver
   EXPECT_EQ(CashDrops(), 1);
 }
 
+TEST_F(LevelEnemiesTest, TwoKillingContactsInOneStepDropCashOnce) {
+  auto& insect = MakeInsect(1.0f);
+  sr::GameObject* bullet = pool().GetBullet();
+  ASSERT_NE(bullet, nullptr);
+  bullet->GetComponent<game::Bullet>()->Power = 1.0f;
+  auto& collider = *bullet->GetComponent<sr::Collider>();
+  const int bloodSounds = audio->CountPlays("NegativeGate");
+  // As if the physics had delivered both contacts before the collider went off.
+  insect.OnTriggerEnter(collider);
+  insect.OnTriggerEnter(collider);
+  EXPECT_EQ(CashDrops(), 1);
+  EXPECT_EQ(audio->CountPlays("NegativeGate") - bloodSounds, 1);
+}
+
 TEST_F(LevelEnemiesTest, NoPulseWhenVibrationIsOff) {
   store.SetInt("Vibration", 2);
   MakeInsect(1.0f);

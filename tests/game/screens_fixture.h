@@ -171,7 +171,7 @@ class ScreensScene : public GameScene {
 
     auto& skin = Panel(r, canvas, "Panel_NewSKin");
     ui.Panel_NewSKin = &skin;
-    MakeButton(r, skin, "Take_Skin_Button", {0, -400}).onClick.AddUnowned([&ui] { ui.OpenNewSkin(); });
+    MakeButton(r, skin, "Take_Skin_Button", {0, -400}).onClick.Add(ui, [&ui] { ui.OpenNewSkin(); });
 
     auto& notice = Panel(r, canvas, "Panel_BonusLevel");
     ui.Panel_BonusLevel = &notice;
@@ -180,7 +180,7 @@ class ScreensScene : public GameScene {
     ui.Image_BonusLevel = &fill.AddComponent<sr::Image>();
     ui.Image_BonusLevel->fillAmount = 0.2f;
     ui.Button_Continue = &MakeButton(r, notice, "Continue_Button", {0, -300});
-    ui.Button_Continue->onClick.AddUnowned([&notice] { notice.SetActive(false); });
+    ui.Button_Continue->onClick.Add(notice, [&notice] { notice.SetActive(false); });
     notice.SetActive(false);
 
     auto& confetti = r.CreateGameObject("Panel_Confetti", &canvas.transform());

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui_test_scene.h"
 #include "game/player/change_states.h"
 #include "squad_fixture.h"
 
@@ -86,6 +87,21 @@ TEST_F(SquadMovement, OnlyTheFirstTouchSteers) {
   DragBy(1, 300.0f);
   DragBy(1, -600.0f);
   EXPECT_FLOAT_EQ(SquadX(), 0.0f) << "the second finger does not steer";
+  DragBy(0, 54.0f);
+  EXPECT_FLOAT_EQ(SquadX(), -5.0f * 5.0f / 60.0f);
+}
+
+TEST_F(SquadMovement, ATouchThatBeganOnPlayNeverSteers) {
+  auto& canvas = sr::test::MakeCanvas(rt);
+  sr::test::MakeButton(rt, canvas, "Button_Play", {100, 100}, {400, 200});
+  Press(0, {200, 150});  // the finger lands on Play ...
+  StartMission();        // ... and the run starts while it is still down
+  DragBy(0, 300.0f);
+  DragBy(0, -600.0f);
+  EXPECT_FLOAT_EQ(SquadX(), 0.0f) << "the UI owns that finger for its whole life";
+  input().FeedTouchUp(0, input().FindTouch(0)->position);
+  Steps(2);
+  Press(0, {540, 1500});  // a fresh touch on open ground steers
   DragBy(0, 54.0f);
   EXPECT_FLOAT_EQ(SquadX(), -5.0f * 5.0f / 60.0f);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_script.h"
 #include "engine/ui/button.h"
 #include "game/core/pp.h"
 #include "game/ui/main_canvas_controller.h"
@@ -130,6 +131,81 @@ TEST_F(ScreensTest, SeveralNewSkinRequestsInALevelScheduleTheSkinScreenOnce) {
   EXPECT_EQ(PP::CurrentSpider(), 1);
   EXPECT_EQ(PP::CurrentLevelNumber(), 1);
 }
+
+TEST_F(ScreensTest, ADoubleTapOnTakeGrantsOneSkin) {
+  LoadScreens();
+  Ask(GameState::MissionStart);
+  Ask(GameState::NewSkin);
+  ASSERT_GT(SecondsUntil([&] { return Shown("Panel_NewSKin"); }), 0.0f);
+  auto& script = sr::InputScript::Of(rt);
+  script.Click(rt.time().unscaledTime, "Take_Skin_Button");
+  script.Click(rt.time().unscaledTime + 2 * kFrame, "Take_Skin_Button");  // before the screen changes
+  Steps(6);
+  EXPECT_EQ(PP::CurrentSpider(), 1);
+  EXPECT_EQ(PP::CurrentLevelNumber(), 1);
+}
+
+TEST_F(ScreensTest, TheLastSkinCanBeUnlockedAndOnlyPastItTheOfferStops) {
+  store.SetInt(PP::CurrentSpider_Key, game::UI_Manager::SkinLimit);  // exactly the last index
+  LoadScreens();
+  Ask(GameState::MissionStart);
+  Ask(GameState::NewSkin);
+  ASSERT_GT(SecondsUntil([&] { return Shown("Panel_NewSKin"); }), 0.0f) << "the last skin is still offered";
+  Steps(6);
+  Click("Take_Skin_Button");
+  EXPECT_EQ(PP::CurrentSpider(), game::UI_Manager::SkinLimit + 1);
+  ASSERT_GT(SecondsUntil([&] { return Shown("Panel_MissionPassed"); }), 0.0f);
+}
+
+struct EndOrder {
+  const char* name;
+  std::vector<GameState> states;
+};
+
+class EndOrderTest : public ScreensTest, public ::testing::WithParamInterface<EndOrder> {};
+
+// However the level's end events arrive, the player presses what the screen offers and the game goes
+// on to a fresh scene: no screen is left whose button does nothing.
+TEST_P(EndOrderTest, WhateverOrderTheEndEventsArriveInAButtonLeadsOn) {
+  LoadScreens();
+  Ask(GameState::MissionStart);
+  for (GameState s : GetParam().states) {
+    Ask(s);
+    Steps(10);
+  }
+  const int loads = rt.sceneLoadCount();
+  std::vector<std::string> seen;
+  for (int press = 0; press < 3 && rt.sceneLoadCount() == loads; ++press) {
+    Steps(4 * 60);  // every delayed screen has come
+    const std::string panels = Panels();
+    seen.push_back(panels);
+    if (panels == "NewSKin") {
+      Click("Take_Skin_Button");
+    } else if (panels == "MissionPassed") {
+      Click("Claim_Button");
+    } else if (panels == "MissionFail") {
+      Click("Retry_Button");
+    } else {
+      ADD_FAILURE() << "no way on from " << panels;
+      break;
+    }
+    Steps(2 * 60);
+  }
+  std::string trail;
+  for (const auto& p : seen) trail += p + " ";
+  EXPECT_GT(rt.sceneLoadCount(), loads) << "stranded after " << trail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, EndOrderTest,
+    ::testing::Values(EndOrder{"Skin", {GameState::NewSkin}},
+                      EndOrder{"PassSkin", {GameState::MissionPass, GameState::NewSkin}},
+                      EndOrder{"SkinPass", {GameState::NewSkin, GameState::MissionPass}},
+                      EndOrder{"FailPassSkin", {GameState::MissionFail, GameState::MissionPass, GameState::NewSkin}},
+                      EndOrder{"FailSkin", {GameState::MissionFail, GameState::NewSkin}},
+                      EndOrder{"PassFailSkin", {GameState::MissionPass, GameState::MissionFail, GameState::NewSkin}},
+                      EndOrder{"SkinFail", {GameState::NewSkin, GameState::MissionFail}}),
+    [](const ::testing::TestParamInfo<EndOrder>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreensTest, LevelLabelAndBonusNoticeFollowTheStoredLevel) {
   LoadScreens();
