@@ -155,6 +155,51 @@ TEST(LifecycleTest, ExecutionOrderThenCreationOrderInEveryPhase) {
   EXPECT_EQ(j, expected);
 }
 
+// Components with code for only some phases: each phase calls exactly those that have it, in
+// execution order then creation order, also for components added while the scene runs.
+struct UpdateOnly : Component {
+  Journal* journal = nullptr;
+  const char* label = "";
+  int order = 0;
+  int ExecutionOrder() const override { return order; }
+  void Update() override { journal->push_back(std::string(label) + ".Update"); }
+};
+struct LateOnly : Component {
+  Journal* journal = nullptr;
+  const char* label = "";
+  void LateUpdate() override { journal->push_back(std::string(label) + ".LateUpdate"); }
+};
+struct InheritsUpdate : UpdateOnly {};  // the override comes from its base
+
+TEST(LifecycleTest, EachPhaseCallsTheComponentsThatHaveCodeForIt) {
+  Journal j;
+  Runtime rt;
+  auto& go = rt.CreateGameObject("go");
+  auto& a = go.AddComponent<UpdateOnly>();
+  a.journal = &j;
+  a.label = "a";
+  a.order = 5;
+  auto& b = go.AddComponent<LateOnly>();
+  b.journal = &j;
+  b.label = "b";
+  auto& c = go.AddComponent<InheritsUpdate>();
+  c.journal = &j;
+  c.label = "c";
+  c.order = -5;
+  EXPECT_EQ(Component::PhasesOf<InheritsUpdate>(), Component::UpdatePhase);
+  EXPECT_EQ(Component::PhasesOf<LateOnly>(), Component::LateUpdatePhase);
+  rt.Step(0.02f);
+  EXPECT_EQ(j, (Journal{"c.Update", "a.Update", "b.LateUpdate"}));
+  // One added later, between the two by order, and one switched off.
+  j.clear();
+  auto& d = go.AddComponent<UpdateOnly>();
+  d.journal = &j;
+  d.label = "d";
+  a.SetEnabled(false);
+  rt.Step(0.02f);
+  EXPECT_EQ(j, (Journal{"c.Update", "d.Update", "b.LateUpdate"}));
+}
+
 TEST(LifecycleTest, BatchWakesInExecutionOrderAfterAllValuesAreSet) {
   Journal j;  // outlives the runtime, which logs its teardown
   Runtime rt;
