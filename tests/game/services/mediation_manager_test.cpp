@@ -196,6 +196,22 @@ TEST_F(AdsTest, RewardAfterCloseStillPaysOnceButNeverTheActionOfALaterShowing) {
   EXPECT_EQ(b, 1);
 }
 
+TEST_F(AdsTest, ARepeatedRewardNeverPaysAnActionStoredAfterTheFirstPayment) {
+  Start();
+  auto ad = LoadRewarded();
+  int first = 0, later = 0;
+  m->ShowRewardedAd([&] { ++first; });
+  ad->Reward();
+  Steps(12);
+  ASSERT_EQ(first, 1);
+  ad->Close();
+  Steps(1);
+  m->ShowRewardedAd([&] { ++later; });  // no ad ready yet: pending, not shown
+  ad->Reward();                          // the first showing reports its reward again
+  Steps(12);
+  EXPECT_EQ(later, 0) << "the player has not watched anything for it";
+}
+
 TEST_F(AdsTest, OfTwoShowCallsBeforeTheRewardOnlyTheSecondActionRuns) {
   Start();
   auto ad = LoadRewarded();
