@@ -30,6 +30,10 @@ glm::mat4 ViewMatrix(const ViewPose& pose) {
 }
 
 glm::mat4 ProjectionMatrix(const ViewPose& pose, float aspect, float nearClip, float farClip) {
+  if (pose.orthoHeight > 0.0f) {
+    const float h = 0.5f * pose.orthoHeight, w = h * aspect;
+    return glm::orthoLH_NO(-w, w, -h, h, nearClip, farClip);
+  }
   return glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), aspect, nearClip, farClip);
 }
 

@@ -24,6 +24,7 @@ struct ViewPose {
   glm::vec3 position{0.0f, 8.0f, -10.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   float fieldOfView = 60.0f;  // vertical, degrees
+  float orthoHeight = 0.0f;   // > 0: an orthographic view this many world units tall (maps)
 };
 
 // A rotation whose +Z points along `forward` with +Y as close to `up` as it can be.

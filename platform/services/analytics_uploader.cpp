@@ -148,6 +148,8 @@ void AnalyticsUploader::Run() {
     client->set_read_timeout(timeout);
     client->set_write_timeout(timeout);
     client->set_keep_alive(true);
+    // Headers and body go out as separate writes; without this each request waits out a delayed ACK.
+    client->set_tcp_nodelay(true);
   }
   // Every database call runs outside the lock, so Record never waits for the disk.
   std::vector<std::function<void(bool)>> opened;

@@ -93,6 +93,7 @@ RemoteConfigClient::Result RemoteConfigClient::FetchOnce() {
   client.set_connection_timeout(timeout);
   client.set_read_timeout(timeout);
   client.set_write_timeout(timeout);
+  client.set_tcp_nodelay(true);
   std::string body;
   bool tooLarge = false;
   auto response = client.Get(address_->path, httplib::Headers{{"Accept", "application/json"}},

@@ -72,6 +72,7 @@ std::unique_ptr<ServicesServer> ServicesServer::Start(Options options, std::stri
   self->server_ = std::make_unique<httplib::Server>();
   httplib::Server& server = *self->server_;
   server.set_payload_max_length(kMaxBodyBytes);
+  server.set_tcp_nodelay(true);
   server.set_read_timeout(std::chrono::seconds(5));
   server.set_write_timeout(std::chrono::seconds(5));
   ServicesServer* me = self.get();

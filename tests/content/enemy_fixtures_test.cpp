@@ -8,7 +8,14 @@
 
 #include "content/content_check.h"
 #include "content/level_objects/enemies.h"
+#include "content/models/insect_kind.h"
+#include "content/models/model_kit.h"
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/level/health_text.h"
+#include "game/level/level_insect.h"
+#include "game/player/levels_ref.h"
 #include "game/combat/pet_controller.h"
 #include "game/combat/shooting_mechanic.h"
 #include "game/core/game_controller.h"
@@ -179,5 +186,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlockWallTableTest,
                          ::testing::Values(WallTableCase{0, 0, false}, WallTableCase{3, 1, false},
                                            WallTableCase{4, 1, true}, WallTableCase{4, 2, false},
                                            WallTableCase{15, 4, true}, WallTableCase{15, 5, false}));
+
+}  // namespace
+
+namespace {
+
+// Brightness of a colour as the eye weighs it.
+float Luma(glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// Every enemy template of both tables: an enemy that knows its health and label, red eyes under a
+// frown, a body darker than the squad's insect of the same kind, and its head towards +Z (the
+// squad comes down the road from +Z).
+TEST(EnemyTemplatesTest, EveryKindReadsAsAnEnemyFacingTheSquad) {
+  sr::Runtime rt(1);
+  content::RegisterEnemyTemplates(rt);
+  game::Levels_Ref refs;
+  content::FillEnemyInsectTables(refs);
+  ASSERT_GE(refs.Insects_For_Level.size(), 4u);
+  ASSERT_GE(refs.Insects_For_Bonus_Level.size(), 3u);
+  std::vector<std::string> names = refs.Insects_For_Level;
+  names.insert(names.end(), refs.Insects_For_Bonus_Level.begin(), refs.Insects_For_Bonus_Level.end());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(rt.HasPrefab(name));
+    sr::GameObject& enemy = rt.Instantiate(name);
+    rt.Step(1.0f / 60.0f);
+    auto* insect = enemy.GetComponent<game::Level_Insect>();
+    ASSERT_NE(insect, nullptr);
+    ASSERT_NE(insect->Text_Health.Get(), nullptr);
+    EXPECT_EQ(insect->Text_Health->text, game::FormatF1(insect->Health));
+    EXPECT_GE(insect->Insect_Level, 0);
+    EXPECT_LE(insect->Insect_Level, content::kMaxInsectLevel);
+    EXPECT_NE(content::FindPart(enemy, "Brow_L"), nullptr);
+    EXPECT_NE(content::FindPart(enemy, "Brow_R"), nullptr);
+    sr::GameObject* eye = content::FindPart(enemy, "Eye_L");
+    ASSERT_NE(eye, nullptr);
+    bool red = false;
+    for (auto* r : eye->GetComponentsInChildren<sr::MeshRenderer>()) {
+      const glm::vec4 c = r->material().color;
+      red = red || (c.r > 0.8f && c.g < 0.45f && c.b < 0.4f);
+    }
+    EXPECT_TRUE(red) << "red eyes";
+    sr::GameObject* head = content::FindPart(enemy, "Head");
+    sr::GameObject* abdomen = content::FindPart(enemy, "Abdomen");
+    ASSERT_TRUE(head && abdomen);
+    EXPECT_GT(head->transform().position().z, abdomen->transform().position().z) << "faces +Z";
+    const std::string kind = enemy.GetComponentInChildren<sr::Animator>()->gameObject().name;
+    for (content::InsectKind k : content::kPlayerInsectKinds)
+      if (content::InsectKindName(k) == kind) {
+        const glm::vec4 own = content::FindRenderer(enemy, "Abdomen")->material().color;
+        EXPECT_LT(Luma(own), Luma(content::GetInsectSpec(k).body)) << "darker than the squad's " << kind;
+      }
+    rt.Destroy(&enemy);
+    rt.Step(1.0f / 60.0f);
+  }
+}
 
 }  // namespace
