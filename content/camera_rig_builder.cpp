@@ -40,7 +40,7 @@ CameraRigs BuildCameraRigs(sr::Runtime& rt, sr::Transform& squadRoot) {
   r.runner = &Rig(rt, cameras.transform(), "RunnerCam", squadRoot, {0.0f, 5.6f, -7.2f}, {0.0f, 0.0f, 7.0f}, 60.0f, 0.1f);
   // Grid: nearly top-down over the grid area (aimed there when the squad reaches it), a little to
   // the side of the pen where captured insects wait, so the cells and the pen are both in view.
-  r.grid = &Rig(rt, cameras.transform(), "GridAreaCam", squadRoot, {2.0f, 10.0f, 6.0f}, {2.0f, 0.0f, -1.3f}, 60.0f, 0.0f,
+  r.grid = &Rig(rt, cameras.transform(), "GridAreaCam", squadRoot, {1.2f, 10.0f, 6.0f}, {1.2f, 0.0f, -1.3f}, 60.0f, 0.0f,
                 sr::VirtualCamera::OffsetSpace::World);
   // Wall smashing: pulled back and up, so the whole stack of walls ahead is readable.
   r.wallSmashing =
