@@ -77,6 +77,8 @@ class Renderer {
   // and below midDetailPixels their middle one.
   float lowDetailPixels = 9.0f;
   float midDetailPixels = 28.0f;
+  // When set, every frame is seen from this pose instead of the scene's camera rigs (level maps).
+  std::optional<ViewPose> fixedView;
 
   // Draws one frame at this drawable size; realDt drives camera blends and damping.
   void Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt);
