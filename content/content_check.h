@@ -4,6 +4,7 @@
 // per problem ("<file>: <what is wrong>"), empty when the content is sound.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ inline constexpr float kMinFreeLane = 2.5f;
 inline constexpr float kStartTolerance = 5.0f;
 // A finish further than this from the path (across the road) is missed by the squad.
 inline constexpr float kFinishOffPath = 1.0f;
+
+// A level lasts this long at the squad's running speed, from the start to the finish.
+inline constexpr float kMinLevelSeconds = 25.0f;
+inline constexpr float kMaxLevelSeconds = 60.0f;
+// The second level on the first skin gives its blocks 12 to 14 a health of their own.
+inline constexpr std::size_t kLevelOneBlocks = 15;
 
 struct ContentReport {
   std::vector<std::string> problems;
