@@ -39,6 +39,16 @@ int RunWindow(const GlobalOptions& global);
 // Plays the game at fixed 1/60 s steps up to the asked-for moment and writes the picture as a PNG.
 int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options);
 
+struct LevelMapOptions {
+  int level = 1;     // the level number as the player sees it (1 is the first level)
+  std::string file;  // a level file drawn instead of the shipped level (as that level number)
+  std::string out;
+  int scale = 16;    // pixels per world unit
+};
+
+// Draws one level from above (orthographic, in strips side by side) and writes it as a PNG.
+int RunLevelMap(const GlobalOptions& global, const LevelMapOptions& options);
+
 struct AutoplayOptions {
   int levels = 3;
   bool headless = false;  // without --headless the bot plays in a window, at the screen's pace

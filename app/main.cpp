@@ -48,6 +48,17 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--at", shot.runSeconds, "With --scene run: game seconds into the run (default 3.5)")
       ->check(CLI::Range(0.0f, 600.0f));
 
+  sr::app::LevelMapOptions map;
+  auto* mapCmd = app.add_subcommand("level-map", "Draw one level from above as a PNG, with its health and gate values");
+  mapCmd->add_option("--level", map.level,
+                     "The level number as the player sees it: 1 is the first level (template 0 of order.json); "
+                     "past the last template the game's repeating rule picks the template, and tower and wall "
+                     "health follow the number (default 1)")
+      ->check(CLI::Range(1, 100000));
+  mapCmd->add_option("--file", map.file, "Draw this level file instead of the shipped level (played as --level)");
+  mapCmd->add_option("--out", map.out, "PNG file to write")->required();
+  mapCmd->add_option("--scale", map.scale, "Pixels per world unit (default 16)")->check(CLI::Range(4, 48));
+
   sr::app::AutoplayOptions autoplay;
   auto* autoplayCmd = app.add_subcommand("autoplay", "Let the bot play levels through the real input path");
   autoplayCmd->add_option("--levels", autoplay.levels, "How many levels to play")->check(CLI::PositiveNumber);
@@ -74,6 +85,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   if (*serverCmd) return sr::app::RunServicesServer(global, server);
+  if (*mapCmd) return sr::app::RunLevelMap(global, map);
   if (*checkCmd) return sr::app::RunCheckContent(global, check);
   if (*autoplayCmd) return sr::app::RunAutoplay(global, autoplay);
   if (*shotCmd) return sr::app::RunScreenshot(global, shot);

@@ -80,22 +80,24 @@ class AutoplayWatch : public sr::RuntimeSystem {
   int shotsAtStart = 0;  // the pool's flights before the run (a pool counts one as it wakes each bullet)
   float lowest = std::numeric_limits<float>::quiet_NaN();
 
+  // Inactive objects are kept too: a part of the level that wakes later (a second stage) is
+  // watched from the moment it shows.
   void Load(sr::Runtime& rt) {
     spikes.clear();
-    for (game::Spikes* s : rt.FindObjectsOfType<game::Spikes>())
+    for (game::Spikes* s : rt.FindObjectsOfType<game::Spikes>(true))
       if (auto* c = s->GetComponent<sr::Collider>()) spikes.emplace_back(c);
     enemies.clear();
-    for (game::Level_Insect* e : rt.FindObjectsOfType<game::Level_Insect>()) enemies.push_back({e, false});
+    for (game::Level_Insect* e : rt.FindObjectsOfType<game::Level_Insect>(true)) enemies.push_back({e, false});
     blocks.clear();
-    for (game::BreakLogic* b : rt.FindObjectsOfType<game::BreakLogic>()) blocks.emplace_back(b);
+    for (game::BreakLogic* b : rt.FindObjectsOfType<game::BreakLogic>(true)) blocks.emplace_back(b);
     gates.clear();
-    for (game::Gate_Colored* g : rt.FindObjectsOfType<game::Gate_Colored>()) gates.push_back({g, false});
+    for (game::Gate_Colored* g : rt.FindObjectsOfType<game::Gate_Colored>(true)) gates.push_back({g, false});
     towers.clear();
-    for (game::Level_Tower_Money* t : rt.FindObjectsOfType<game::Level_Tower_Money>()) towers.emplace_back(t);
+    for (game::Level_Tower_Money* t : rt.FindObjectsOfType<game::Level_Tower_Money>(true)) towers.emplace_back(t);
     walls.clear();
-    for (game::Wood_Wall* wall : rt.FindObjectsOfType<game::Wood_Wall>()) walls.emplace_back(wall);
+    for (game::Wood_Wall* wall : rt.FindObjectsOfType<game::Wood_Wall>(true)) walls.emplace_back(wall);
     pickups.clear();
-    for (game::Pet* p : rt.FindObjectsOfType<game::Pet>())
+    for (game::Pet* p : rt.FindObjectsOfType<game::Pet>(true))
       if (auto* c = p->GetComponent<sr::Collider>()) pickups.emplace_back(c);
     squad = game::Character_Controller::instance;
     shooter = game::Shooting_Mechanic::instance;
@@ -342,14 +344,14 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
     float score = -0.15f * std::abs(x - squad.x) - 0.05f * std::abs(x - preferredX_);
     for (const auto& ref : w.spikes) {
       const sr::Collider* c = ref.Get();
-      if (!c || !c->enabled()) continue;
+      if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
       const sr::Aabb b = c->bounds();
       if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
       if (x > b.min.x - kSpikeMargin && x < b.max.x + kSpikeMargin) score -= 1000.0f;
     }
     for (const auto& e : w.enemies) {
       const game::Level_Insect* insect = e.insect.Get();
-      if (!insect || insect->isDown()) continue;
+      if (!insect || insect->isDown() || !insect->gameObject().activeInHierarchy()) continue;
       const glm::vec3 p = insect->transform().position();
       const float dz = squad.z - p.z;
       if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 0.9f) continue;
@@ -357,7 +359,7 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
     }
     for (const auto& ref : w.blocks) {
       const game::BreakLogic* b = ref.Get();
-      if (!b || b->IsBroken()) continue;
+      if (!b || b->IsBroken() || !b->gameObject().activeInHierarchy()) continue;
       const glm::vec3 p = b->transform().position();
       const float dz = squad.z - p.z;
       if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.0f) continue;
@@ -378,7 +380,7 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
     // A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
     for (const auto& ref : w.towers) {
       const game::Level_Tower_Money* t = ref.Get();
-      if (!t || t->collapsed()) continue;
+      if (!t || t->collapsed() || !t->gameObject().activeInHierarchy()) continue;
       const glm::vec3 p = t->transform().position();
       const float dz = squad.z - p.z;
       if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.6f) continue;
@@ -387,7 +389,7 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
     // A wall pushes the squad back: aim where the squad's fire breaks it in time.
     for (const auto& ref : w.walls) {
       const game::Wood_Wall* wall = ref.Get();
-      if (!wall || wall->IsBroken()) continue;
+      if (!wall || wall->IsBroken() || !wall->gameObject().activeInHierarchy()) continue;
       const sr::Collider* c = wall->GetComponent<sr::Collider>();
       if (!c || !c->enabled()) continue;
       const sr::Aabb b = c->bounds();

@@ -1,5 +1,6 @@
 // The game scene's eye and its four rigs (home, runner, merge grid, wall smashing) with the
-// Cameras_Controller that switches them. Levels run towards -Z, so "behind the squad" is +Z.
+// Cameras_Controller that switches them. Levels run towards -Z; the rigs that turn with the squad give
+// their offsets in its heading (+Z ahead), the grid rig in world space.
 // The home rig starts active, the others inactive, as the scene is saved.
 #pragma once
 

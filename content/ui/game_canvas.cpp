@@ -144,9 +144,11 @@ sr::GameObject& BuildNewSkin(sr::Runtime& rt, sr::GameObject& canvas, game::UI_M
   auto& skin = Panel(rt, canvas, names::PanelNewSkin);
   Dimmer(rt, skin, {0.12f, 0.03f, 0.28f, 0.66f});
   Label(rt, skin, "Title", "NEW SKIN!", 150, Gold, {0.5f, 0.8f}, {0, 0}, {1040, 180}, 12);
-  // A glow and a card; the card's ModelView draws the offered insect into it (over all UI).
-  Shape(rt, skin, "Glow", sr::ImageShape::Circle, {0.6f, 0.85f, 1.0f, 0.25f}, {0.5f, 0.53f}, {0, 0}, {820, 820});
-  auto& card = Shape(rt, skin, names::SkinPreview, sr::ImageShape::RoundedRectangle, {1.0f, 1.0f, 1.0f, 0.16f},
+  // One clean object: a soft halo around a solid disc, so nothing of the level shows through the
+  // insect's legs, and the card itself draws nothing but the insect its ModelView puts over the disc.
+  Shape(rt, skin, "Glow", sr::ImageShape::Circle, {0.6f, 0.85f, 1.0f, 0.3f}, {0.5f, 0.53f}, {0, 0}, {860, 860});
+  Shape(rt, skin, "Disc", sr::ImageShape::Circle, {0.86f, 0.94f, 1.0f, 1.0f}, {0.5f, 0.53f}, {0, 0}, {700, 700});
+  auto& card = Shape(rt, skin, names::SkinPreview, sr::ImageShape::RoundedRectangle, {1.0f, 1.0f, 1.0f, 0.0f},
                      {0.5f, 0.53f}, {0, 0}, {640, 640}, 80);
   out.skinPreview = &card.gameObject();
   BuildSkinPreview(rt, skin, card.gameObject());

@@ -2,8 +2,10 @@
 // boxes and their neighbours, never with the square of the count.
 // Guarantees: every overlapping pair with at least one "querying" item and colliding layers is
 // reported exactly once; pairs whose layers ignore each other are never even visited, so a swarm
-// of bullets on a layer that ignores itself costs nothing among itself. Once its buffers have grown
-// to the scene's size, a pass allocates nothing.
+// of bullets on a layer that ignores itself costs nothing among itself. Items that stay put (the
+// still triggers of a level) are binned once by SetResting and kept until the next SetResting, so a
+// pass costs what the moving items cost. Once its buffers have grown to the scene's size, neither
+// call allocates.
 #pragma once
 
 #include <cstdint>
@@ -27,27 +29,44 @@ class BroadPhase {
   };
 
   // Side of a grid cell. Items covering more than kMaxCells cells are checked against every item
-  // instead of being put in the grid.
+  // instead of being put in the grid. A change applies from the next SetResting on for resting items.
   float cellSize = 2.0f;
   static constexpr int kMaxCells = 64;
 
+  // Bins the items that stay put; their `queries` is ignored (they never look for partners).
+  void SetResting(const std::vector<Item>& resting);
+  // Pairs among `items` go to `out` (indices into items); pairs of a querying item with a resting
+  // one go to `restingOut` (a: index into items, b: index into the resting list last set).
   // layerMasks[l] has bit m set when layer l collides with layer m.
-  void FindPairs(const std::vector<Item>& items, const std::uint32_t* layerMasks, std::vector<Pair>& out);
+  void FindPairs(const std::vector<Item>& items, const std::uint32_t* layerMasks, std::vector<Pair>& out,
+                 std::vector<Pair>& restingOut);
 
  private:
-  struct Entry {
-    glm::ivec3 cell;
-    std::uint32_t layer;
-    std::uint32_t item;
-  };
-  std::uint32_t Slot(const glm::ivec3& c, std::uint32_t layer) const;
+  // A hashed uniform grid keyed by (cell, layer), filled by a counting sort.
+  struct Grid {
+    struct Entry {
+      glm::ivec3 cell;
+      std::uint32_t layer;
+      std::uint32_t item;
+    };
+    std::vector<glm::ivec3> cellMin, cellMax;
+    std::vector<std::uint32_t> large;
+    std::vector<Entry> raw, sorted;
+    std::vector<std::uint32_t> rawSlot, bucketStart;
+    std::uint32_t mask = 0;
+    std::uint32_t usedLayers = 0;
 
-  std::vector<glm::ivec3> cellMin_, cellMax_;
-  std::vector<std::uint32_t> large_;
-  std::vector<Entry> raw_, sorted_;
-  std::vector<std::uint32_t> rawSlot_;
-  std::vector<std::uint32_t> bucketStart_;
-  std::uint32_t mask_ = 0;
+    void Build(const std::vector<Item>& items, float inv);
+    std::uint32_t Slot(const glm::ivec3& c, std::uint32_t layer) const;
+    bool IsLarge(std::uint32_t i) const;
+  };
+  // Grid queries of every querying small item of `items` (binned in grid_) against `grid`, whose
+  // items are `others`; `self` when the grid is grid_ itself.
+  void Query(const std::vector<Item>& items, const Grid& grid, const std::vector<Item>& others, bool self,
+             const std::uint32_t* layerMasks, std::vector<Pair>& out) const;
+
+  Grid grid_, resting_;
+  std::vector<Item> restingItems_;
 };
 
 }  // namespace sr

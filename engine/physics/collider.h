@@ -55,6 +55,12 @@ class Collider : public Component {
   Rigidbody* body_ = nullptr;
   std::uint64_t bodyEpoch_ = UINT64_MAX;
   std::uint64_t chainKey_ = 0;
+  // Resting: binned once among the still colliders while its shape, layer, trigger flag and bodiless
+  // state stay as they were; any change wakes it into the per-step set.
+  static constexpr std::uint32_t kNotResting = UINT32_MAX;
+  std::uint32_t restSlot_ = kNotResting;
+  std::uint32_t stillSteps_ = 0;  // steps in a row in which its world shape stayed the same
+  WorldShape lastShape_;
 };
 
 }  // namespace sr

@@ -2,7 +2,8 @@
 // previous step), settle bodies on the ground, find overlapping pairs (grid broad phase, exact swept
 // test), compare them with the previous step's sorted set to find the beginning ones, deliver.
 // Overlaps are remembered by creation sequence and registration number, never by pointer, so the
-// order is reproducible and a re-registered collider never matches its old overlaps.
+// order is reproducible and a re-registered collider never matches its old overlaps. Bodiless
+// colliders that stand still rest in a grid binned once; each step only compares their shape.
 #include "engine/physics/physics.h"
 
 #include <algorithm>
@@ -26,6 +27,14 @@ std::uint64_t ChainKey(const Transform& t) {
     key ^= reinterpret_cast<std::uintptr_t>(p) + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
   }
   return key;
+}
+
+// Steps in a row a bodiless collider must keep its shape before it rests.
+constexpr std::uint32_t kSettleSteps = 8;
+
+bool SameShape(const WorldShape& a, const WorldShape& b) {
+  return a.kind == b.kind && a.center == b.center && a.radius == b.radius && a.half == b.half &&
+         a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1] && a.axis[2] == b.axis[2];
 }
 }  // namespace
 
@@ -56,11 +65,14 @@ void Physics::Register(Collider& c) {
   c.slot_ = static_cast<std::uint32_t>(colliders_.size());
   c.registration_ = ++nextRegistration_;
   c.sweepFresh_ = true;
+  c.restSlot_ = Collider::kNotResting;
+  c.stillSteps_ = 0;
   colliders_.push_back(&c);
 }
 
 void Physics::Unregister(Collider& c) {
   if (c.physics_ != this) return;
+  Wake(c);
   Collider* last = colliders_.back();
   colliders_[c.slot_] = last;
   last->slot_ = c.slot_;
@@ -101,6 +113,44 @@ Rigidbody* Physics::BodyOf(Collider& c) {
     c.chainKey_ = key;
   }
   return c.body_;
+}
+
+void Physics::Wake(Collider& c) {
+  c.stillSteps_ = 0;
+  if (c.restSlot_ == Collider::kNotResting) return;
+  resting_[c.restSlot_].live = false;
+  ++deadResting_;
+  c.restSlot_ = Collider::kNotResting;
+}
+
+void Physics::Rebin() {
+  // Keep the live resting entries, in order.
+  std::size_t kept = 0;
+  for (const Resting& r : resting_) {
+    if (!r.live) continue;
+    r.proxy.collider->restSlot_ = static_cast<std::uint32_t>(kept);
+    resting_[kept++] = r;
+  }
+  resting_.resize(kept);
+  deadResting_ = 0;
+  // Bodiless colliders that kept their shape long enough leave the per-step proxies and rest.
+  std::size_t stay = 0;
+  for (const Proxy& p : proxies_) {
+    if (!p.body && p.collider->stillSteps_ >= kSettleSteps) {
+      Proxy rest = p;
+      rest.shape.from = rest.shape.center;
+      p.collider->restSlot_ = static_cast<std::uint32_t>(resting_.size());
+      resting_.push_back({rest, true});
+    } else {
+      proxies_[stay++] = p;
+    }
+  }
+  proxies_.resize(stay);
+  restingItems_.clear();
+  for (const Resting& r : resting_) restingItems_.push_back({r.proxy.shape.SweptBounds(), r.proxy.layer, false});
+  broadPhase_.SetResting(restingItems_);
+  settled_ = false;
+  rebin_ = false;
 }
 
 // ---------------------------------------------------------------- the step
@@ -145,13 +195,23 @@ void Physics::BuildProxies() {
   for (Collider* c : colliders_) {
     Proxy p;
     c->BuildShape(c->transform().localToWorldMatrix(), p.shape);
-    p.shape.from = c->sweepFresh_ ? p.shape.center : c->sweepFrom_;
-    p.collider = c;
     p.body = BodyOf(*c);
-    p.sequence = c->creationSequence();
-    p.registration = c->registration_;
     p.layer = LayerIndex(c->gameObject().layer);
     p.trigger = c->isTrigger;
+    if (c->restSlot_ != Collider::kNotResting) {
+      const Proxy& r = resting_[c->restSlot_].proxy;
+      if (!p.body && r.layer == p.layer && r.trigger == p.trigger && SameShape(r.shape, p.shape)) continue;
+      Wake(*c);
+    }
+    if (!p.body) {
+      c->stillSteps_ = SameShape(c->lastShape_, p.shape) ? c->stillSteps_ + 1 : 0;
+      c->lastShape_ = p.shape;
+      if (c->stillSteps_ >= kSettleSteps) settled_ = true;
+    }
+    p.shape.from = c->sweepFresh_ ? p.shape.center : c->sweepFrom_;
+    p.collider = c;
+    p.sequence = c->creationSequence();
+    p.registration = c->registration_;
     if (p.body && !p.trigger) {
       const WorldShape& s = p.shape;
       const float bottom = s.center.y - (s.kind == WorldShape::Kind::Sphere
@@ -194,26 +254,30 @@ void Physics::RestOnGround() {
   }
 }
 
+void Physics::TestPair(const Proxy& a, const Proxy& b) {
+  if (!a.trigger && !b.trigger) return;
+  if (!a.body && !b.body) return;
+  if (a.body == b.body) return;  // one body's own colliders
+  if (!SweptOverlap(a.shape, b.shape)) return;
+  const bool aFirst = a.sequence < b.sequence;
+  const Proxy& lo = aFirst ? a : b;
+  const Proxy& hi = aFirst ? b : a;
+  nextContacts_.push_back({lo.sequence, hi.sequence, lo.registration, hi.registration, lo.collider, hi.collider});
+}
+
 void Physics::FindContacts() {
+  // Woken entries cost a skipped candidate each until a quarter of the set has woken.
+  if (settled_ || rebin_ || deadResting_ * 4 > resting_.size()) Rebin();
   items_.clear();
   // Every contact needs a body on one side, so only the colliders of bodies (bullets, the squad) look
   // for partners: the many still triggers of a level never search the grid for each other.
   for (const Proxy& p : proxies_) items_.push_back({p.shape.SweptBounds(), p.layer, p.body != nullptr});
-  broadPhase_.FindPairs(items_, layerMasks_, pairs_);
+  broadPhase_.FindPairs(items_, layerMasks_, pairs_, restingPairs_);
 
   nextContacts_.clear();
-  for (const BroadPhase::Pair& pr : pairs_) {
-    const Proxy& a = proxies_[pr.a];
-    const Proxy& b = proxies_[pr.b];
-    if (!a.trigger && !b.trigger) continue;
-    if (!a.body && !b.body) continue;
-    if (a.body == b.body) continue;  // one body's own colliders
-    if (!SweptOverlap(a.shape, b.shape)) continue;
-    const bool aFirst = a.sequence < b.sequence;
-    const Proxy& lo = aFirst ? a : b;
-    const Proxy& hi = aFirst ? b : a;
-    nextContacts_.push_back({lo.sequence, hi.sequence, lo.registration, hi.registration, lo.collider, hi.collider});
-  }
+  for (const BroadPhase::Pair& pr : pairs_) TestPair(proxies_[pr.a], proxies_[pr.b]);
+  for (const BroadPhase::Pair& pr : restingPairs_)
+    if (resting_[pr.b].live) TestPair(proxies_[pr.a], resting_[pr.b].proxy);
   std::sort(nextContacts_.begin(), nextContacts_.end());
 
   // Beginning overlaps: in the new set, and not in the old one with the same registrations.
@@ -227,8 +291,8 @@ void Physics::FindContacts() {
   }
   contacts_.swap(nextContacts_);
 
-  stats_.colliders = proxies_.size();
-  stats_.candidatePairs = pairs_.size();
+  stats_.colliders = proxies_.size() + resting_.size() - deadResting_;
+  stats_.candidatePairs = pairs_.size() + restingPairs_.size();
   stats_.overlaps = contacts_.size();
   stats_.enters = enters_.size();
 }

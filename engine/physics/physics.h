@@ -11,7 +11,10 @@
 //    either collider is disabled, so enabling it again while overlapping reports a new enter;
 //  - layers set to ignore each other never pair;
 //  - enters are delivered in the order of the colliders' creation sequence (lower first, then the
-//    partner), whatever the memory layout; once warm, a step allocates nothing.
+//    partner), whatever the memory layout; once warm, a step allocates nothing;
+//  - a collider without a body whose world shape has stayed the same for a few steps rests: it is
+//    binned once and left alone until its shape, layer or trigger flag changes, a body comes above it
+//    or it is switched off, so a level's still triggers cost a comparison per step, not a re-binning.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +44,11 @@ class Physics : public RuntimeSystem {
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
   // Side of a broad-phase grid cell: about twice the size of the common small collider.
-  void SetCellSize(float size) { broadPhase_.cellSize = size; }
+  void SetCellSize(float size) {
+    broadPhase_.cellSize = size;
+    rebin_ = true;
+  }
+  std::size_t restingCount() const { return resting_.size() - deadResting_; }
 
   struct StepStats {
     std::size_t colliders = 0;
@@ -95,6 +102,12 @@ class Physics : public RuntimeSystem {
   // level back up its parent chain).
   static void ForgetBodiesBelow(GameObject& object);
   bool StillThere(const Collider& c, std::uint32_t registration) const;
+  // A resting collider that changed (or was switched off) leaves the resting set.
+  void Wake(Collider& c);
+  // Drops the woken resting entries, lets the colliders that have stood still long enough rest and
+  // bins the resting set again.
+  void Rebin();
+  void TestPair(const Proxy& a, const Proxy& b);
 
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
@@ -105,7 +118,16 @@ class Physics : public RuntimeSystem {
   BroadPhase broadPhase_;
   std::vector<Proxy> proxies_;
   std::vector<BroadPhase::Item> items_;
-  std::vector<BroadPhase::Pair> pairs_;
+  std::vector<BroadPhase::Pair> pairs_, restingPairs_;
+  struct Resting {
+    Proxy proxy;
+    bool live;  // false once woken: skipped until the next Rebin drops it
+  };
+  std::vector<Resting> resting_;
+  std::vector<BroadPhase::Item> restingItems_;
+  std::size_t deadResting_ = 0;
+  bool settled_ = false;  // some collider has stood still long enough to rest
+  bool rebin_ = false;    // the grid changed: bin the resting set again
   std::vector<Contact> contacts_, nextContacts_;
   std::vector<Enter> enters_;
   StepStats stats_;

@@ -22,8 +22,13 @@ class Camera : public Component {
 
 class VirtualCamera : public Component {
  public:
-  Ref<Transform> follow;  // the rig stands at follow's position + offset (world space)
+  // World: the offsets are world vectors. FollowHeading: they turn with follow's heading (its forward
+  // laid flat on the ground; +Z ahead, +Y up), so a rig behind a target that turns stays behind it.
+  enum class OffsetSpace { World, FollowHeading };
+
+  Ref<Transform> follow;  // the rig stands at follow's position + offset
   Ref<Transform> lookAt;  // and looks at lookAt's position + lookAtOffset
+  OffsetSpace offsetSpace = OffsetSpace::World;
   glm::vec3 offset{0.0f, 8.0f, -10.0f};
   glm::vec3 lookAtOffset{0.0f};
   float fieldOfView = 60.0f;

@@ -62,9 +62,9 @@ void Game_Controller::ChangeGameState(GameState state) {
       Analytics_Start(PP::CurrentLevelNumber());
       break;
     case GameState::MissionPass:
-      if (isMissionPass) return;
+      if (isMissionPass_) return;
       // Latched before the raise, so a pass asked for from inside a pass handler counts as a second.
-      isMissionPass = true;
+      isMissionPass_ = true;
       OnMissionPass();
       Analytics_Pass(PP::CurrentLevelNumber());
       break;

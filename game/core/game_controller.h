@@ -50,7 +50,7 @@ class Game_Controller : public sr::Component {
   // A level is passed once. Several squad colliders can reach a finish or a block in the same physics
   // step, and each contact asks for the pass; without this latch the level advance, the pass panel,
   // the interstitial count and the report would all run once per contact.
-  bool isMissionPass = false;
+  bool isMissionPass_ = false;
 };
 
 }  // namespace game

@@ -30,21 +30,38 @@ glm::mat4 ViewMatrix(const ViewPose& pose) {
 }
 
 glm::mat4 ProjectionMatrix(const ViewPose& pose, float aspect, float nearClip, float farClip) {
+  if (pose.orthoHeight > 0.0f) {
+    const float h = 0.5f * pose.orthoHeight, w = h * aspect;
+    return glm::orthoLH_NO(-w, w, -h, h, nearClip, farClip);
+  }
   return glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), aspect, nearClip, farClip);
+}
+
+glm::quat CameraRig::OffsetFrame(const VirtualCamera& rig) {
+  const Transform* f = rig.follow.Get();
+  if (rig.offsetSpace != VirtualCamera::OffsetSpace::FollowHeading || f == nullptr) return {1.0f, 0.0f, 0.0f, 0.0f};
+  const glm::vec3 forward = f->forward();
+  if (forward.x * forward.x + forward.z * forward.z < 1e-8f) return {1.0f, 0.0f, 0.0f, 0.0f};  // facing straight up
+  return glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+glm::vec3 CameraRig::StandPoint(const VirtualCamera& rig) {
+  if (const Transform* f = rig.follow.Get()) return f->position() + OffsetFrame(rig) * rig.offset;
+  return rig.transform().position();
 }
 
 ViewPose CameraRig::RigPose(VirtualCamera& rig, float realDt) {
   ViewPose p;
   p.fieldOfView = rig.fieldOfView;
-  glm::vec3 target = rig.transform().position();
-  if (Transform* f = rig.follow.Get()) target = f->position() + rig.offset;
+  const glm::quat frame = OffsetFrame(rig);
+  const glm::vec3 target = StandPoint(rig);
   if (rig.followDamping > 0.0f && realDt > 0.0f)
     damped_ += (target - damped_) * (1.0f - std::exp(-realDt / rig.followDamping));
   else
     damped_ = target;
   p.position = damped_;
   if (Transform* l = rig.lookAt.Get())
-    p.rotation = LookRotation(l->position() + rig.lookAtOffset - p.position);
+    p.rotation = LookRotation(l->position() + frame * rig.lookAtOffset - p.position);
   else
     p.rotation = rig.transform().rotation();
   return p;
@@ -71,7 +88,7 @@ ViewPose CameraRig::Update(Runtime& runtime, float realDt) {
     from_ = last_;
     blendT_ = 0.0f;
     blendDuration_ = snap ? 0.0f : (camera_ ? camera_->blendSeconds : 0.5f);
-    if (best) damped_ = best->follow ? best->follow->position() + best->offset : best->transform().position();
+    if (best) damped_ = StandPoint(*best);
   } else {
     blendT_ += realDt;
   }

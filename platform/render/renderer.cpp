@@ -525,7 +525,7 @@ void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenVie
 }
 
 glm::vec4 Renderer::PlaceCamera(Runtime& runtime, float realDt) {
-  view_ = rig_.Update(runtime, realDt);
+  view_ = fixedView ? *fixedView : rig_.Update(runtime, realDt);
   const Camera* cam = rig_.camera();
   if (const Haptics* h = runtime.GetSystem<Haptics>()) {
     const glm::vec2 s = h->ShakeOffset();
@@ -535,7 +535,10 @@ glm::vec4 Renderer::PlaceCamera(Runtime& runtime, float realDt) {
   camUp_ = view_.rotation * glm::vec3(0, 1, 0);
   camForward_ = view_.rotation * glm::vec3(0, 0, 1);
   const float aspect = static_cast<float>(screen_.x) / static_cast<float>(screen_.y);
-  pixelsPerUnitAtDepth1_ = 0.5f * static_cast<float>(screen_.y) / std::tan(glm::radians(view_.fieldOfView) * 0.5f);
+  // An orthographic view has no depth falloff: the low-detail rule then never applies.
+  pixelsPerUnitAtDepth1_ = view_.orthoHeight > 0.0f
+                               ? 1e6f
+                               : 0.5f * static_cast<float>(screen_.y) / std::tan(glm::radians(view_.fieldOfView) * 0.5f);
   const float nearClip = cam ? cam->nearClip : 0.1f;
   const float farClip = cam ? cam->farClip : 400.0f;
   viewProj_ = ProjectionMatrix(view_, aspect, nearClip, farClip) * ViewMatrix(view_);

@@ -70,6 +70,8 @@ class Renderer {
   RenderSettings settings;
   // Round meshes whose radius on screen is below this many pixels use their low-detail version.
   float lowDetailPixels = 9.0f;
+  // When set, every frame is seen from this pose instead of the scene's camera rigs (level maps).
+  std::optional<ViewPose> fixedView;
 
   // Draws one frame at this drawable size; realDt drives camera blends and damping.
   void Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt);

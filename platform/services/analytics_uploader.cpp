@@ -219,7 +219,9 @@ void AnalyticsUploader::Run() {
       std::lock_guard lock(mutex_);
       unsent = stats_.unsent;
     }
-    if (allowed && client && unsent > 0 && (stopping || Clock::now() >= nextTry)) {
+    // On the way out one more try, unless the receiver is already known to be down: closing the game
+    // never waits on a dead server.
+    if (allowed && client && unsent > 0 && (stopping ? !outage : Clock::now() >= nextTry)) {
       // While the game runs a batch may take its time; on the way out, only about one timeout.
       const Clock::time_point deadline =
           stopping ? Clock::now() + std::chrono::milliseconds(settings.timeoutMs) : Clock::time_point::max();

@@ -4,7 +4,8 @@
 // Guarantees: Record never touches the disk or the network; a failed upload keeps the events for a
 // later try with doubling waits; an event is marked sent only after the receiver said so, and every
 // record names its event uniquely, so a batch resent after a crash is recognised as a repeat;
-// shutdown waits at most about two request timeouts. Nothing is sent before SetUploadAllowed(true).
+// shutdown finishes the request in flight and makes one last bounded try, none when the receiver is
+// already known to be down. Nothing is sent before SetUploadAllowed(true).
 #pragma once
 
 #include <chrono>

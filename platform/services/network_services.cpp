@@ -8,6 +8,7 @@
 #include "platform/services/analytics_database.h"
 #include "platform/services/analytics_uploader.h"
 #include "platform/services/http_remote_config.h"
+#include "platform/services/sqlite_design_analytics.h"
 #include "platform/services/sqlite_event_analytics.h"
 
 namespace sr {

@@ -1,5 +1,4 @@
-// The analytics providers: parameters become one JSON object per event ({"name": "text"} for named
-// events, {"value": number} for design events).
+// SqliteEventAnalytics: named string parameters become one JSON object per event.
 #include "platform/services/sqlite_event_analytics.h"
 
 #include <nlohmann/json.hpp>
@@ -19,10 +18,6 @@ void SqliteEventAnalytics::LogEvent(std::string_view name, const std::vector<Ana
   nlohmann::json object = nlohmann::json::object();
   for (const auto& p : parameters) object[p.name] = p.value;
   uploader_->Record(kService, name, object.dump());
-}
-
-void SqliteDesignAnalytics::NewDesignEvent(std::string_view eventName, float value) {
-  uploader_->Record(kService, eventName, nlohmann::json{{"value", static_cast<double>(value)}}.dump());
 }
 
 }  // namespace sr

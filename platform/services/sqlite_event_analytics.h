@@ -1,14 +1,13 @@
-// SqliteEventAnalytics and SqliteDesignAnalytics: the two analytics services of the game over one
-// AnalyticsUploader, so both land in the same analytics.db (service "events" or "design") and go
-// out in the same batches. Guarantees: every call returns at once, from any thread; the dependency
-// check completes on the uploader's thread once the database is open; with collection switched off
-// nothing is recorded.
+// SqliteEventAnalytics: the event analytics service over an AnalyticsUploader (shared with the
+// design events, so both land in the same analytics.db, service "events" or "design", and go out in
+// the same batches). Guarantees: every call returns at once, from any thread; the dependency check
+// completes on the uploader's thread once the database is open; with collection switched off
+// nothing is recorded. Parameters become one JSON object per event ({"name": "text"}).
 #pragma once
 
 #include <atomic>
 #include <memory>
 
-#include "engine/services/design_analytics.h"
 #include "engine/services/event_analytics.h"
 #include "platform/services/analytics_uploader.h"
 
@@ -29,20 +28,6 @@ class SqliteEventAnalytics final : public EventAnalytics {
  private:
   std::shared_ptr<AnalyticsUploader> uploader_;
   std::atomic<bool> enabled_{true};
-};
-
-class SqliteDesignAnalytics final : public DesignAnalytics {
- public:
-  static constexpr const char* kService = "design";
-
-  explicit SqliteDesignAnalytics(std::shared_ptr<AnalyticsUploader> uploader) : uploader_(std::move(uploader)) {}
-
-  // Nothing to start: the uploader is running from construction.
-  void Initialize() override {}
-  void NewDesignEvent(std::string_view eventName, float value) override;
-
- private:
-  std::shared_ptr<AnalyticsUploader> uploader_;
 };
 
 }  // namespace sr

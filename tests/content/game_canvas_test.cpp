@@ -3,6 +3,7 @@
 // to steering, and the splash bar leading into the game scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "content/autoplay_bot.h"
@@ -22,6 +23,9 @@
 #include "game/game_scene_fixture.h"
 #include "game/player/levels_ref.h"
 #include "game/ui/new_panel.h"
+#include "platform/render/frame_capture.h"
+#include "platform/render/renderer.h"
+#include "platform/sdl_window.h"
 
 namespace {
 
@@ -135,6 +139,47 @@ TEST_F(GameCanvasTest, TheNewSkinCardShowsTheOfferedInsectOnItsOwnStage) {
   EXPECT_LT(view->stage->position().y, -100.0f) << "far from the level";
   for (const auto* t : tweens) EXPECT_EQ(t->IsPlaying(), t->id == "Scale") << t->id << " while walking";
   EXPECT_EQ(log.ErrorCount(), 0);
+}
+
+// The card reads as one clean object: a solid disc behind the insect (nothing of the level shows
+// through between its legs) and no lighter square of the card inside the round glow.
+TEST_F(GameCanvasTest, TheNewSkinCardIsOneSolidDiscWithNoSquareInIt) {
+  content::RegisterPlayerInsectTemplates(rt);
+  Load();
+  Click(names::Play);
+  Ask(GameState::NewSkin);
+  ASSERT_TRUE(WaitFor(names::TakeSkin));
+  if (sr::GameObject* confetti = rt.Find(names::PanelConfetti)) confetti->SetActive(false);  // falls anywhere
+  sr::WindowOptions o;
+  o.hidden = true;
+  o.vsync = false;
+  sr::SdlWindow window(o);
+  sr::gl::Renderer renderer(window.desktopGl());
+  for (int i = 0; i < 10; ++i) {
+    rt.Step(kFrame);
+    renderer.Render(rt, window.drawableSize(), kFrame);
+  }
+  const sr::gl::CapturedImage img = sr::gl::CaptureFramebuffer(window.drawableSize());
+  const float scale = static_cast<float>(img.height) / 1920.0f;
+  const glm::vec2 centre(0.5f * static_cast<float>(img.width), (1.0f - 0.53f) * static_cast<float>(img.height));
+  auto px = [&](glm::vec2 offsetCanvas) {
+    const glm::vec2 p = centre + offsetCanvas * scale;
+    return img.At(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  // A ring inside the disc, clear of the insect: every pixel is the disc's own colour.
+  const std::uint8_t* ref = px({0.0f, 335.0f});
+  for (int a = 0; a < 360; a += 10) {
+    const float r = glm::radians(static_cast<float>(a));
+    const std::uint8_t* p = px(335.0f * glm::vec2(std::cos(r), std::sin(r)));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], ref[c], 4) << "angle " << a << " channel " << c;
+  }
+  EXPECT_GT(ref[0] + ref[1] + ref[2], 3 * 200) << "a light disc";
+  // Just inside and just outside the card's corner (both beyond the glow): no edge between them.
+  for (glm::vec2 corner : {glm::vec2(1, 1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(-1, -1)}) {
+    const std::uint8_t* in = px(corner * 312.0f);
+    const std::uint8_t* out = px(corner * 332.0f);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(in[c], out[c], 4) << "corner " << corner.x << "," << corner.y;
+  }
 }
 
 TEST_F(GameCanvasTest, TheBonusNoticeCoversPlayUntilContinue) {

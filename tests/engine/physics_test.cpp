@@ -293,6 +293,110 @@ TEST(PhysicsTest, EnablingAgainWhileOverlappingReportsANewEnter) {
   EXPECT_EQ(log, (Log{"ball<other", "gate<ball", "ball<gate", "ball<other"}));
 }
 
+// ---------------------------------------------------------------- resting colliders
+
+// Still bodiless colliders are binned once; each of these changes, made long after the gate came to
+// rest a little way from a still ball, must bring the gate onto the ball: one enter, then quiet, and
+// the gate rests again where it now stands.
+TEST(PhysicsTest, ARestingColliderThatChangesIsFoundWhereItNowIs) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& gate)> change;
+  };
+  const std::vector<Case> cases = {
+      {"moved", [](GameObject& g) { g.transform().localPosition = {3, 0, 0}; }},
+      {"grown", [](GameObject& g) { g.GetComponent<BoxCollider>()->size = {7, 2, 2}; }},
+      {"turned", [](GameObject& g) { g.transform().SetEulerAngles({0, 90, 0}); }},
+      {"its holder moved", [](GameObject& g) { g.transform().parent()->localPosition = {3, 0, 0}; }},
+      {"recentred", [](GameObject& g) { g.GetComponent<BoxCollider>()->center = {3, 0, 0}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    Runtime rt;
+    auto& holder = rt.CreateGameObject("holder");
+    auto& gate = Box(rt, "gate", {0, 0, 0}, {0.4f, 2, 7}, true, Body::None, log);
+    gate.transform().SetParent(&holder.transform(), false);
+    Sphere(rt, "ball", {3, 0, 0}, 0.5f, false, Body::Kinematic, log);
+    Steps(rt, 20);
+    ASSERT_EQ(rt.GetOrAddSystem<Physics>().restingCount(), 1u);
+    ASSERT_TRUE(log.empty());
+
+    c.change(gate);
+    Steps(rt, 1);
+    EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
+    Steps(rt, 20);  // rests again, still overlapping: no second enter
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(rt.GetOrAddSystem<Physics>().restingCount(), 1u);
+  }
+}
+
+TEST(PhysicsTest, ARestingColliderSwitchedOffIsGoneAndOnAgainIsFoundAnew) {
+  Log log;
+  Runtime rt;
+  auto& gate = Box(rt, "gate", {0, 0, 0}, {2, 2, 2}, true, Body::None, log);
+  auto& ball = Sphere(rt, "ball", {5, 0, 0}, 0.5f, false, Body::Kinematic, log);
+  Physics& physics = rt.GetOrAddSystem<Physics>();
+  Steps(rt, 20);
+  ASSERT_EQ(physics.restingCount(), 1u);
+
+  // Off: a ball arriving where it stood meets nothing, however long it stays.
+  gate.GetComponent<Collider>()->SetEnabled(false);
+  EXPECT_EQ(physics.restingCount(), 0u);
+  ball.GetComponent<Collider>()->ResetSweep();
+  ball.transform().localPosition = {0, 0, 0};
+  Steps(rt, 20);
+  EXPECT_TRUE(log.empty());
+
+  // On again while the ball is inside: one enter, and coming to rest again adds none.
+  gate.GetComponent<Collider>()->SetEnabled(true);
+  Steps(rt, 20);
+  EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
+  EXPECT_EQ(physics.restingCount(), 1u);
+
+  // Off and on between two steps while resting: the overlap is forgotten all the same.
+  gate.SetActive(false);
+  gate.SetActive(true);
+  Steps(rt, 1);
+  EXPECT_EQ(log.size(), 4u);
+
+  // A resting trigger put on a layer the ball's ignores stops pairing; back on its layer it pairs anew.
+  Steps(rt, 20);
+  physics.IgnoreLayerCollision(0, 5);
+  gate.layer = 5;
+  ball.transform().localPosition = {5, 0, 0};
+  ball.GetComponent<Collider>()->ResetSweep();
+  Steps(rt, 2);
+  ball.transform().localPosition = {0, 0, 0};
+  ball.GetComponent<Collider>()->ResetSweep();
+  Steps(rt, 20);
+  EXPECT_EQ(log.size(), 4u);
+  gate.layer = 0;
+  Steps(rt, 1);
+  EXPECT_EQ(log.size(), 6u);
+}
+
+// A body coming above a resting collider makes it that body's: it leaves the still set, and pairs
+// as the body's collider (two bodies' solid colliders never pair, so the solid ball stops meeting it).
+TEST(PhysicsTest, ABodyComingAboveARestingColliderTakesItAlong) {
+  Log log;
+  Runtime rt;
+  auto& holder = rt.CreateGameObject("holder");
+  auto& gate = Box(rt, "gate", {0, 0, 0}, {2, 2, 2}, true, Body::None, log);
+  gate.transform().SetParent(&holder.transform(), false);
+  Sphere(rt, "ball", {5, 0, 0}, 0.5f, true, Body::None, log);  // a still trigger too: needs a body to pair
+  Physics& physics = rt.GetOrAddSystem<Physics>();
+  Steps(rt, 20);
+  ASSERT_EQ(physics.restingCount(), 2u);
+
+  AddBody(holder, Body::Kinematic);
+  Steps(rt, 1);
+  EXPECT_EQ(physics.restingCount(), 1u);
+  holder.transform().localPosition = {5, 0, 0};  // carried by the body onto the resting ball
+  Steps(rt, 1);
+  EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
+}
+
 // ---------------------------------------------------------------- fast bodies
 
 TEST(PhysicsTest, FastBodiesNeverSkipAThinTrigger) {
@@ -538,6 +642,16 @@ TEST(PhysicsTest, TriggerMuchLargerThanTheGridIsStillFound) {
   Steps(rt, 1);
   EXPECT_EQ(log, (Log{"road<b0", "b0<road", "road<b1", "b1<road", "road<b2", "b2<road", "road<b3", "b3<road",
                       "road<wall", "wall<road"}));
+  // Once the road rests, the small balls and the large wall still find it.
+  Steps(rt, 20);
+  ASSERT_EQ(rt.GetOrAddSystem<Physics>().restingCount(), 1u);
+  const Log first = log;
+  log.clear();
+  for (const auto& o : rt.objects())
+    if (o->name != "road") o->SetActive(false);
+  for (const auto& o : rt.objects()) o->SetActive(true);
+  Steps(rt, 1);
+  EXPECT_EQ(log, first);
   (void)wall;
 }
 

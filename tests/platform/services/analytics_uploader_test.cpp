@@ -162,6 +162,38 @@ TEST(AnalyticsUploader, ADeadReceiverKeepsTheQueueAndALaterRetryDeliversIt) {
   EXPECT_TRUE(lines.WaitFor("works again"));
 }
 
+TEST(AnalyticsUploader, ClosingDoesNotWaitAgainOnAReceiverThatStoppedAnswering) {
+  TempDir dir;
+  // Takes every request and never answers in time.
+  Gate release;
+  httplib::Server silent;
+  std::atomic<int> posts{0};
+  silent.Post("/v1/logs", [&](const httplib::Request&, httplib::Response& res) {
+    ++posts;
+    release.Wait();
+    res.status = 200;
+  });
+  const int port = silent.bind_to_any_port("127.0.0.1");
+  std::thread serving([&silent] { silent.listen_after_bind(); });
+  while (!silent.is_running()) std::this_thread::yield();
+
+  Lines lines;
+  auto options = Options(dir, port, lines);
+  options.settings.timeoutMs = 150;
+  auto up = std::make_unique<AnalyticsUploader>(std::move(options));
+  up->SetUploadAllowed(true);
+  RecordLevels(*up, 1, 2);
+  ASSERT_TRUE(lines.WaitFor("failed"));
+  RecordLevels(*up, 3, 3);
+  up.reset();  // stores the last event; no second wait on the silent receiver
+  release.Open();
+  silent.stop();
+  serving.join();
+  EXPECT_EQ(posts.load(), 1);
+  RawDb db(dir / AnalyticsDatabase::kFileName);
+  EXPECT_EQ(db.Text("SELECT count(*) FROM events WHERE sent = 0"), "3") << "kept for the next run";
+}
+
 TEST(AnalyticsUploader, BatchesTheReceiverCannotReadAreNotSentAgain) {
   TempDir dir;
   // A receiver that answers 400 to everything, as a collector does to a body it cannot parse.
