@@ -5,6 +5,7 @@
 #include "app/services_setup.h"
 
 #include "content/game_scene.h"
+#include "content/level_reload.h"
 #include "engine/services/services.h"
 #include "game/core/pp.h"
 #include "platform/data_dir.h"
@@ -38,6 +39,7 @@ GameSession::GameSession(const GlobalOptions& global, bool throwaway)
     : dataDir_(DataDir(global, throwaway)), store_(OpenStore(dataDir_)), library_(content::ContentLibrary::Load()),
       runtime_(std::make_unique<Runtime>(global.seed)) {
   // A designer's or a test's own folder of level files replaces the shipped levels.
+  levelDir_ = global.levelDir.empty() ? library_.assetDir + "/levels" : global.levelDir;
   if (!global.levelDir.empty()) library_.levels = content::LoadLevels(global.levelDir);
   game::PP::SetStore(store_.get());
   const ServicesConfig config = LoadServicesConfig(global);
@@ -59,6 +61,8 @@ bool GameSession::PlayOnly(const std::string& path) {
   library_.PlayOnly(level);
   return true;
 }
+
+bool GameSession::ReloadLevels() { return content::LevelReload::Apply(*runtime_, library_, levelDir_).reloaded; }
 
 void GameSession::Begin(int firstScene) {
   content::RegisterScenes(*runtime_, library_);

@@ -31,12 +31,18 @@ class GameSession {
   // Registers the scenes and loads `firstScene` (the splash by default) at the end of the next Step.
   void Begin(int firstScene = 0);
 
+  // Reads the level files again (the --level-dir folder or the shipped ones) and restarts the
+  // current level with them; a folder the content check faults keeps the running level and says why
+  // on screen and in the log. Call between frames.
+  bool ReloadLevels();
+
   Runtime& runtime() { return *runtime_; }
   KeyValueStore& store() { return *store_; }
   const content::ContentLibrary& library() const { return library_; }
 
  private:
   std::filesystem::path dataDir_;  // empty: progress and analytics live in memory
+  std::string levelDir_;           // where the played level files come from
   std::unique_ptr<KeyValueStore> store_;
   content::ContentLibrary library_;
   std::unique_ptr<Runtime> runtime_;

@@ -1,7 +1,7 @@
 // `squadrun` with no subcommand: the game in a window: the splash, then the game scene, with sound
 // and controller rumble where the machine has them. The frame is: drain SDL's events into Input,
 // Step the runtime by the real time since the last frame (capped so a stall never fast-forwards the
-// game), render, swap. Progress is flushed when the window closes.
+// game), render, swap. F5 reloads the level files between two frames. Progress is flushed when the window closes.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -46,6 +46,7 @@ int RunWindow(const GlobalOptions& global) {
       const Uint64 now = SDL_GetPerformanceCounter();
       const float dt = std::min(static_cast<float>(static_cast<double>(now - last) / freq), 0.1f);
       last = now;
+      if (pump.TakeReloadRequest()) session.ReloadLevels();
       runtime.Step(dt);
       renderer.Render(runtime, window.drawableSize(), dt);
       window.Swap();

@@ -184,10 +184,10 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& 
   return out;
 }
 
-ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& builder) {
+ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& builder, const std::string& levelFolder) {
   ContentReport report;
   auto& out = report.problems;
-  const fs::path levelDir = fs::path(assetDir) / "levels";
+  const fs::path levelDir = levelFolder.empty() ? fs::path(assetDir) / "levels" : fs::path(levelFolder);
 
   std::vector<std::string> files;
   std::error_code ec;

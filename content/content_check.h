@@ -34,7 +34,9 @@ struct ContentReport {
   int tables = 0;
 };
 
-ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& builder = LevelBuilder());
+// The levels come from `levelDir` when it is given (a designer's folder), else from assetDir/levels.
+ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& builder = LevelBuilder(),
+                           const std::string& levelDir = "");
 
 // The checks of one level, for the check above and for tests.
 std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& builder);

@@ -1,6 +1,6 @@
 // ContentLibrary: everything the scenes are made from that is loaded or made once per run: the
 // synthesised sound clips, the data tables and the levels. The app builds one and hands it to the
-// scene builders; nothing in it changes while the game runs.
+// scene builders. Only a designer's reload (LevelReload, between frames) replaces the levels.
 #pragma once
 
 #include <map>

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace content {
 
@@ -421,8 +424,21 @@ sr::AudioClipPtr SoundRecipes::Make(std::string_view name) {
 }
 
 std::map<std::string, sr::AudioClipPtr, std::less<>> SoundRecipes::MakeAll() {
+  // Each clip is rendered on its own thread (a recipe reads nothing shared), so start-up waits for the
+  // longest clip, not for their sum. Without a thread to spare a clip is rendered here.
+  std::array<sr::AudioClipPtr, kBook.size()> rendered;
+  std::vector<std::thread> workers;
+  for (std::size_t i = 0; i < kBook.size(); ++i) {
+    auto render = [&rendered, i] { rendered[i] = sr::ClipSynth::Render(kBook[i].make()); };
+    try {
+      workers.emplace_back(render);
+    } catch (const std::system_error&) {
+      render();
+    }
+  }
+  for (std::thread& w : workers) w.join();
   std::map<std::string, sr::AudioClipPtr, std::less<>> clips;
-  for (const Entry& e : kBook) clips.emplace(std::string(e.name), sr::ClipSynth::Render(e.make()));
+  for (std::size_t i = 0; i < kBook.size(); ++i) clips.emplace(std::string(kBook[i].name), std::move(rendered[i]));
   return clips;
 }
 

@@ -127,6 +127,9 @@ void SdlEventPump::Handle(const SDL_Event& e) {
         case SDLK_ESCAPE:
           if (down) quit_ = true;
           break;
+        case SDLK_F5:
+          if (down && e.key.repeat == 0) ++reloadRequests_;
+          break;
         case SDLK_a: left_ = down; UpdateAxis(); break;
         case SDLK_d: right_ = down; UpdateAxis(); break;
         case SDLK_LEFT: leftArrow_ = down; UpdateAxis(); break;
@@ -148,6 +151,13 @@ void SdlEventPump::Handle(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+bool SdlEventPump::TakeReloadRequest() {
+  // Presses that came in the same frame are one reload.
+  const bool asked = reloadRequests_ > 0;
+  reloadRequests_ = 0;
+  return asked;
 }
 
 }  // namespace sr

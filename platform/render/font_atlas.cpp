@@ -1,6 +1,8 @@
 // FontAtlas: stb_truetype's SDF rasteriser (its implementation is compiled here, once). The field
 // spans kPad bake pixels around each glyph; the edge sits high in the byte range because outlines
-// grow outwards and need most of it.
+// grow outwards and need most of it. The glyphs' fields and the kerning rows are computed on several
+// cores (each worker writes only its own glyphs and rows) and packed in code point order, so the
+// atlas is the same byte for byte whatever the number of workers.
 #define STB_TRUETYPE_IMPLEMENTATION
 #include "platform/render/font_atlas.h"
 
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace sr::gl {
 
@@ -18,6 +22,30 @@ constexpr int kPad = 10;
 constexpr unsigned char kOnEdge = 180;
 constexpr float kDistScale = static_cast<float>(kOnEdge) / kPad;  // byte units per bake pixel
 constexpr std::uint32_t kExtra[] = {0x00D7, 0x2022, 0x2026, 0x20AC, 0xFFFD};
+
+// Runs work(i) for every i in [0, n) on up to eight threads, the calling one among them.
+template <typename Work>
+void ParallelFor(std::size_t n, const Work& work) {
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::thread> workers;
+  auto run = [&](std::size_t first) {
+    for (std::size_t i = first; i < n; i += threads) work(i);
+  };
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(run, t);
+    } catch (const std::system_error&) {  // no thread to spare: this one does that share too
+      run(t);
+    }
+  }
+  run(0);
+  for (std::thread& w : workers) w.join();
+}
+
+struct Baked {
+  unsigned char* sdf = nullptr;
+  int w = 0, h = 0, xoff = 0, yoff = 0, advance = 0;
+};
 }  // namespace
 
 std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
@@ -53,33 +81,40 @@ FontAtlas::FontAtlas(const std::string& ttfPath) {
   for (std::uint32_t c = 32; c < 127; ++c) codepoints_.push_back(c);
   for (std::uint32_t c : kExtra) codepoints_.push_back(c);
 
+  std::vector<Baked> baked(codepoints_.size());
+  ParallelFor(baked.size(), [&](std::size_t i) {
+    Baked& b = baked[i];
+    const int cp = static_cast<int>(codepoints_[i]);
+    int lsb = 0;
+    stbtt_GetCodepointHMetrics(&info, cp, &b.advance, &lsb);
+    b.sdf = stbtt_GetCodepointSDF(&info, scale, cp, kPad, kOnEdge, kDistScale, &b.w, &b.h, &b.xoff, &b.yoff);
+  });
+  struct FreeAll {
+    std::vector<Baked>& baked;
+    ~FreeAll() {
+      for (Baked& b : baked) stbtt_FreeSDF(b.sdf, nullptr);
+    }
+  } freeAll{baked};
+
   width_ = 1024;
   height_ = 1024;
   pixels_.assign(static_cast<std::size_t>(width_ * height_), 0);
   int penX = 1, penY = 1, rowH = 0;
-  for (std::uint32_t cp : codepoints_) {
+  for (const Baked& b : baked) {
     Glyph g;
-    int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &adv, &lsb);
-    g.advance = static_cast<float>(adv) * scale;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf =
-        stbtt_GetCodepointSDF(&info, scale, static_cast<int>(cp), kPad, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
-    if (sdf) {
+    g.advance = static_cast<float>(b.advance) * scale;
+    if (b.sdf) {
+      const int w = b.w, h = b.h;
       if (penX + w + 1 > width_) {
         penX = 1;
         penY += rowH + 1;
         rowH = 0;
       }
-      if (penY + h + 1 > height_) {
-        stbtt_FreeSDF(sdf, nullptr);
-        throw std::runtime_error("glyph atlas is full");
-      }
+      if (penY + h + 1 > height_) throw std::runtime_error("glyph atlas is full");
       for (int y = 0; y < h; ++y)
-        std::copy_n(sdf + y * w, w, pixels_.begin() + (penY + y) * width_ + penX);
-      stbtt_FreeSDF(sdf, nullptr);
+        std::copy_n(b.sdf + y * w, w, pixels_.begin() + (penY + y) * width_ + penX);
       // stb gives the bitmap's top-left relative to the pen, y down; rows are stored top first.
-      g.offset = {static_cast<float>(xoff), -static_cast<float>(yoff + h)};
+      g.offset = {static_cast<float>(b.xoff), -static_cast<float>(b.yoff + h)};
       g.size = {static_cast<float>(w), static_cast<float>(h)};
       g.uvMin = {static_cast<float>(penX) / width_, static_cast<float>(penY + h) / height_};
       g.uvMax = {static_cast<float>(penX + w) / width_, static_cast<float>(penY) / height_};
@@ -91,10 +126,11 @@ FontAtlas::FontAtlas(const std::string& ttfPath) {
   }
   const std::size_t n = codepoints_.size();
   kern_.assign(n * n, 0.0f);
-  for (std::size_t a = 0; a < n; ++a)
+  ParallelFor(n, [&](std::size_t a) {
     for (std::size_t b = 0; b < n; ++b)
       kern_[a * n + b] = static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(codepoints_[a]),
                                                                            static_cast<int>(codepoints_[b]))) * scale;
+  });
   edge_ = static_cast<float>(kOnEdge) / 255.0f;
   falloffPerLine_ = kDistScale * bakeSize_ / 255.0f;
 }

@@ -1,7 +1,28 @@
 // FrameCapture. GL reads rows bottom first; they are flipped once here so callers think in image rows.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// PNGs are deflated by zlib at its fastest level: the same pixels as stb's own compressor in a
+// fraction of its time (writing the picture was a sixth of a one-frame screenshot's run).
 #include "platform/render/frame_capture.h"
 
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+unsigned char* Deflate(unsigned char* data, int length, int* outLength, int /*quality*/) {
+  uLongf size = compressBound(static_cast<uLong>(length));
+  auto* out = static_cast<unsigned char*>(std::malloc(size));  // stb frees it with STBIW_FREE (free)
+  if (!out) return nullptr;
+  if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+    std::free(out);
+    return nullptr;
+  }
+  *outLength = static_cast<int>(size);
+  return out;
+}
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS Deflate
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 

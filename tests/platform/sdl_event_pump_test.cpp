@@ -125,6 +125,25 @@ TEST_F(SdlEventPumpTest, KeysDriveTheHorizontalAxis) {
   }
 }
 
+TEST_F(SdlEventPumpTest, F5AsksForOneReloadPerFrameAndHeldRepeatsAskNothing) {
+  EXPECT_FALSE(pump->TakeReloadRequest());
+  Key(SDLK_F5, true);
+  Key(SDLK_F5, false);
+  Key(SDLK_F5, true);  // pressed twice within one frame: one reload
+  Frame();
+  EXPECT_TRUE(pump->TakeReloadRequest());
+  EXPECT_FALSE(pump->TakeReloadRequest());
+  SDL_Event held{};
+  held.type = SDL_KEYDOWN;
+  held.key.keysym.sym = SDLK_F5;
+  held.key.repeat = 1;  // the key held down: the system's repeats
+  Push(held);
+  Key(SDLK_F5, false);
+  Frame();
+  EXPECT_FALSE(pump->TakeReloadRequest());
+  EXPECT_FLOAT_EQ(input().horizontalAxis(), 0.0f) << "F5 steers nothing";
+}
+
 TEST_F(SdlEventPumpTest, FocusIsPauseAndResumeAndCancelsAHeldMouse) {
   std::vector<bool> pauses;
   rt.GetOrAddSystem<AppEvents>().onApplicationPause.AddUnowned([&](bool p) { pauses.push_back(p); });
