@@ -231,7 +231,7 @@ ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& buil
         out.push_back(fmt::format("{}: entry {} ({}) names no level file", orderFile, i, order[i].dump()));
     std::vector<std::string> names;
     for (const json& entry : order) names.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
-    CheckOrderOfPlay(orderFile, names, parsed, out);
+    CheckOrderOfPlay(orderFile, names, parsed, report.designLimits);
   }
 
   // The enemy tables every level draws its spawn-point insects from.

@@ -28,7 +28,11 @@ inline constexpr float kMaxLevelSeconds = 60.0f;
 inline constexpr std::size_t kLevelOneBlocks = 15;
 
 struct ContentReport {
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;  // faults: what the game would not play as written
+  // Where the level set breaks one of its design limits (a level's length, the second level's
+  // blocks, the bonus levels' runs, walls before the fifth level): the game plays it as written,
+  // but it is not a level to ship. A designer's hot reload plays such a folder anyway.
+  std::vector<std::string> designLimits;
   int levelFiles = 0;
   int templates = 0;  // entries of the order of play
   int tables = 0;

@@ -234,6 +234,7 @@ TEST(LevelFiles, EmptyFolderStillGivesSixteenPlayableTemplates) {
 TEST(ContentCheck, ShippedContentIsSound) {
   const content::ContentReport report = content::CheckContent(kAssets);
   for (const auto& p : report.problems) ADD_FAILURE() << p;
+  for (const auto& p : report.designLimits) ADD_FAILURE() << p;
   EXPECT_GE(report.levelFiles, content::kMinLevelTemplates);
   EXPECT_GE(report.templates, content::kMinLevelTemplates);
 }
@@ -263,8 +264,9 @@ TEST(ContentCheck, OrderOfPlayLimitsAreEachNamed) {
     doc["spikes"] = nlohmann::json::array();
   });
   const content::ContentReport report = content::CheckContent(dir.string());
+  EXPECT_EQ(report.problems, std::vector<std::string>{});  // the game plays every one of these
   auto has = [&](const std::string& text) {
-    for (const auto& p : report.problems)
+    for (const auto& p : report.designLimits)
       if (p.find(text) != std::string::npos) return true;
     return false;
   };
@@ -273,7 +275,7 @@ TEST(ContentCheck, OrderOfPlayLimitsAreEachNamed) {
   EXPECT_TRUE(has("entry 3 (Level_03) is a bonus level without an insect carrying a human figure"));
   EXPECT_TRUE(has("entry 2 (Level_02) places wooden walls"));
   EXPECT_TRUE(has("level_00.json: the finish is 10.0 seconds of running from the start; a level lasts 25 to 60"));
-  EXPECT_EQ(report.problems.size(), 5u) << ::testing::PrintToString(report.problems);
+  EXPECT_EQ(report.designLimits.size(), 5u) << ::testing::PrintToString(report.designLimits);
 }
 
 TEST(ContentCheck, BrokenFolderHasEveryFaultNamed) {
@@ -297,8 +299,10 @@ TEST(ContentCheck, BrokenFolderHasEveryFaultNamed) {
   EXPECT_TRUE(has("order.json", "entry 2 (\"Level_09\") names no level file"));
   EXPECT_TRUE(has("upgrades.json", "no rows"));
   EXPECT_TRUE(has("bullet_colors.json", "3 colours"));
-  EXPECT_TRUE(has("level_00.json", "the finish is 13.2 seconds of running from the start"));
-  EXPECT_EQ(report.problems.size(), 14u);
+  EXPECT_EQ(report.problems.size(), 13u);
+  ASSERT_EQ(report.designLimits.size(), 1u);
+  EXPECT_NE(report.designLimits[0].find("level_00.json: the finish is 13.2 seconds of running from the start"),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------- the levels in the game scene
