@@ -3,7 +3,7 @@
 // game scene is built for that level (as the player meets it: the stored level number decides the
 // template and the tables), the screens are hidden, and an orthographic camera looks straight down.
 // A long road is cut into strips of equal length laid side by side, start on the left, each strip
-// running up the picture the way the squad runs; health and gate values are the game's own labels.
+// running up the picture the way the squad runs and repeating a few units of its neighbours; health and gate values are the game's own labels.
 // Guarantees: progress lives in memory (a player's save is never touched); a bad option or a level
 // file that cannot be read gives one clear line and exit code 1 or 2, never a picture of something else.
 #include <algorithm>
@@ -31,6 +31,8 @@ constexpr float kStripLength = 64.0f;  // world units of road per strip
 constexpr int kGapPx = 6;              // dark seam between strips
 constexpr float kMargin = 3.0f;        // world units of ground around what the level holds
 constexpr float kMaxHalfWidth = 30.0f;
+constexpr float kOverlap = 4.0f;       // each strip repeats this much of its neighbours' road, so an
+                                       // object on a seam is seen whole in one of them
 constexpr float kLabelScale = 1.5f;
 
 struct MapBounds {
@@ -104,7 +106,8 @@ int RunLevelMap(const GlobalOptions& global, const LevelMapOptions& options) {
     const float width = bounds.maxX - bounds.minX;
     WindowOptions wo;
     wo.width = std::max(64, static_cast<int>(std::lround(width * static_cast<float>(options.scale))));
-    wo.height = std::max(64, static_cast<int>(std::lround(stripLength * static_cast<float>(options.scale))));
+    const float shownLength = stripLength + (strips > 1 ? 2.0f * kOverlap : 0.0f);
+    wo.height = std::max(64, static_cast<int>(std::lround(shownLength * static_cast<float>(options.scale))));
     wo.hidden = true;
     wo.vsync = false;
     SdlWindow window(wo);
@@ -134,7 +137,7 @@ int RunLevelMap(const GlobalOptions& global, const LevelMapOptions& options) {
     for (std::size_t i = 3; i < map.rgba.size(); i += 4) map.rgba[i] = 255;
     for (int s = 0; s < strips; ++s) {
       gl::ViewPose pose;
-      pose.orthoHeight = stripLength;
+      pose.orthoHeight = shownLength;
       // Straight down, the squad's way (-Z) up the picture: the same handedness as the runner's view.
       pose.rotation = gl::LookRotation({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
       pose.position = {0.5f * (bounds.minX + bounds.maxX), 120.0f,

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
+#include "bench/silent_backend.h"
 
 #include <chrono>
 #include <ctime>
@@ -17,7 +18,6 @@
 #include "content/game_scene.h"
 #include "content/ui/ui_names.h"
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_script.h"
@@ -28,15 +28,6 @@
 #include "game/player/character_controller.h"
 
 namespace {
-
-// Mixes nothing and remembers nothing, like a muted phone.
-class SilentBackend : public sr::AudioBackend {
- public:
-  void Play(const sr::AudioPlay&) override {}
-  void Stop(sr::AudioSourceId) override {}
-  void SetSourceVolume(sr::AudioSourceId, float) override {}
-  std::string_view name() const override { return "silent"; }
-};
 
 constexpr float kStep = 1.0f / 60.0f;
 
@@ -66,7 +57,7 @@ void BM_DenseLevel(benchmark::State& state) {
   }
   library.PlayOnly(level);
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>());
   content::RegisterScenes(rt, library);
 
   double gameSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
+#include "bench/silent_backend.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +16,6 @@
 #include "content/content_library.h"
 #include "content/game_scene.h"
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/key_value_store.h"
@@ -25,22 +25,13 @@
 
 namespace {
 
-// Mixes nothing and remembers nothing, like a muted phone.
-class SilentBackend : public sr::AudioBackend {
- public:
-  void Play(const sr::AudioPlay&) override {}
-  void Stop(sr::AudioSourceId) override {}
-  void SetSourceVolume(sr::AudioSourceId, float) override {}
-  std::string_view name() const override { return "silent"; }
-};
-
 void BM_HeadlessLevel(benchmark::State& state) {
   sr::Log::SetConsoleEnabled(false);
   sr::MemoryKeyValueStore store;
   game::PP::SetStore(&store);
   const auto library = content::ContentLibrary::Load();
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>());
   content::RegisterScenes(rt, library);
   rt.LoadScene(content::kGameScene);
   content::AutoplayBot bot(rt, 7);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
+#include "bench/silent_backend.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include "content/bullet_builder.h"
 #include "content/effect_templates.h"
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_source.h"
 #include "content/sound_recipes.h"
 #include "engine/core/runtime.h"
@@ -40,15 +40,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// A device that mixes nothing and keeps nothing: the recording null backend would grow its log.
-class SilentBackend : public sr::AudioBackend {
- public:
-  std::uint64_t plays = 0;
-  void Play(const sr::AudioPlay&) override { ++plays; }
-  void Stop(sr::AudioSourceId) override {}
-  void SetSourceVolume(sr::AudioSourceId, float) override {}
-  std::string_view name() const override { return "silent"; }
-};
 
 void BM_SteadyFiring(benchmark::State& state) {
   const int shootPoints = static_cast<int>(state.range(0));
@@ -60,8 +51,8 @@ void BM_SteadyFiring(benchmark::State& state) {
   const game::ColorDataSheet colors = game::ColorDataSheet::BuiltIn();
   {
     sr::Runtime rt(5);
-    auto& silent = static_cast<SilentBackend&>(
-        rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>()));
+    auto& silent = static_cast<bench::SilentBackend&>(
+        rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>()));
     content::RegisterBulletTemplate(rt);
     content::RegisterEffectTemplates(rt);
 

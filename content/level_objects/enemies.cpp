@@ -10,6 +10,7 @@
 
 #include "content/level_builder.h"
 #include "content/level_objects/gates.h"
+#include "content/level_objects/object_kit.h"
 #include "content/level_objects/towers.h"
 #include "content/models/insect_kind.h"
 #include "content/models/insect_model.h"
@@ -21,9 +22,6 @@
 #include "engine/physics/box_collider.h"
 #include "engine/render/particle_effect.h"
 #include "engine/tween/tween_animation.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/combat/pet.h"
 #include "game/combat/pet_controller.h"
@@ -70,26 +68,9 @@ constexpr std::array<EnemyKind, kBonusEnemyKinds> kBonus = {{
 // with a heavy outline reads as well over the road.
 sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& name, glm::vec3 at, float width,
                      bool pill = true) {
-  sr::GameObject& go = rt.CreateGameObject(name, &parent);
-  go.transform().localPosition = at;
-  auto& canvas = go.AddComponent<sr::Canvas>();
-  canvas.renderMode = sr::CanvasRenderMode::WorldSpace;
-  canvas.worldSize = {260.0f, 120.0f};
-  canvas.worldUnitsPerUnit = width / 260.0f;
-  if (pill) {
-    sr::GameObject& back = rt.CreateGameObject("Pill", &go.transform());
-    back.AddComponent<sr::RectTransform>().StretchToParent();
-    auto& image = back.AddComponent<sr::Image>();
-    image.shape = sr::ImageShape::RoundedRectangle;
-    image.cornerRadius = 60.0f;
-    image.color = Rgb(0x1B1030, 0.72f);
-  }
-  sr::GameObject& number = rt.CreateGameObject("Number", &go.transform());
-  number.AddComponent<sr::RectTransform>().StretchToParent();
-  auto& text = number.AddComponent<sr::Text>();
-  text.fontSize = 104.0f;
-  text.color = Rgb(0xFFFFFF);
-  text.outlineWidth = pill ? 10.0f : 16.0f;
+  sr::GameObject& go = objects::WorldCanvas(rt, parent, name, at, {260.0f, 120.0f}, width);
+  if (pill) objects::LabelPlate(rt, go, Rgb(0x1B1030, 0.72f));
+  sr::Text& text = objects::BandLabel(rt, go, "Number", 0.0f, 1.0f, 104.0f, Rgb(0xFFFFFF), pill ? 10.0f : 16.0f);
   text.outlineColor = Rgb(0x1B1030);
   return text;
 }

@@ -33,4 +33,14 @@ sr::Text& BandLabel(sr::Runtime& rt, sr::GameObject& canvas, const std::string& 
   return text;
 }
 
+sr::Image& LabelPlate(sr::Runtime& rt, sr::GameObject& canvas, glm::vec4 color) {
+  sr::GameObject& go = rt.CreateGameObject("Pill", &canvas.transform());
+  go.AddComponent<sr::RectTransform>().StretchToParent();
+  auto& image = go.AddComponent<sr::Image>();
+  image.shape = sr::ImageShape::RoundedRectangle;
+  image.cornerRadius = 60.0f;
+  image.color = color;
+  return image;
+}
+
 }  // namespace content::objects

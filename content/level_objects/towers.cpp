@@ -5,9 +5,8 @@
 
 #include <array>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "content/level_builder.h"
+#include "content/level_objects/object_kit.h"
 #include "content/models/grid_cell_model.h"
 #include "content/models/model_kit.h"
 #include "content/models/money_models.h"
@@ -15,9 +14,6 @@
 #include "engine/physics/box_collider.h"
 #include "engine/render/particle_effect.h"
 #include "engine/tween/tween_animation.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/level/dual_tower.h"
 #include "game/level/grid_area_manager.h"
@@ -31,7 +27,7 @@ namespace {
 
 using nlohmann::json;
 
-const glm::quat kFacingSquad = glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+using objects::kFacingSquad;
 
 constexpr int kDefaultTowerReward = 25;
 constexpr int kDefaultCashValue = 10;
@@ -54,24 +50,9 @@ float FloatParam(const json& params, const char* key, float fallback) {
 
 // A world-space number on a dark pill, `width` world units across, facing the camera.
 sr::Text& BuildNumberLabel(sr::Runtime& rt, sr::Transform& parent, glm::vec3 at, float width) {
-  sr::GameObject& go = rt.CreateGameObject("Health_Label", &parent);
-  go.transform().localPosition = at;
-  auto& canvas = go.AddComponent<sr::Canvas>();
-  canvas.renderMode = sr::CanvasRenderMode::WorldSpace;
-  canvas.worldSize = {300.0f, 130.0f};
-  canvas.worldUnitsPerUnit = width / 300.0f;
-  sr::GameObject& pill = rt.CreateGameObject("Pill", &go.transform());
-  pill.AddComponent<sr::RectTransform>().StretchToParent();
-  auto& image = pill.AddComponent<sr::Image>();
-  image.shape = sr::ImageShape::RoundedRectangle;
-  image.cornerRadius = 60.0f;
-  image.color = Rgb(0x10301A, 0.75f);
-  sr::GameObject& number = rt.CreateGameObject("Number", &go.transform());
-  number.AddComponent<sr::RectTransform>().StretchToParent();
-  auto& text = number.AddComponent<sr::Text>();
-  text.fontSize = 112.0f;
-  text.color = Rgb(0xFFFFFF);
-  text.outlineWidth = 10.0f;
+  sr::GameObject& go = objects::WorldCanvas(rt, parent, "Health_Label", at, {300.0f, 130.0f}, width);
+  objects::LabelPlate(rt, go, Rgb(0x10301A, 0.75f));
+  sr::Text& text = objects::BandLabel(rt, go, "Number", 0.0f, 1.0f, 112.0f, Rgb(0xFFFFFF), 10.0f);
   text.outlineColor = Rgb(0x10301A);
   return text;
 }

@@ -21,6 +21,18 @@ namespace sr {
 
 enum class AdFormat { Banner, Interstitial, Rewarded, AppOpen };
 
+// The format's name as it appears in logs and node names ("Banner", "Interstitial", ...); "?" for a
+// value outside the enum.
+constexpr const char* FormatName(AdFormat f) {
+  switch (f) {
+    case AdFormat::Banner: return "Banner";
+    case AdFormat::Interstitial: return "Interstitial";
+    case AdFormat::Rewarded: return "Rewarded";
+    case AdFormat::AppOpen: return "AppOpen";
+  }
+  return "?";
+}
+
 // Load and show failures. The game logs ToString() after its own message.
 struct AdError {
   int code = 0;

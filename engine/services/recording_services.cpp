@@ -5,18 +5,6 @@
 
 namespace sr {
 
-namespace {
-const char* FormatName(AdFormat f) {
-  switch (f) {
-    case AdFormat::Banner: return "Banner";
-    case AdFormat::Interstitial: return "Interstitial";
-    case AdFormat::Rewarded: return "Rewarded";
-    case AdFormat::AppOpen: return "AppOpen";
-  }
-  return "?";
-}
-}  // namespace
-
 // ---------------------------------------------------------------- ads
 
 void RecordingAdNetwork::Initialize(std::function<void(std::vector<AdapterStatus>)> onComplete) {

@@ -20,16 +20,6 @@ namespace sr {
 
 namespace {
 
-const char* FormatName(AdFormat f) {
-  switch (f) {
-    case AdFormat::Banner: return "Banner";
-    case AdFormat::Interstitial: return "Interstitial";
-    case AdFormat::Rewarded: return "Rewarded";
-    case AdFormat::AppOpen: return "AppOpen";
-  }
-  return "Interstitial";
-}
-
 // Invented products for the house ads.
 struct Creative {
   const char* name;

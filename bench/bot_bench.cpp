@@ -1,0 +1,75 @@
+// What the autoplay bot costs beside the game it plays: the real game scene played headless level
+// after level, with this thread's CPU time of every bot Tick and of every runtime Step summed apart.
+// One iteration is one level from Play to the next attempt's home screen. Reports the bot's and the
+// game's microseconds per frame and their ratio (bot / game); the bot should stay under a tenth.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+#include "content/autoplay_bot.h"
+#include "content/content_library.h"
+#include "content/game_scene.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/storage/key_value_store.h"
+#include "game/core/pp.h"
+
+namespace {
+
+// Mixes nothing and remembers nothing, like a muted phone.
+class SilentBackend : public sr::AudioBackend {
+ public:
+  void Play(const sr::AudioPlay&) override {}
+  void Stop(sr::AudioSourceId) override {}
+  void SetSourceVolume(sr::AudioSourceId, float) override {}
+  std::string_view name() const override { return "silent"; }
+};
+
+// This thread's CPU seconds: a busy machine does not inflate them.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+void BM_BotShare(benchmark::State& state) {
+  sr::Log::SetConsoleEnabled(false);
+  sr::MemoryKeyValueStore store;
+  game::PP::SetStore(&store);
+  const auto library = content::ContentLibrary::Load();
+  sr::Runtime rt(7);
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>());
+  content::RegisterScenes(rt, library);
+  rt.LoadScene(content::kGameScene);
+  content::AutoplayBot bot(rt, 7);
+
+  double botSeconds = 0.0, gameSeconds = 0.0;
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    const std::size_t target = bot.results().size() + 1;
+    for (int frame = 0; frame < 60 * 300 && bot.results().size() < target; ++frame) {
+      const double t0 = CpuSeconds();
+      bot.Tick();
+      const double t1 = CpuSeconds();
+      rt.Step(1.0f / 60.0f);
+      const double t2 = CpuSeconds();
+      botSeconds += t1 - t0;
+      gameSeconds += t2 - t1;
+      ++frames;
+    }
+  }
+  const double n = frames ? static_cast<double>(frames) : 1.0;
+  state.counters["bot_us_per_frame"] = 1e6 * botSeconds / n;
+  state.counters["game_us_per_frame"] = 1e6 * gameSeconds / n;
+  state.counters["bot_over_game"] = gameSeconds > 0 ? botSeconds / gameSeconds : 0.0;
+  state.counters["levels"] = static_cast<double>(bot.results().size());
+  game::PP::SetStore(nullptr);
+}
+BENCHMARK(BM_BotShare)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace
+
+BENCHMARK_MAIN();
