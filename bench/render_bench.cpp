@@ -1,9 +1,12 @@
-// The renderer under a busy level: 300 bullets with trails, 40 world labels and 20 insects on
-// screen, plus road, HUD text and shadows, at 540x960 in an offscreen window (SDL_VIDEODRIVER=
-// offscreen is set here unless the caller chose a driver). BM_BuildAndSubmitFrame times the CPU
-// side of Renderer::Render (collecting the scene, filling and uploading buffers, issuing draws);
-// BM_FrameToPixels adds glFinish, so it includes the (here software) rasteriser. Counters report
-// draw calls and what was drawn. The game's own Step is outside the timed region.
+// The renderer at 540x960 in an offscreen window (SDL_VIDEODRIVER=offscreen is set here unless the
+// caller chose a driver). BM_FrameToPixels and BM_BuildAndSubmitFrame draw the densest level the game
+// has (bench/levels/level_dense.json in the real game scene, the bot playing, top fire rate and range),
+// the same fixed sequence of frames from the start of the run in every process, so two builds compare
+// frame for frame. BM_BusyScene* draw a synthetic scene instead: 300 bullets with trails, 40 world
+// labels and 20 insects, plus road, HUD text and shadows. BuildAndSubmit times the CPU side of
+// Renderer::Render (collecting the scene, filling and uploading buffers, issuing draws); FrameToPixels
+// adds glFinish, so it includes the (here software) rasteriser. Counters report draw calls and what
+// was drawn. The game's own Step is outside the timed region.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,7 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "content/autoplay_bot.h"
+#include "content/content_library.h"
+#include "content/game_scene.h"
+#include "content/ui/ui_names.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input_script.h"
+#include "engine/storage/key_value_store.h"
+#include "game/core/game_controller.h"
+#include "game/core/pp.h"
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -124,10 +136,55 @@ struct BusyScene {
   }
 };
 
+// The densest level in the real game scene, played by the bot from Play. Advance() steps one frame;
+// when the run ends (or after a minute) the level starts again, so the frames repeat in the same order.
+struct DenseScene {
+  MemoryKeyValueStore store;
+  content::ContentLibrary library = content::ContentLibrary::Load();
+  Runtime rt{7};
+  std::unique_ptr<content::AutoplayBot> bot;
+  int frame = 0;
+  bool ok = false;
+  DenseScene() {
+    Log::SetConsoleEnabled(false);
+    game::PP::SetStore(&store);
+    const content::LevelFile level = content::ReadLevelFile(std::string(SQUADRUN_BENCH_DIR) + "/levels/level_dense.json");
+    if (level.fallback) return;
+    library.PlayOnly(level);
+    content::RegisterScenes(rt, library);
+    Restart();
+    ok = true;
+  }
+  ~DenseScene() { game::PP::SetStore(nullptr); }
+  void Restart() {
+    // The fifth level (walls stand from there), the top fire-rate and range rows: the most on screen.
+    store.SetInt(game::PP::CurrentLevelNumber_Key, 4);
+    store.SetInt(game::PP::CurrentFirerateLevel_Key, 60);
+    store.SetInt(game::PP::CurrentRangeLevel_Key, 60);
+    rt.LoadScene(content::kGameScene);
+    bot = std::make_unique<content::AutoplayBot>(rt, 7);
+    bot->buyUpgrades = false;
+    rt.Step(1.0f / 60.0f);
+    rt.Step(1.0f / 60.0f);
+    InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Play);
+    frame = 0;
+  }
+  void Advance() {
+    const game::Game_Controller* gc = game::Game_Controller::Instance;
+    const bool ended = frame > 30 && gc && gc->gameState != game::GameState::MissionStart &&
+                       gc->gameState != game::GameState::WallSmashing;
+    if (ended || frame > 60 * 60) Restart();
+    bot->Tick();
+    rt.Step(1.0f / 60.0f);
+    ++frame;
+  }
+};
+
 struct Fixture {
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<gl::Renderer> renderer;
-  std::unique_ptr<BusyScene> scene;
+  std::unique_ptr<BusyScene> busy;
+  std::unique_ptr<DenseScene> dense;
   Fixture() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowOptions o;
@@ -135,7 +192,14 @@ struct Fixture {
     o.vsync = false;
     window = std::make_unique<SdlWindow>(o);
     renderer = std::make_unique<gl::Renderer>(window->desktopGl());
-    scene = std::make_unique<BusyScene>();
+  }
+  BusyScene& Busy() {
+    if (!busy) busy = std::make_unique<BusyScene>();
+    return *busy;
+  }
+  DenseScene& Dense() {
+    if (!dense) dense = std::make_unique<DenseScene>();
+    return *dense;
   }
 };
 
@@ -167,34 +231,65 @@ struct Split {
   }
 };
 
-void BM_BuildAndSubmitFrame(benchmark::State& state) {
+// One frame's CPU side: the previous frame's rasterising is finished first, outside the timing.
+template <class Advance>
+void BuildAndSubmit(benchmark::State& state, Runtime& rt, Advance advance) {
   Fixture& f = Shared();
   Split split;
   for (auto _ : state) {
     state.PauseTiming();
-    f.scene->rt.Step(1.0f / 60.0f);
-    glFinish();  // the previous frame's rasterising is not this frame's CPU cost
+    advance();
+    glFinish();
     state.ResumeTiming();
-    f.renderer->Render(f.scene->rt, f.window->drawableSize(), 1.0f / 60.0f);
+    f.renderer->Render(rt, f.window->drawableSize(), 1.0f / 60.0f);
     split.Add(f.renderer->stats());
   }
   Report(state, f.renderer->stats());
   split.Report(state);
 }
-BENCHMARK(BM_BuildAndSubmitFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_FrameToPixels(benchmark::State& state) {
+// One frame from the scene to finished pixels.
+template <class Advance>
+void FrameToPixels(benchmark::State& state, Runtime& rt, Advance advance) {
   Fixture& f = Shared();
   for (auto _ : state) {
     state.PauseTiming();
-    f.scene->rt.Step(1.0f / 60.0f);
+    advance();
     state.ResumeTiming();
-    f.renderer->Render(f.scene->rt, f.window->drawableSize(), 1.0f / 60.0f);
+    f.renderer->Render(rt, f.window->drawableSize(), 1.0f / 60.0f);
     glFinish();
   }
   Report(state, f.renderer->stats());
 }
-BENCHMARK(BM_FrameToPixels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BuildAndSubmitFrame(benchmark::State& state) {
+  DenseScene& d = Shared().Dense();
+  if (!d.ok) return state.SkipWithError("the dense level cannot be read");
+  d.Restart();
+  BuildAndSubmit(state, d.rt, [&] { d.Advance(); });
+}
+// 20 seconds of the run, frame by frame: the same frames in every process.
+BENCHMARK(BM_BuildAndSubmitFrame)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+void BM_FrameToPixels(benchmark::State& state) {
+  DenseScene& d = Shared().Dense();
+  if (!d.ok) return state.SkipWithError("the dense level cannot be read");
+  d.Restart();
+  FrameToPixels(state, d.rt, [&] { d.Advance(); });
+}
+BENCHMARK(BM_FrameToPixels)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+void BM_BusySceneBuildAndSubmit(benchmark::State& state) {
+  BusyScene& b = Shared().Busy();
+  BuildAndSubmit(state, b.rt, [&] { b.rt.Step(1.0f / 60.0f); });
+}
+BENCHMARK(BM_BusySceneBuildAndSubmit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BusySceneFrameToPixels(benchmark::State& state) {
+  BusyScene& b = Shared().Busy();
+  FrameToPixels(state, b.rt, [&] { b.rt.Step(1.0f / 60.0f); });
+}
+BENCHMARK(BM_BusySceneFrameToPixels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -243,7 +243,8 @@ void AutoplayBot::Tick() {
     preferredX_ = random_.Range(-1.5f, 1.5f);
     // Now and then the bot does not look where it is going, so the fail screen and Retry get
     // their share of play too.
-    careless_ = random_.Range(0, 4) == 0;
+    careless_ = random_.Range(0, 4) == 0;  // drawn every attempt, so a run's draws do not depend on the mode
+    if (carelessness != Carelessness::Sometimes) careless_ = carelessness == Carelessness::Always;
     pending_ = LevelResult{};
     pending_.level = game::PP::CurrentLevelNumber() + 1;
     pending_.boughtBefore = std::move(bought_);

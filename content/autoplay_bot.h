@@ -51,6 +51,10 @@ class AutoplayBot {
 
   // Off: the bot never touches the shop.
   bool buyUpgrades = true;
+  // How often an attempt is careless: one in four by default; Never plays every attempt well (a
+  // good player), Always steers nowhere in particular on every attempt.
+  enum class Carelessness { Sometimes, Never, Always };
+  Carelessness carelessness = Carelessness::Sometimes;
 
   // Looks at the scene and queues the next touches; call once before every Step.
   void Tick();

@@ -7,10 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "content/level_objects/enemies.h"
 #include "content/level_objects/gates.h"
+#include "content/squad_builder.h"
+#include "game/player/levels_ref.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/path/path.h"
@@ -107,6 +111,65 @@ void CheckTable(const std::string& file, Load&& load, std::vector<std::string>& 
   if (!extra.empty()) out.push_back(file + ": " + extra);
 }
 
+
+// Game seconds from the start to the finish at the squad's running speed (stops not counted).
+float SecondsToFinish(const LevelFile& level) {
+  if (level.waypoints.size() < 2) return 0.0f;
+  const sr::Path path(level.waypoints);
+  const glm::vec2 finish(level.finish.position.x, level.finish.position.z);
+  float best = INFINITY, bestAt = 0.0f;
+  for (float d = 0.0f; d <= path.length(); d += 0.5f) {
+    const glm::vec3 p = path.PointAt(d);
+    const float gap = glm::distance(glm::vec2(p.x, p.z), finish);
+    if (gap < best) best = gap, bestAt = d;
+  }
+  return bestAt / SquadSettings{}.CharacterSpeed;
+}
+
+bool CarriesHuman(const LevelObject& o) {
+  if (o.type != "enemy" || !o.params.is_object()) return false;
+  if (o.params.contains("human") && o.params["human"].is_boolean()) return o.params["human"].get<bool>();
+  return o.params.contains("bonus") && o.params["bonus"].is_boolean() && o.params["bonus"].get<bool>();
+}
+
+std::size_t Count(const LevelFile& level, std::string_view type) {
+  return static_cast<std::size_t>(
+      std::count_if(level.objects.begin(), level.objects.end(), [&](const LevelObject& o) { return o.type == type; }));
+}
+
+// The limits that depend on where a level stands in the order of play. Templates 8 to 15 repeat
+// forever; eight is a multiple of four, so a template is a bonus level on every play or on none.
+void CheckOrderOfPlay(const std::string& orderFile, const std::vector<std::string>& order,
+                      const std::map<std::string, LevelFile, std::less<>>& levels, std::vector<std::string>& out) {
+  // Every level played lasts its 25 to 60 seconds (test levels elsewhere may be shorter).
+  for (const auto& [name, level] : levels) {
+    if (std::find(order.begin(), order.end(), name) == order.end() || level.waypoints.size() < 2) continue;
+    const float seconds = SecondsToFinish(level);
+    if (seconds < kMinLevelSeconds || seconds > kMaxLevelSeconds)
+      out.push_back(fmt::format("{}: the finish is {:.1f} seconds of running from the start; a level lasts {} to {}",
+                                level.path, static_cast<double>(seconds), F(kMinLevelSeconds), F(kMaxLevelSeconds)));
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto it = levels.find(order[i]);
+    if (it == levels.end()) continue;
+    const LevelFile& level = it->second;
+    const std::string where = fmt::format("{}: entry {} ({})", orderFile, i, order[i]);
+    // Level number 1 on the first skin gives blocks 12 to 14 their own health.
+    if (i == 1 && Count(level, "block") < kLevelOneBlocks)
+      out.push_back(fmt::format("{} has {} breakable blocks; the second level needs at least {}", where,
+                                Count(level, "block"), kLevelOneBlocks));
+    if (i % 4 == 3) {
+      if (Count(level, "bonus_marker") == 0 || Count(level, "wall_smashing") == 0)
+        out.push_back(where + " is a bonus level without its bonus run (a smashing line and multiplier markers)");
+      if (std::none_of(level.objects.begin(), level.objects.end(), CarriesHuman))
+        out.push_back(where + " is a bonus level without an insect carrying a human figure");
+    }
+    // Walls stand from the fifth level on: one on an earlier level is never seen.
+    if (i < 4 && Count(level, "wood_wall") > 0)
+      out.push_back(where + " places wooden walls, which stand only from the fifth level on");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CheckLevel(const LevelFile& level, const LevelBuilder& builder) {
@@ -139,6 +202,7 @@ ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& buil
   report.levelFiles = static_cast<int>(files.size());
 
   std::set<std::string, std::less<>> names;
+  std::map<std::string, LevelFile, std::less<>> parsed;
   for (const std::string& file : files) {
     std::string why;
     auto level = ParseLevelFile(file, &why);
@@ -148,6 +212,7 @@ ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& buil
       continue;
     }
     for (const std::string& p : CheckLevel(*level, builder)) out.push_back(file + ": " + p);
+    parsed.emplace(TemplateNameFor(file), std::move(*level));
   }
 
   const std::string orderFile = (levelDir / "order.json").string();
@@ -166,7 +231,17 @@ ContentReport CheckContent(const std::string& assetDir, const LevelBuilder& buil
     for (std::size_t i = 0; i < order.size(); ++i)
       if (!order[i].is_string() || !names.count(order[i].get<std::string>()))
         out.push_back(fmt::format("{}: entry {} ({}) names no level file", orderFile, i, order[i].dump()));
+    std::vector<std::string> names;
+    for (const json& entry : order) names.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
+    CheckOrderOfPlay(orderFile, names, parsed, report.designLimits);
   }
+
+  // The enemy tables every level draws its spawn-point insects from.
+  game::Levels_Ref tables;
+  FillEnemyInsectTables(tables);
+  if (tables.Insects_For_Level.size() < 4 || tables.Insects_For_Bonus_Level.size() < 3)
+    out.push_back(fmt::format("the enemy tables hold {} ordinary and {} bonus kinds; levels need 4 and 3",
+                              tables.Insects_For_Level.size(), tables.Insects_For_Bonus_Level.size()));
 
   const std::string upgrades = (fs::path(assetDir) / "data" / "upgrades.json").string();
   CheckTable(upgrades, [&] {

@@ -186,14 +186,17 @@ MeshData Plane() {
 
 }  // namespace
 
-MeshData BuildMesh(MeshKind kind, bool low) {
+MeshData BuildMesh(MeshKind kind, MeshDetail detail) {
+  const bool low = detail == MeshDetail::Low;
+  const bool mid = detail == MeshDetail::Middle;
+  const int segments = low ? 10 : mid ? 16 : 24;
   switch (kind) {
     case MeshKind::Box: return Box();
     case MeshKind::RoundedBox: return low ? Box() : RoundedBox();
-    case MeshKind::Sphere: return low ? Sphere(10, 6) : Sphere(24, 16);
-    case MeshKind::Cylinder: return Cylinder(low ? 10 : 24);
-    case MeshKind::Cone: return Cone(low ? 10 : 24);
-    case MeshKind::Capsule: return low ? Capsule(10, 2) : Capsule(24, 6);
+    case MeshKind::Sphere: return Sphere(segments, low ? 6 : mid ? 10 : 16);
+    case MeshKind::Cylinder: return Cylinder(segments);
+    case MeshKind::Cone: return Cone(segments);
+    case MeshKind::Capsule: return Capsule(segments, low ? 2 : mid ? 4 : 6);
     case MeshKind::Quad: return Quad();
     case MeshKind::Plane: return Plane();
   }

@@ -8,8 +8,9 @@
 //   Cone             base (diameter 1) at y = -0.5, tip at y = +0.5, capped.
 //   Quad             1 x 1 in XY facing -Z; u = x + 0.5, v = y + 0.5.
 //   Plane            1 x 1 in XZ facing +Y; u = x + 0.5, v = z + 0.5.
-// Normals are unit length and point outwards; indices fit 16 bits. The low-detail versions of the
-// round shapes have the same extents with far fewer segments, for objects a few pixels across.
+// Normals are unit length and point outwards; indices fit 16 bits. The middle and low levels of
+// detail of the round shapes have the same extents with fewer segments, for objects a few dozen and
+// a few pixels across (where the missing segments are under a pixel or two).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -34,6 +35,9 @@ struct MeshData {
 
 inline constexpr int kMeshKindCount = 8;
 
-MeshData BuildMesh(MeshKind kind, bool lowDetail = false);
+enum class MeshDetail { Full, Middle, Low };
+inline constexpr int kMeshDetailCount = 3;
+
+MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace sr::gl

@@ -54,13 +54,15 @@ Texture Upload(const TextureImage& img) {
   return t;
 }
 
-// Grows a stream buffer to at least `bytes` (orphaning it), then writes the data.
+// Writes a frame's data into a stream buffer. The previous frame's draws may still read the old
+// storage, so it is orphaned first (fresh storage of the same size, which the driver recycles once
+// those draws are done) instead of being written under them: writing a buffer still in flight makes
+// a driver copy or hold on to it. Capacity only grows, doubling, so sizes stay few.
 void Stream(GLenum target, const Buffer& buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
   glBindBuffer(target, buffer.get());
-  if (bytes > capacity) {
-    capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-  }
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+  if (!capacity) return;
+  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
   if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
@@ -85,9 +87,9 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath)
       ui_(shaders::kUiVertex, shaders::kUiFragment, desktopGl),
       uiBatcher_(font_) {
   instanceBuffer_ = MakeBuffer();
-  for (int detail = 0; detail < 2; ++detail)
+  for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
-    const MeshData data = BuildMesh(kind, detail == 1);
+    const MeshData data = BuildMesh(kind, static_cast<MeshDetail>(detail));
     GpuMesh m;
     m.vao = MakeVertexArray();
     m.vbo = MakeBuffer();
@@ -182,13 +184,29 @@ Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
   return groups_.back();
 }
 
-void Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv,
+bool Renderer::InFrustum(const glm::mat4& model) const {
+  // Every mesh lies inside the unit cube, so no point of it is further from its centre than half
+  // the sum of the model's axis lengths.
+  const glm::vec3 centre(model[3]);
+  const float radius = 0.5f * (glm::length(glm::vec3(model[0])) + glm::length(glm::vec3(model[1])) +
+                               glm::length(glm::vec3(model[2])));
+  for (const glm::vec4& plane : frustum_)
+    if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
+  return true;
+}
+
+bool Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv,
                            glm::vec4 emission) {
+  if (key.view < 0 && !InFrustum(model)) {
+    ++stats_.culled;
+    return false;
+  }
   const glm::mat3 m3(model);
   const float det = glm::determinant(m3);
-  if (std::abs(det) < 1e-12f) return;  // squashed flat: nothing to see, and no normal matrix
+  if (std::abs(det) < 1e-12f) return false;  // squashed flat: nothing to see, and no normal matrix
   const glm::mat3 n = glm::transpose(glm::inverse(m3));
   GroupFor(key).instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
+  return true;
 }
 
 void Renderer::CollectViews(Runtime& runtime) {
@@ -239,7 +257,7 @@ int Renderer::ViewOf(const GameObject& go) const {
 void Renderer::CollectScene(Runtime& runtime) {
   for (Group& g : groups_) g.instances.clear();
   ribbon_.clear();
-  const GroupKey shadowKey{MeshKind::Plane, false, shadowSlot_, false, true, -1};
+  const GroupKey shadowKey{MeshKind::Plane, MeshDetail::Full, shadowSlot_, false, true, -1};
   for (const auto& owned : runtime.objects()) {
     GameObject& go = *owned;
     if (!go.activeInHierarchy() || go.destroyQueued()) continue;
@@ -254,22 +272,26 @@ void Renderer::CollectScene(Runtime& runtime) {
         const glm::mat4 model = go.transform().localToWorldMatrix();
         if (view >= 0) {
           // A preview is close and small: full detail, no ground to cast a blob on.
-          AddInstance({mr->mesh, false, TextureSlot(mat->texture), mat->lit, mat->transparent, view}, model,
+          AddInstance({mr->mesh, MeshDetail::Full, TextureSlot(mat->texture), mat->lit, mat->transparent, view}, model,
                       mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission);
           ++stats_.meshInstances;
           ++stats_.viewMeshInstances;
           continue;
         }
-        bool low = false;
+        MeshDetail detail = MeshDetail::Full;
         if (mr->mesh != MeshKind::Box && mr->mesh != MeshKind::Quad && mr->mesh != MeshKind::Plane) {
           const float radius = 0.5f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                                 glm::length(glm::vec3(model[2]))});
           const float depth = glm::dot(glm::vec3(model[3]) - view_.position, camForward_);
-          low = depth > 0.0f && radius * pixelsPerUnitAtDepth1_ < lowDetailPixels * depth;
+          const float pixels = radius * pixelsPerUnitAtDepth1_;  // times depth: the radius on screen
+          if (depth > 0.0f && pixels < lowDetailPixels * depth)
+            detail = MeshDetail::Low;
+          else if (depth > 0.0f && pixels < midDetailPixels * depth && mr->mesh != MeshKind::RoundedBox)
+            detail = MeshDetail::Middle;  // a rounded box's edges are too small for fewer rows to help
         }
-        const GroupKey key{mr->mesh, low, TextureSlot(mat->texture), mat->lit, mat->transparent, -1};
-        AddInstance(key, model, mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission);
-        ++stats_.meshInstances;
+        const GroupKey key{mr->mesh, detail, TextureSlot(mat->texture), mat->lit, mat->transparent, -1};
+        if (AddInstance(key, model, mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission))
+          ++stats_.meshInstances;
         if (mr->castShadow) {
           const glm::vec3 p(model[3]);
           const glm::vec3 s = go.transform().lossyScale();
@@ -278,8 +300,8 @@ void Renderer::CollectScene(Runtime& runtime) {
           const float size = std::max(std::abs(s.x), std::abs(s.z)) * 2.0f;
           glm::mat4 blob = glm::translate(glm::mat4(1.0f), {p.x, settings.groundHeight + 0.015f, p.z});
           blob = glm::scale(blob, {size, 1.0f, size});
-          AddInstance(shadowKey, blob, {0.05f, 0.08f, 0.2f, 0.42f * fade}, {1, 1, 0, 0}, glm::vec4(0.0f));
-          ++stats_.shadowBlobs;
+          if (AddInstance(shadowKey, blob, {0.05f, 0.08f, 0.2f, 0.42f * fade}, {1, 1, 0, 0}, glm::vec4(0.0f)))
+            ++stats_.shadowBlobs;
         }
       } else if (view >= 0) {
         continue;  // previews show meshes only
@@ -335,7 +357,7 @@ void Renderer::CollectParticles(const ParticleEffect& fx) {
   const glm::vec3 origin = fx.transform().position();
   const float ground = settings.groundHeight;
   const std::uint32_t base = Mix(fx.seed() * 2654435761u + fx.handleIndex() * 97u + 1u);
-  const GroupKey key{MeshKind::Box, false, 0, true, true, -1};
+  const GroupKey key{MeshKind::Box, MeshDetail::Full, 0, true, true, -1};
   for (int i = 0; i < fx.count; ++i) {
     const std::uint32_t h = base + static_cast<std::uint32_t>(i) * 7919u;
     const float angle = Unit(h) * 6.2831853f;
@@ -353,8 +375,7 @@ void Renderer::CollectParticles(const ParticleEffect& fx) {
     m = glm::scale(m, glm::vec3(size));
     glm::vec4 color = glm::mix(fx.color, fx.colorB, Unit(h + 8));
     color.a *= 1.0f - glm::smoothstep(0.55f, 1.0f, life);
-    AddInstance(key, m, color, {1, 1, 0, 0}, glm::vec4(0.0f));
-    ++stats_.particles;
+    if (AddInstance(key, m, color, {1, 1, 0, 0}, glm::vec4(0.0f))) ++stats_.particles;
   }
 }
 
@@ -425,7 +446,8 @@ void Renderer::DrawGroups(bool transparent, int view) {
     glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : (g.key.texture ? 0.5f : 0.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh) + (g.key.lowDetail ? kMeshKindCount : 0)];
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh) +
+                                  static_cast<std::size_t>(g.key.detail) * kMeshKindCount];
     glBindVertexArray(mesh.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
     const std::size_t base = g.first * sizeof(Instance);
@@ -542,6 +564,13 @@ glm::vec4 Renderer::PlaceCamera(Runtime& runtime, float realDt) {
   const float nearClip = cam ? cam->nearClip : 0.1f;
   const float farClip = cam ? cam->farClip : 400.0f;
   viewProj_ = ProjectionMatrix(view_, aspect, nearClip, farClip) * ViewMatrix(view_);
+  // The clip volume's six planes (inside: dot(n, p) + d >= 0), normalised so distances are in units.
+  const glm::mat4 t = glm::transpose(viewProj_);
+  for (int i = 0; i < 3; ++i) {
+    frustum_[static_cast<std::size_t>(2 * i)] = t[3] + t[i];
+    frustum_[static_cast<std::size_t>(2 * i + 1)] = t[3] - t[i];
+  }
+  for (glm::vec4& plane : frustum_) plane /= std::max(glm::length(glm::vec3(plane)), 1e-20f);
   return cam ? cam->backgroundColor : glm::vec4(0.55f, 0.80f, 0.98f, 1.0f);
 }
 

@@ -5,12 +5,15 @@
 // colour, tiling, offset and emission per instance; soft shadow blobs, particles, all trails, all
 // world-space labels and all screen UI are a few draws more. Meshes under a ModelView's stage go to
 // groups of that view instead, drawn after the UI into the view's rect with its own camera and a
-// light from over its shoulder. Storage is reused: once warm a frame allocates nothing. Needs a
-// current GL context for its whole life.
+// light from over its shoulder. Instances wholly outside the main view's frustum are left out
+// before upload: the picture is the same. Storage is reused: once warm a frame allocates nothing; stream buffers are orphaned before
+// each write, so no write waits on or duplicates a buffer still being drawn from. Needs a current GL
+// context for its whole life.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 #include "platform/render/camera_rig.h"
 #include "platform/render/font_atlas.h"
 #include "platform/render/gl_handle.h"
+#include "platform/render/mesh_builder.h"
 #include "platform/render/shader_program.h"
 #include "platform/render/ui_batcher.h"
 
@@ -43,6 +47,7 @@ struct RenderStats {
   int particles = 0;
   int trailSegments = 0;
   int uiQuads = 0;
+  int culled = 0;              // instances left out: wholly outside the main view
   int modelViews = 0;          // views drawn this frame
   int viewMeshInstances = 0;   // meshes drawn inside them (also counted in meshInstances)
   // Wall-clock cost of this frame on the CPU, for benchmarks and overlays only: building the
@@ -68,8 +73,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   RenderSettings settings;
-  // Round meshes whose radius on screen is below this many pixels use their low-detail version.
+  // Round meshes whose radius on screen is below this many pixels use their low-detail version,
+  // and below midDetailPixels their middle one.
   float lowDetailPixels = 9.0f;
+  float midDetailPixels = 28.0f;
   // When set, every frame is seen from this pose instead of the scene's camera rigs (level maps).
   std::optional<ViewPose> fixedView;
 
@@ -94,7 +101,7 @@ class Renderer {
   };
   struct GroupKey {
     MeshKind mesh;
-    bool lowDetail;  // a round mesh a few pixels across: drawn with fewer segments
+    MeshDetail detail;  // a round mesh a few (dozen) pixels across: drawn with fewer segments
     int texture;
     bool lit;
     bool transparent;
@@ -140,7 +147,9 @@ class Renderer {
 
   int TextureSlot(const std::string& name);
   Group& GroupFor(const GroupKey& key);
-  void AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
+  // False when nothing was added: squashed flat, or (in the main view) wholly out of sight.
+  bool AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
+  bool InFrustum(const glm::mat4& model) const;  // may any of this unit-cube mesh show?
   void CollectViews(Runtime& runtime);
   // -1: the main view; an index into views_; kHidden: under the stage of a view not drawn this frame.
   int ViewOf(const GameObject& go) const;
@@ -169,6 +178,7 @@ class Renderer {
   CameraRig rig_;
   ViewPose view_;
   glm::mat4 viewProj_{1.0f};
+  std::array<glm::vec4, 6> frustum_{};
   glm::vec3 camRight_{1, 0, 0}, camUp_{0, 1, 0}, camForward_{0, 0, 1};
   glm::ivec2 screen_{1, 1};
   float pixelsPerUnitAtDepth1_ = 1.0f;

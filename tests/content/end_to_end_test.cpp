@@ -1,5 +1,5 @@
-// The whole game, headless, from a fresh store on disk: splash, home, Play, the finish level, the
-// new skin, the reward and the reload; then the saved progress is read back from the SQLite file
+// The whole game, headless, from a fresh store on disk: splash, home, Play, the first level, the
+// reward and the reload; then the saved progress is read back from the SQLite file
 // with a connection of its own.
 #include <gtest/gtest.h>
 
@@ -36,8 +36,11 @@ TEST(EndToEndTest, FreshPlayerFinishesTheFirstLevelAndItIsSaved) {
   EXPECT_EQ(log.ErrorCount(), 0);
 
   EXPECT_EQ(ReadStored(file, "CurrentLevel"), 1);
-  EXPECT_EQ(ReadStored(file, "CurrentSpider"), 1);
-  EXPECT_EQ(ReadStored(file, "PlayerCash"), 150);
+  // The first level ends at the row of its smashing stretch that the squad cannot break: a pass
+  // without a new skin, paid with the reward and what the squad picked up on the way.
+  EXPECT_EQ(ReadStored(file, "CurrentSpider"), -1);  // never written: still the first skin
+  EXPECT_EQ(ReadStored(file, "PlayerCash"), results[0].cash);
+  EXPECT_GT(ReadStored(file, "PlayerCash"), 150);
   EXPECT_EQ(ReadStored(file, "Music"), 1);  // the splash's first-run settings
   EXPECT_EQ(ReadStored(file, "Vibration"), 1);
 }

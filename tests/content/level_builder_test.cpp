@@ -37,6 +37,9 @@ namespace fs = std::filesystem;
 using content::LevelFile;
 
 const std::string kAssets = SQUADRUN_ASSET_DIR;
+// Two small levels that show the format's parts (a finish level and a spike level), kept apart from
+// the shipped level set so the set can change without touching these tests.
+const std::string kFormatLevels = std::string(SQUADRUN_TEST_SOURCE_DIR) + "/content/fixtures/format/levels";
 constexpr float kFrame = 1.0f / 60.0f;
 
 fs::path ScratchDir(const std::string& name) {
@@ -55,7 +58,7 @@ sr::GameObject* Child(sr::GameObject& root, const std::string& name) {
 
 TEST(LevelFiles, ShippedSpikeLevelReadsAsWritten) {
   sr::LogCapture log;
-  const LevelFile level = content::ReadLevelFile(kAssets + "/levels/level_01.json");
+  const LevelFile level = content::ReadLevelFile(kFormatLevels + "/level_01.json");
   EXPECT_EQ(log.ErrorCount(), 0);
   EXPECT_FALSE(level.fallback);
   EXPECT_EQ(level.name, "Level_01");
@@ -75,7 +78,7 @@ TEST(LevelFiles, BuilderPutsEveryPartWhereTheFileSays) {
   sr::MemoryKeyValueStore store;
   game::PP::SetStore(&store);
   sr::Runtime rt;
-  const content::LevelSet set = content::LoadLevels(kAssets + "/levels");
+  const content::LevelSet set = content::LoadLevels(kFormatLevels);
   content::RegisterLevels(rt, set, std::make_shared<content::LevelBuilder>());
   auto& container = rt.CreateGameObject("Levels");
   container.transform().localPosition = {0.0f, 0.0f, 0.0f};
@@ -270,8 +273,8 @@ TEST(LevelFiles, ObjectWhoseCheckFailsIsLeftOutAndTheRestBuilds) {
 
 TEST(LevelFiles, BadOrderPlaysTheFilesInNameOrderWithOneErrorLine) {
   const fs::path dir = ScratchDir("bad_order");
-  fs::copy_file(kAssets + "/levels/level_00.json", dir / "level_00.json");
-  fs::copy_file(kAssets + "/levels/level_01.json", dir / "level_01.json");
+  fs::copy_file(kFormatLevels + "/level_00.json", dir / "level_00.json");
+  fs::copy_file(kFormatLevels + "/level_01.json", dir / "level_01.json");
   Write(dir / "order.json", R"({"order": ["Level_00", "Level_03"]})");
   sr::LogCapture log;
   const content::LevelSet set = content::LoadLevels(dir.string());
@@ -294,8 +297,48 @@ TEST(LevelFiles, EmptyFolderStillGivesSixteenPlayableTemplates) {
 TEST(ContentCheck, ShippedContentIsSound) {
   const content::ContentReport report = content::CheckContent(kAssets);
   for (const auto& p : report.problems) ADD_FAILURE() << p;
-  EXPECT_EQ(report.levelFiles, 2);
+  for (const auto& p : report.designLimits) ADD_FAILURE() << p;
+  EXPECT_GE(report.levelFiles, content::kMinLevelTemplates);
   EXPECT_GE(report.templates, content::kMinLevelTemplates);
+}
+
+// The limits that hang on a level's place in the order of play, and the length of every level: the
+// shipped set, each limit broken in a copy of it.
+TEST(ContentCheck, OrderOfPlayLimitsAreEachNamed) {
+  const fs::path dir = ScratchDir("order_limits");
+  fs::copy(kAssets, dir, fs::copy_options::recursive);
+  auto edit = [&](const char* file, auto&& change) {
+    const fs::path path = dir / "levels" / file;
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(path));
+    change(doc);
+    std::ofstream(path) << doc.dump();
+  };
+  auto drop = [](nlohmann::json& doc, const char* type) {
+    auto& objects = doc["objects"];
+    for (auto it = objects.begin(); it != objects.end();) it = (*it)["type"] == type ? objects.erase(it) : it + 1;
+  };
+  edit("level_01.json", [&](nlohmann::json& doc) { drop(doc, "block"); doc["wallData"] = nlohmann::json::array(); });
+  edit("level_03.json", [&](nlohmann::json& doc) { drop(doc, "bonus_marker"); drop(doc, "enemy"); });
+  edit("level_02.json", [](nlohmann::json& doc) {
+    doc["objects"].push_back({{"type", "wood_wall"}, {"position", {0, 0, -20}}});
+  });
+  edit("level_00.json", [](nlohmann::json& doc) {
+    doc["finish"]["position"] = {0, 0, -60};
+    doc["spikes"] = nlohmann::json::array();
+  });
+  const content::ContentReport report = content::CheckContent(dir.string());
+  EXPECT_EQ(report.problems, std::vector<std::string>{});  // the game plays every one of these
+  auto has = [&](const std::string& text) {
+    for (const auto& p : report.designLimits)
+      if (p.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("entry 1 (Level_01) has 0 breakable blocks; the second level needs at least 15"));
+  EXPECT_TRUE(has("entry 3 (Level_03) is a bonus level without its bonus run"));
+  EXPECT_TRUE(has("entry 3 (Level_03) is a bonus level without an insect carrying a human figure"));
+  EXPECT_TRUE(has("entry 2 (Level_02) places wooden walls"));
+  EXPECT_TRUE(has("level_00.json: the finish is 10.0 seconds of running from the start; a level lasts 25 to 60"));
+  EXPECT_EQ(report.designLimits.size(), 5u) << ::testing::PrintToString(report.designLimits);
 }
 
 TEST(ContentCheck, BrokenFolderHasEveryFaultNamed) {
@@ -320,13 +363,19 @@ TEST(ContentCheck, BrokenFolderHasEveryFaultNamed) {
   EXPECT_TRUE(has("upgrades.json", "no rows"));
   EXPECT_TRUE(has("bullet_colors.json", "3 colours"));
   EXPECT_EQ(report.problems.size(), 13u);
+  ASSERT_EQ(report.designLimits.size(), 1u);
+  EXPECT_NE(report.designLimits[0].find("level_00.json: the finish is 13.2 seconds of running from the start"),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------- the levels in the game scene
 
 class LevelPlayTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { library = std::make_unique<content::ContentLibrary>(content::ContentLibrary::Load()); }
+  static void SetUpTestSuite() {
+    library = std::make_unique<content::ContentLibrary>(content::ContentLibrary::Load());
+    library->levels = content::LoadLevels(kFormatLevels);
+  }
   static void TearDownTestSuite() { library.reset(); }
   static inline std::unique_ptr<content::ContentLibrary> library;
 

@@ -72,7 +72,7 @@ TEST_F(RendererTest, OneDrawPerMeshAndMaterialGroupWhateverTheColours) {
     AddMesh(rt, MeshKind::Sphere, {static_cast<float>(i % 8) - 4.0f, 2.0f, static_cast<float>(i / 8)}, glm::vec4(0, 1, 0, 1),
             glm::vec3(0.5f), true);
   AddMesh(rt, MeshKind::Box, {0.0f, -1.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(1.0f), true).material().texture = "wood";
-  renderer->lowDetailPixels = 0.0f;  // keep every sphere at full detail: one group
+  renderer->lowDetailPixels = renderer->midDetailPixels = 0.0f;  // keep every sphere at full detail: one group
   Frames(rt);
   const auto& s = renderer->stats();
   EXPECT_EQ(s.meshInstances, 101);
@@ -82,6 +82,23 @@ TEST_F(RendererTest, OneDrawPerMeshAndMaterialGroupWhateverTheColours) {
   renderer->lowDetailPixels = 1000.0f;
   Frames(rt);
   EXPECT_EQ(renderer->stats().meshGroups, 3);
+}
+
+TEST_F(RendererTest, OnlyWhatCanShowIsDrawnAndNothingThatShowsIsLost) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 0.0f, -10.0f});
+  AddMesh(rt, MeshKind::Box, {0.0f, 0.0f, 0.0f}, glm::vec4(kRed, 1.0f));
+  AddMesh(rt, MeshKind::Sphere, {0.0f, 0.0f, -20.0f}, glm::vec4(kBlue, 1.0f), glm::vec3(2.0f));  // behind the camera
+  AddMesh(rt, MeshKind::Box, {30.0f, 0.0f, 0.0f}, glm::vec4(kBlue, 1.0f));                         // far off to the side
+  // A long bar whose centre is well off screen to the left while its right end reaches into view.
+  AddMesh(rt, MeshKind::Box, {-12.0f, 0.0f, 0.0f}, glm::vec4(kGreen, 1.0f), glm::vec3(20.0f, 1.0f, 1.0f));
+  const auto img = Frames(rt);
+  EXPECT_EQ(renderer->stats().meshInstances, 2);
+  EXPECT_EQ(renderer->stats().culled, 2);
+  EXPECT_GT(FindPixels(img, IsColour(kRed)).count, 100);
+  const Blob bar = FindPixels(img, IsColour(kGreen));
+  EXPECT_GT(bar.count, 100) << "the bar's end is on screen";
+  EXPECT_LT(bar.mean.x, img.width * 0.4f);
 }
 
 TEST_F(RendererTest, TextureOffsetScrollsAndTilingRepeats) {
