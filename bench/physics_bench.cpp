@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/trigger_field.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -24,10 +25,6 @@ namespace {
 
 using namespace sr;
 
-constexpr int kTriggers = 500;
-constexpr int kBulletLayer = 8;
-constexpr float kFieldHalfWidth = 20.0f;
-constexpr float kFieldLength = 200.0f;
 
 struct EnterCounter : Component {
   std::uint64_t* count = nullptr;
@@ -39,13 +36,13 @@ void RunField(benchmark::State& state, bool bulletsAreTriggers) {
   std::uint64_t enters = 0;
   Runtime rt(7);
   auto& physics = rt.GetOrAddSystem<Physics>();
-  physics.IgnoreLayerCollision(kBulletLayer, kBulletLayer);
+  physics.IgnoreLayerCollision(bench::kBodyLayer, bench::kBodyLayer);
   Random& rnd = rt.random();
 
-  for (int i = 0; i < kTriggers; ++i) {
+  for (int i = 0; i < bench::kTriggers; ++i) {
     auto& go = rt.CreateGameObject("trigger");
-    go.transform().localPosition = {rnd.Range(-kFieldHalfWidth, kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
-                                    rnd.Range(0.0f, kFieldLength)};
+    go.transform().localPosition = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
+                                    rnd.Range(0.0f, bench::kFieldLength)};
     if (i % 2 == 0) {
       auto& box = go.AddComponent<BoxCollider>();
       box.size = {2.0f, 2.0f, 0.2f};  // a gate
@@ -63,9 +60,9 @@ void RunField(benchmark::State& state, bool bulletsAreTriggers) {
   moving.reserve(static_cast<std::size_t>(bodies));
   for (int i = 0; i < bodies; ++i) {
     auto& go = rt.CreateGameObject("sphere");
-    go.layer = kBulletLayer;
-    go.transform().localPosition = {rnd.Range(-kFieldHalfWidth, kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
-                                    rnd.Range(0.0f, kFieldLength)};
+    go.layer = bench::kBodyLayer;
+    go.transform().localPosition = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
+                                    rnd.Range(0.0f, bench::kFieldLength)};
     auto& ball = go.AddComponent<SphereCollider>();
     ball.radius = 0.1f;
     ball.isTrigger = bulletsAreTriggers;

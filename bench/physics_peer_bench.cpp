@@ -17,6 +17,7 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "bench/trigger_field.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -28,10 +29,6 @@ namespace {
 
 using namespace sr;
 
-constexpr int kTriggers = 500;
-constexpr int kBodyLayer = 8;
-constexpr float kHalfWidth = 20.0f;
-constexpr float kLength = 200.0f;
 constexpr float kStep = 0.02f;
 constexpr float kBodyRadius = 0.1f;
 
@@ -50,16 +47,16 @@ struct Field {
 
   explicit Field(int bodyCount) {
     Random rnd(7);
-    for (int i = 0; i < kTriggers; ++i) {
+    for (int i = 0; i < bench::kTriggers; ++i) {
       Static s;
-      s.position = {rnd.Range(-kHalfWidth, kHalfWidth), rnd.Range(0.0f, 2.0f), rnd.Range(0.0f, kLength)};
+      s.position = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f), rnd.Range(0.0f, bench::kFieldLength)};
       s.gate = i % 2 == 0;
       s.yawDegrees = s.gate ? rnd.Range(-30.0f, 30.0f) : 0.0f;
       statics.push_back(s);
     }
     for (int i = 0; i < bodyCount; ++i) {
       Body b;
-      b.position = {rnd.Range(-kHalfWidth, kHalfWidth), rnd.Range(0.0f, 2.0f), rnd.Range(0.0f, kLength)};
+      b.position = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f), rnd.Range(0.0f, bench::kFieldLength)};
       const float angle = rnd.Range(0.0f, 6.2831853f);
       const float speed = rnd.Range(10.0f, 50.0f);
       b.velocity = {speed * std::cos(angle), 0.0f, speed * std::sin(angle)};
@@ -82,7 +79,7 @@ void BM_OurTriggers(benchmark::State& state) {
   std::uint64_t enters = 0;
   Runtime rt(7);
   auto& physics = rt.GetOrAddSystem<Physics>();
-  physics.IgnoreLayerCollision(kBodyLayer, kBodyLayer);
+  physics.IgnoreLayerCollision(bench::kBodyLayer, bench::kBodyLayer);
   for (const Field::Static& s : field.statics) {
     auto& go = rt.CreateGameObject("trigger");
     go.transform().localPosition = s.position;
@@ -101,7 +98,7 @@ void BM_OurTriggers(benchmark::State& state) {
   std::vector<Rigidbody*> moving;
   for (const Field::Body& b : field.bodies) {
     auto& go = rt.CreateGameObject("sphere");
-    go.layer = kBodyLayer;
+    go.layer = bench::kBodyLayer;
     go.transform().localPosition = b.position;
     go.AddComponent<SphereCollider>().radius = kBodyRadius;
     auto& rb = go.AddComponent<Rigidbody>();
