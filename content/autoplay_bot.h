@@ -6,8 +6,9 @@
 // particular, so fails and Retry are played too.
 // Guarantees: every action is a touch fed through the input script (the same path as a finger);
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
-// What it watches is looked up once per level load and kept as checked references; a frame only
-// reads them, so watching costs no search and no allocation per frame.
+// What it watches is kept as checked references: the level's parts looked up once per level load,
+// the buttons it presses as they are made; a frame only reads them, so watching costs no search and
+// no allocation per frame.
 #pragma once
 
 #include <glm/glm.hpp>

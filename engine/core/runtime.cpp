@@ -59,6 +59,7 @@ GameObject& Runtime::CreateGameObject(std::string name, Transform* parent) {
     parent->children_.push_back(&go.transform_);
     go.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnObjectCreated(*this, go);
   return go;
 }
 
