@@ -167,14 +167,16 @@ AutoplayBot::AutoplayBot(sr::Runtime& runtime, std::uint64_t seed) : rt_(runtime
   if (!watch_) watch_ = &rt_.AddSystem<AutoplayWatch>();
 }
 
-float AutoplayBot::runSeconds() const { return running_ ? rt_.time().time - runStartedAt_ : 0.0f; }
+float AutoplayBot::runSeconds() const {
+  return running_ ? static_cast<float>(rt_.time().time - runStartedAt_) : 0.0f;
+}
 
 bool AutoplayBot::TryClick(const char* buttonName) {
   sr::GameObject* go = rt_.Find(buttonName);
   if (!go) return false;
   auto* button = go->GetComponent<sr::Button>();
   if (!button || !button->isActiveAndEnabled() || !button->interactable) return false;
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (now - sceneSeenAt_ < kReactSeconds || now - lastClickAt_ < kReactSeconds) return false;
   lastClickAt_ = now;
   sr::InputScript::Of(rt_).Click(now, buttonName);
@@ -196,7 +198,7 @@ void AutoplayBot::EndRun(const std::string& outcome) {
   running_ = false;
   resultOpen_ = true;
   pending_.outcome = outcome;
-  pending_.gameSeconds = rt_.time().time - runStartedAt_;
+  pending_.gameSeconds = static_cast<float>(rt_.time().time - runStartedAt_);
   pending_.kills = watch_->kills;
   pending_.gatesTaken = watch_->gatesTaken;
   pending_.lowestHealth = watch_->lowest;
@@ -218,7 +220,7 @@ void AutoplayBot::GiveUp() {
 }
 
 void AutoplayBot::Tick() {
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (rt_.sceneLoadCount() != lastSceneLoad_) {
     // A fresh attempt: whatever the last run earned is in the wallet now.
     lastSceneLoad_ = rt_.sceneLoadCount();
@@ -416,7 +418,7 @@ void AutoplayBot::Steer() {
   const glm::vec3 at = cc->transform().position();
   const float target = SteerTarget(at);
   const glm::vec2 screen = rt_.GetOrAddSystem<sr::Input>().screenSize();
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   auto& script = sr::InputScript::Of(rt_);
   const glm::vec2 rest{screen.x * 0.5f, screen.y * 0.3f};
   if (!fingerDown_ || std::abs(finger_.x - rest.x) > screen.x * 0.4f) {
