@@ -45,6 +45,7 @@ constexpr float kLaneStep = 0.35f;
 constexpr float kLookAhead = 40.0f;    // levels run towards -z
 constexpr float kSpikeLookAhead = 22.0f;
 constexpr float kSpikeMargin = 1.3f;   // half the squad's width and a little room
+constexpr float kSpikeCrossing = 4.0f;  // ahead of a spike no nearer than this, the squad may still cross its lane
 }  // namespace
 
 // What the bot watches in the current level, looked up once per scene load. It is a runtime system
@@ -350,6 +351,10 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
       const sr::Aabb b = c->bounds();
       if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
       if (x > b.min.x - kSpikeMargin && x < b.max.x + kSpikeMargin) score -= 1000.0f;
+      // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
+      const bool close = b.max.z > squad.z - kSpikeCrossing;
+      if (close && std::min(x, squad.x) < b.max.x + kSpikeMargin && std::max(x, squad.x) > b.min.x - kSpikeMargin)
+        score -= 1000.0f;
     }
     for (const auto& e : w.enemies) {
       const game::Level_Insect* insect = e.insect.Get();
