@@ -47,11 +47,11 @@ bool HomeSettled(Runtime& rt) {
 // The moments of the service scenes: the game plays (or is steered) to where the ad or dialog is up,
 // and a little longer where a countdown should be seen running.
 std::function<bool()> ServiceMoment(Runtime& rt, const std::string& scene) {
-  auto since = std::make_shared<float>(-1.0f);
+  auto since = std::make_shared<double>(-1.0);
   // True once `present` has held for `seconds` of real time.
   auto heldFor = [&rt, since](bool present, float seconds) {
     if (!present) return false;
-    if (*since < 0.0f) *since = rt.time().unscaledTime;
+    if (*since < 0.0) *since = rt.time().unscaledTime;
     return rt.time().unscaledTime - *since >= seconds;
   };
   if (scene == "consent")

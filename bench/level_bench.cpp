@@ -40,7 +40,7 @@ void BM_HeadlessLevel(benchmark::State& state) {
   std::uint64_t runFrames = 0, runAllocations = 0;
   for (auto _ : state) {
     const std::size_t target = bot.results().size() + 1;
-    const float gameStart = rt.time().time;
+    const double gameStart = rt.time().time;
     const auto wallStart = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 60 * 300 && bot.results().size() < target; ++frame) {
       bot.Tick();

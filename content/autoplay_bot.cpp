@@ -45,6 +45,7 @@ constexpr float kLaneStep = 0.35f;
 constexpr float kLookAhead = 40.0f;    // levels run towards -z
 constexpr float kSpikeLookAhead = 22.0f;
 constexpr float kSpikeMargin = 1.3f;   // half the squad's width and a little room
+constexpr float kSpikeCrossing = 4.0f;  // ahead of a spike no nearer than this, the squad may still cross its lane
 }  // namespace
 
 // What the bot watches in the current level, looked up once per scene load. It is a runtime system
@@ -167,14 +168,16 @@ AutoplayBot::AutoplayBot(sr::Runtime& runtime, std::uint64_t seed) : rt_(runtime
   if (!watch_) watch_ = &rt_.AddSystem<AutoplayWatch>();
 }
 
-float AutoplayBot::runSeconds() const { return running_ ? rt_.time().time - runStartedAt_ : 0.0f; }
+float AutoplayBot::runSeconds() const {
+  return running_ ? static_cast<float>(rt_.time().time - runStartedAt_) : 0.0f;
+}
 
 bool AutoplayBot::TryClick(const char* buttonName) {
   sr::GameObject* go = rt_.Find(buttonName);
   if (!go) return false;
   auto* button = go->GetComponent<sr::Button>();
   if (!button || !button->isActiveAndEnabled() || !button->interactable) return false;
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (now - sceneSeenAt_ < kReactSeconds || now - lastClickAt_ < kReactSeconds) return false;
   lastClickAt_ = now;
   sr::InputScript::Of(rt_).Click(now, buttonName);
@@ -196,7 +199,7 @@ void AutoplayBot::EndRun(const std::string& outcome) {
   running_ = false;
   resultOpen_ = true;
   pending_.outcome = outcome;
-  pending_.gameSeconds = rt_.time().time - runStartedAt_;
+  pending_.gameSeconds = static_cast<float>(rt_.time().time - runStartedAt_);
   pending_.kills = watch_->kills;
   pending_.gatesTaken = watch_->gatesTaken;
   pending_.lowestHealth = watch_->lowest;
@@ -218,7 +221,7 @@ void AutoplayBot::GiveUp() {
 }
 
 void AutoplayBot::Tick() {
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (rt_.sceneLoadCount() != lastSceneLoad_) {
     // A fresh attempt: whatever the last run earned is in the wallet now.
     lastSceneLoad_ = rt_.sceneLoadCount();
@@ -348,6 +351,10 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
       const sr::Aabb b = c->bounds();
       if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
       if (x > b.min.x - kSpikeMargin && x < b.max.x + kSpikeMargin) score -= 1000.0f;
+      // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
+      const bool close = b.max.z > squad.z - kSpikeCrossing;
+      if (close && std::min(x, squad.x) < b.max.x + kSpikeMargin && std::max(x, squad.x) > b.min.x - kSpikeMargin)
+        score -= 1000.0f;
     }
     for (const auto& e : w.enemies) {
       const game::Level_Insect* insect = e.insect.Get();
@@ -416,7 +423,7 @@ void AutoplayBot::Steer() {
   const glm::vec3 at = cc->transform().position();
   const float target = SteerTarget(at);
   const glm::vec2 screen = rt_.GetOrAddSystem<sr::Input>().screenSize();
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   auto& script = sr::InputScript::Of(rt_);
   const glm::vec2 rest{screen.x * 0.5f, screen.y * 0.3f};
   if (!fingerDown_ || std::abs(finger_.x - rest.x) > screen.x * 0.4f) {

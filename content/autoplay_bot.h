@@ -86,11 +86,11 @@ class AutoplayBot {
   LevelResult pending_;
   sr::Random random_;
   int lastSceneLoad_ = -1;
-  float sceneSeenAt_ = 0.0f;
-  float lastClickAt_ = -10.0f;
+  double sceneSeenAt_ = 0.0;  // real seconds
+  double lastClickAt_ = -10.0;
   bool running_ = false;
   bool ended_ = false;
-  float runStartedAt_ = 0.0f;
+  double runStartedAt_ = 0.0;  // game seconds
   int cashAtStart_ = 0;
   bool resultOpen_ = false;
   bool fingerDown_ = false;

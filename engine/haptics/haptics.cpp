@@ -39,13 +39,14 @@ glm::vec2 Haptics::ShakeOffset() const {
   const float a = shakeAmplitude();
   if (a == 0.0f) return glm::vec2(0.0f);
   // Two unrelated frequencies, so the wobble has no visible pattern.
-  constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
-  return a * glm::vec2(std::sin(twoPi * 23.0f * shakeClock_), std::sin(twoPi * 31.0f * shakeClock_ + 1.3f));
+  constexpr double twoPi = 2.0 * std::numbers::pi;
+  return a * glm::vec2(static_cast<float>(std::sin(twoPi * 23.0 * shakeClock_)),
+                       static_cast<float>(std::sin(twoPi * 31.0 * shakeClock_ + 1.3)));
 }
 
 void Haptics::AfterUpdate(Runtime&, float, float realDt) {
   if (shakeLeft_ <= 0.0f) return;
-  shakeClock_ += realDt;
+  shakeClock_ += static_cast<double>(realDt);
   shakeLeft_ = std::max(0.0f, shakeLeft_ - realDt);
 }
 

@@ -47,7 +47,7 @@ class Haptics : public RuntimeSystem {
   float shakePeak_ = 0.0f;
   float shakeTotal_ = 0.0f;
   float shakeLeft_ = 0.0f;
-  float shakeClock_ = 0.0f;  // drives the wobble
+  double shakeClock_ = 0.0;  // drives the wobble; adds up over the whole session
 };
 
 }  // namespace sr
