@@ -110,7 +110,7 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
         renderer->Render(rt, window->drawableSize(), dt);
         window->Swap();
       }
-      const double now = rt.time().time;
+      const double now = static_cast<double>(rt.time().time);
       if (bot.runUnderWay()) {
         lastProgressAt = now;
         if (bot.runSeconds() > options.maxLevelSeconds) {
@@ -151,7 +151,7 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     if (errorCount > 0) status = 1;
     std::printf("autoplay: %d of %d levels passed in %d attempts, %d failed, %d timed out, %d errors logged, %.1f game seconds\n",
                 passed, options.levels, static_cast<int>(bot.results().size()), failed, timedOut, errorCount,
-                rt.time().time);
+                static_cast<double>(rt.time().time));
     for (const auto& [service, text] : kept) std::printf("  %s: %s\n", service ? "service" : "error", text.c_str());
     if (static_cast<std::size_t>(errorCount + serviceCount) > kept.size())
       std::printf("  (and %zu more lines)\n", static_cast<std::size_t>(errorCount + serviceCount) - kept.size());
