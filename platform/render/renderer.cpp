@@ -41,6 +41,14 @@ std::string WithDefine(const char* body, bool lit) {
   return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + body;
 }
 
+bool FullyOpaque(const TextureImage& img) {
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+    if (img.rgba[i] != 255) return false;
+  return true;
+}
+
+bool Closed(MeshKind kind) { return kind != MeshKind::Quad && kind != MeshKind::Plane; }
+
 Texture Upload(const TextureImage& img) {
   Texture t = MakeTexture();
   glBindTexture(GL_TEXTURE_2D, t.get());
@@ -95,6 +103,7 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath)
     m.vbo = MakeBuffer();
     m.ibo = MakeBuffer();
     m.indexCount = static_cast<GLsizei>(data.indices.size());
+    m.vertexCount = static_cast<GLsizei>(data.vertices.size());
     glBindVertexArray(m.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
@@ -120,6 +129,7 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath)
   glBindVertexArray(0);
 
   textures_.push_back(Upload(*MakeProceduralTexture("white")));
+  textureOpaque_.push_back(true);
   textureSlots_.emplace("", 0);
   textureSlots_.emplace("white", 0);
   shadowSlot_ = TextureSlot("shadow");
@@ -169,12 +179,17 @@ int Renderer::TextureSlot(const std::string& name) {
   int slot = 0;
   if (auto img = MakeProceduralTexture(name)) {
     textures_.push_back(Upload(*img));
+    textureOpaque_.push_back(FullyOpaque(*img));
     slot = static_cast<int>(textures_.size()) - 1;
   } else {
     Log::Error("renderer: no texture named '{}', drawing plain colour", name);
   }
   textureSlots_.emplace(name, slot);
   return slot;
+}
+
+bool Renderer::CullsBackFaces(const GroupKey& key) const {
+  return Closed(key.mesh) && !key.transparent && textureOpaque_[static_cast<std::size_t>(key.texture)];
 }
 
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
@@ -195,7 +210,21 @@ bool Renderer::InFrustum(const glm::mat4& model) const {
   return true;
 }
 
-bool Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv,
+MeshDetail Renderer::DetailOf(MeshKind kind, const glm::mat4& model) const {
+  if (CoarsestDetail(kind) == MeshDetail::Full || detailTolerancePixels <= 0.0f) return MeshDetail::Full;
+  const glm::vec3 axes(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                       glm::length(glm::vec3(model[2])));
+  // The radius whose segments show: around the axis for a cylinder or cone (their length has none),
+  // the largest for the rest.
+  const bool aroundY = kind == MeshKind::Cylinder || kind == MeshKind::Cone;
+  const float radius = 0.5f * (aroundY ? std::max(axes.x, axes.z) : std::max({axes.x, axes.y, axes.z}));
+  // Judged where the mesh may come nearest the camera, so a long part pointing at it keeps its detail.
+  const float nearest = glm::dot(glm::vec3(model[3]) - view_.position, camForward_) - 0.5f * (axes.x + axes.y + axes.z);
+  if (nearest <= 0.0f) return MeshDetail::Full;
+  return DetailFor(kind, radius * pixelsPerUnitAtDepth1_ / nearest, detailTolerancePixels);
+}
+
+bool Renderer::AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv,
                            glm::vec4 emission) {
   if (key.view < 0 && !InFrustum(model)) {
     ++stats_.culled;
@@ -205,6 +234,7 @@ bool Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec
   const float det = glm::determinant(m3);
   if (std::abs(det) < 1e-12f) return false;  // squashed flat: nothing to see, and no normal matrix
   const glm::mat3 n = glm::transpose(glm::inverse(m3));
+  key.mirrored = det < 0.0f && CullsBackFaces(key);
   GroupFor(key).instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
   return true;
 }
@@ -278,17 +308,7 @@ void Renderer::CollectScene(Runtime& runtime) {
           ++stats_.viewMeshInstances;
           continue;
         }
-        MeshDetail detail = MeshDetail::Full;
-        if (mr->mesh != MeshKind::Box && mr->mesh != MeshKind::Quad && mr->mesh != MeshKind::Plane) {
-          const float radius = 0.5f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                                glm::length(glm::vec3(model[2]))});
-          const float depth = glm::dot(glm::vec3(model[3]) - view_.position, camForward_);
-          const float pixels = radius * pixelsPerUnitAtDepth1_;  // times depth: the radius on screen
-          if (depth > 0.0f && pixels < lowDetailPixels * depth)
-            detail = MeshDetail::Low;
-          else if (depth > 0.0f && pixels < midDetailPixels * depth && mr->mesh != MeshKind::RoundedBox)
-            detail = MeshDetail::Middle;  // a rounded box's edges are too small for fewer rows to help
-        }
+        const MeshDetail detail = DetailOf(mr->mesh, model);
         const GroupKey key{mr->mesh, detail, TextureSlot(mat->texture), mat->lit, mat->transparent, -1};
         if (AddInstance(key, model, mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission))
           ++stats_.meshInstances;
@@ -428,7 +448,10 @@ void Renderer::CollectUi(Runtime& runtime, glm::ivec2 drawablePx) {
   stats_.uiQuads = uiBatcher_.quadCount();
 }
 
-void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances) {
+void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances, GLsizei vertices) {
+  const long long copies = std::max(instances, 1);
+  stats_.triangles += copies * (count / 3);
+  stats_.vertices += copies * vertices;
   if (instances > 0)
     glDrawElementsInstanced(mode, count, indexType, nullptr, instances);
   else if (indexType)
@@ -439,8 +462,18 @@ void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instan
 }
 
 void Renderer::DrawGroups(bool transparent, int view) {
+  bool culling = false;
   for (const Group& g : groups_) {
     if (g.instances.empty() || g.key.transparent != transparent || g.key.view != view) continue;
+    if (CullsBackFaces(g.key)) {
+      if (!culling) glEnable(GL_CULL_FACE);
+      culling = true;
+      // Outside faces wind counter-clockwise on screen; a mirroring transform turns them over.
+      glFrontFace(g.key.mirrored ? GL_CW : GL_CCW);
+    } else if (culling) {
+      glDisable(GL_CULL_FACE);
+      culling = false;
+    }
     ShaderProgram& p = g.key.lit ? lit_ : unlit_;
     p.Use();
     glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : (g.key.texture ? 0.5f : 0.0f));
@@ -461,7 +494,11 @@ void Renderer::DrawGroups(bool transparent, int view) {
     glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal0)));
     glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal1)));
     glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal2)));
-    Draw(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, static_cast<GLsizei>(g.instances.size()));
+    Draw(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, static_cast<GLsizei>(g.instances.size()), mesh.vertexCount);
+  }
+  if (culling) {
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
   }
 }
 
@@ -503,7 +540,7 @@ void Renderer::DrawRibbons() {
   ribbonProgram_.Use();
   glUniformMatrix4fv(ribbonProgram_.Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
   glBindVertexArray(ribbonVao_.get());
-  Draw(GL_TRIANGLES, static_cast<GLsizei>(ribbon_.size()), 0, 0);
+  Draw(GL_TRIANGLES, static_cast<GLsizei>(ribbon_.size()), 0, 0, static_cast<GLsizei>(ribbon_.size()));
 }
 
 void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenViewProj) {
@@ -543,6 +580,8 @@ void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenVie
     glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(std::uint32_t)));
     ++stats_.drawCalls;
+    stats_.triangles += 2LL * batch.quadCount;
+    stats_.vertices += 4LL * batch.quadCount;
   }
 }
 

@@ -6,9 +6,11 @@
 // world-space labels and all screen UI are a few draws more. Meshes under a ModelView's stage go to
 // groups of that view instead, drawn after the UI into the view's rect with its own camera and a
 // light from over its shoulder. Instances wholly outside the main view's frustum are left out
-// before upload: the picture is the same. Storage is reused: once warm a frame allocates nothing; stream buffers are orphaned before
-// each write, so no write waits on or duplicates a buffer still being drawn from. Needs a current GL
-// context for its whole life.
+// before upload, round meshes take the coarsest level of detail whose outline stays within half a
+// pixel, and opaque closed meshes skip their back faces: the picture is the same. Storage is
+// reused: once warm a frame allocates nothing; stream buffers are orphaned before each write, so no
+// write waits on or duplicates a buffer still being drawn from. Needs a current GL context for its
+// whole life.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -50,6 +52,10 @@ struct RenderStats {
   int culled = 0;              // instances left out: wholly outside the main view
   int modelViews = 0;          // views drawn this frame
   int viewMeshInstances = 0;   // meshes drawn inside them (also counted in meshInstances)
+  // What the GL draws were asked to process: triangles sent and vertices shaded (per instance),
+  // meshes and UI alike; the driver's cost on the submitting thread grows with these.
+  long long triangles = 0;
+  long long vertices = 0;
   // Wall-clock cost of this frame on the CPU, for benchmarks and overlays only: building the
   // batches from the scene, then the GL calls (with a software rasteriser these include its
   // vertex processing).
@@ -73,10 +79,9 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   RenderSettings settings;
-  // Round meshes whose radius on screen is below this many pixels use their low-detail version,
-  // and below midDetailPixels their middle one.
-  float lowDetailPixels = 9.0f;
-  float midDetailPixels = 28.0f;
+  // Round meshes use the coarsest level of detail whose outline strays at most this many pixels
+  // from the true shape where the mesh comes nearest the camera (0: always full detail).
+  float detailTolerancePixels = 0.5f;
   // When set, every frame is seen from this pose instead of the scene's camera rigs (level maps).
   std::optional<ViewPose> fixedView;
 
@@ -106,6 +111,7 @@ class Renderer {
     bool lit;
     bool transparent;
     int view;  // index into views_, or -1 for the main view
+    bool mirrored = false;  // culled back faces, with a mirroring transform: the winding turns over
     bool operator==(const GroupKey&) const = default;
   };
   struct Group {
@@ -117,6 +123,7 @@ class Renderer {
     VertexArray vao;
     Buffer vbo, ibo;
     GLsizei indexCount = 0;
+    GLsizei vertexCount = 0;
   };
   struct ViewPass {
     const ModelView* view = nullptr;
@@ -146,10 +153,14 @@ class Renderer {
   void DrawPasses(const SceneLight& light);               // opaque, transparent, ribbons, UI, views
 
   int TextureSlot(const std::string& name);
+  // Back faces are left out: a closed mesh, drawn opaque, whose texture has no holes (its back faces
+  // can never show).
+  bool CullsBackFaces(const GroupKey& key) const;
   Group& GroupFor(const GroupKey& key);
   // False when nothing was added: squashed flat, or (in the main view) wholly out of sight.
-  bool AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
+  bool AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
   bool InFrustum(const glm::mat4& model) const;  // may any of this unit-cube mesh show?
+  MeshDetail DetailOf(MeshKind kind, const glm::mat4& model) const;  // in the main view
   void CollectViews(Runtime& runtime);
   // -1: the main view; an index into views_; kHidden: under the stage of a view not drawn this frame.
   int ViewOf(const GameObject& go) const;
@@ -161,13 +172,14 @@ class Renderer {
   void DrawViews(glm::vec3 lightColor, glm::vec3 ambient);
   void DrawRibbons();
   void DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenViewProj);
-  void Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances);
+  void Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances, GLsizei vertices);
 
   bool desktopGl_;
   FontAtlas font_;
   ShaderProgram lit_, unlit_, ribbonProgram_, ui_;
   std::vector<GpuMesh> meshes_;
   std::vector<Texture> textures_;  // slot 0 is plain white
+  std::vector<bool> textureOpaque_;  // per slot: every texel fully opaque
   std::unordered_map<std::string, int> textureSlots_;
   int shadowSlot_ = 0;
   Texture atlas_;
