@@ -37,8 +37,9 @@ constexpr MeshKind kAllMeshes[kMeshKindCount] = {MeshKind::Box,     MeshKind::Ro
                                                  MeshKind::Cylinder, MeshKind::Cone,      MeshKind::Capsule,
                                                  MeshKind::Quad,     MeshKind::Plane};
 
-std::string WithDefine(const char* body, bool lit) {
-  return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + body;
+std::string WithDefines(const char* body, bool lit, bool textured) {
+  return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + (textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") +
+         body;
 }
 
 bool FullyOpaque(const TextureImage& img) {
@@ -96,11 +97,13 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath) : Renderer(deskt
 Renderer::Renderer(bool desktopGl, RenderAssets assets)
     : desktopGl_(desktopGl),
       font_(std::move(assets.font)),
-      lit_(WithDefine(shaders::kMeshVertex, true), WithDefine(shaders::kMeshFragment, true), desktopGl),
-      unlit_(WithDefine(shaders::kMeshVertex, false), WithDefine(shaders::kMeshFragment, false), desktopGl),
       ribbonProgram_(shaders::kRibbonVertex, shaders::kRibbonFragment, desktopGl),
       ui_(shaders::kUiVertex, shaders::kUiFragment, desktopGl),
       uiBatcher_(font_) {
+  for (bool lit : {false, true})
+    for (bool textured : {false, true})
+      meshPrograms_[MeshProgram(lit, textured)] =
+          ShaderProgram(WithDefines(shaders::kMeshVertex, lit, textured), WithDefines(shaders::kMeshFragment, lit, textured), desktopGl);
   instanceBuffer_ = MakeBuffer();
   for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
@@ -198,7 +201,7 @@ bool Renderer::CullsBackFaces(const GroupKey& key) const {
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
   for (Group& g : groups_)
     if (g.key == key) return g;
-  groups_.push_back({key, {}, 0});
+  groups_.push_back({key, {}, 0, 0.0f, 0.0f});
   return groups_.back();
 }
 
@@ -238,7 +241,12 @@ bool Renderer::AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color
   if (std::abs(det) < 1e-12f) return false;  // squashed flat: nothing to see, and no normal matrix
   const glm::mat3 n = glm::transpose(glm::inverse(m3));
   key.mirrored = det < 0.0f && CullsBackFaces(key);
-  GroupFor(key).instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
+  Group& group = GroupFor(key);
+  const glm::vec3 centre(model[3]);
+  const float depth = glm::dot(centre - view_.position, camForward_);
+  group.nearest = group.instances.empty() ? depth : std::min(group.nearest, depth);
+  group.top = group.instances.empty() ? centre.y : std::max(group.top, centre.y);
+  group.instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
   return true;
 }
 
@@ -466,7 +474,8 @@ void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instan
 
 void Renderer::DrawGroups(bool transparent, int view) {
   bool culling = false;
-  for (const Group& g : groups_) {
+  for (const std::size_t index : drawOrder_) {
+    const Group& g = groups_[index];
     if (g.instances.empty() || g.key.transparent != transparent || g.key.view != view) continue;
     if (CullsBackFaces(g.key)) {
       if (!culling) glEnable(GL_CULL_FACE);
@@ -477,11 +486,13 @@ void Renderer::DrawGroups(bool transparent, int view) {
       glDisable(GL_CULL_FACE);
       culling = false;
     }
-    ShaderProgram& p = g.key.lit ? lit_ : unlit_;
+    ShaderProgram& p = meshPrograms_[MeshProgram(g.key.lit, g.key.texture != 0)];
     p.Use();
-    glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : (g.key.texture ? 0.5f : 0.0f));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
+    if (g.key.texture != 0) {
+      glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : 0.5f);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
+    }
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh) +
                                   static_cast<std::size_t>(g.key.detail) * kMeshKindCount];
     glBindVertexArray(mesh.vao.get());
@@ -518,14 +529,14 @@ void Renderer::DrawViews(glm::vec3 lightColor, glm::vec3 ambient) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    for (ShaderProgram* p : {&lit_, &unlit_}) {
-      p->Use();
-      glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, &v.viewProj[0][0]);
-      glUniform3fv(p->Uniform("uLightDir"), 1, &v.lightDir[0]);
-      glUniform3fv(p->Uniform("uLightColor"), 1, &lightColor[0]);
-      glUniform3fv(p->Uniform("uAmbient"), 1, &ambient[0]);
-      glUniform2f(p->Uniform("uFog"), 1e6f, 2e6f);  // no fog in a preview
-      glUniform3fv(p->Uniform("uEye"), 1, &v.eye[0]);
+    for (ShaderProgram& p : meshPrograms_) {
+      p.Use();
+      glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, &v.viewProj[0][0]);
+      glUniform3fv(p.Uniform("uLightDir"), 1, &v.lightDir[0]);
+      glUniform3fv(p.Uniform("uLightColor"), 1, &lightColor[0]);
+      glUniform3fv(p.Uniform("uAmbient"), 1, &ambient[0]);
+      glUniform2f(p.Uniform("uFog"), 1e6f, 2e6f);  // no fog in a preview
+      glUniform3fv(p.Uniform("uEye"), 1, &v.eye[0]);
     }
     DrawGroups(false, static_cast<int>(i));
     glEnable(GL_BLEND);
@@ -619,11 +630,26 @@ glm::vec4 Renderer::PlaceCamera(Runtime& runtime, float realDt) {
 void Renderer::StageInstances() {
   // One upload for every instance group.
   staging_.clear();
-  for (Group& g : groups_) {
+  drawOrder_.clear();
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    Group& g = groups_[i];
     g.first = staging_.size();
     staging_.insert(staging_.end(), g.instances.begin(), g.instances.end());
-    if (!g.instances.empty()) ++stats_.meshGroups;
+    if (g.instances.empty()) continue;
+    ++stats_.meshGroups;
+    drawOrder_.push_back(i);
   }
+  const auto ground = [&](const Group& g) { return g.key.mesh == MeshKind::Plane && !g.key.transparent; };
+  std::sort(drawOrder_.begin(), drawOrder_.end(), [&](std::size_t a, std::size_t b) {
+    const Group &ga = groups_[a], &gb = groups_[b];
+    if (ga.key.transparent || gb.key.transparent) {
+      if (ga.key.transparent != gb.key.transparent) return gb.key.transparent;
+      return a < b;
+    }
+    if (ground(ga) != ground(gb)) return ground(gb);
+    const float ka = ground(ga) ? -ga.top : ga.nearest, kb = ground(gb) ? -gb.top : gb.nearest;
+    return ka != kb ? ka < kb : a < b;
+  });
 }
 
 void Renderer::ClearFrame(glm::vec4 sky) {
@@ -647,17 +673,17 @@ Renderer::SceneLight Renderer::SetUpLighting(Runtime& runtime, glm::vec4 sky) {
     light.color = l->color * l->intensity;
     light.ambient = l->ambient;
   }
-  // Light and fog are the same for both mesh programs.
-  for (ShaderProgram* p : {&lit_, &unlit_}) {
-    p->Use();
-    glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
-    glUniform1i(p->Uniform("uTex"), 0);
-    glUniform3fv(p->Uniform("uLightDir"), 1, &light.direction[0]);
-    glUniform3fv(p->Uniform("uLightColor"), 1, &light.color[0]);
-    glUniform3fv(p->Uniform("uAmbient"), 1, &light.ambient[0]);
-    glUniform3fv(p->Uniform("uFogColor"), 1, &sky[0]);
-    glUniform2f(p->Uniform("uFog"), settings.fogStart, settings.fogEnd);
-    glUniform3fv(p->Uniform("uEye"), 1, &view_.position[0]);
+  // Light and fog are the same for every mesh program.
+  for (ShaderProgram& p : meshPrograms_) {
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
+    glUniform1i(p.Uniform("uTex"), 0);
+    glUniform3fv(p.Uniform("uLightDir"), 1, &light.direction[0]);
+    glUniform3fv(p.Uniform("uLightColor"), 1, &light.color[0]);
+    glUniform3fv(p.Uniform("uAmbient"), 1, &light.ambient[0]);
+    glUniform3fv(p.Uniform("uFogColor"), 1, &sky[0]);
+    glUniform2f(p.Uniform("uFog"), settings.fogStart, settings.fogEnd);
+    glUniform3fv(p.Uniform("uEye"), 1, &view_.position[0]);
   }
   return light;
 }

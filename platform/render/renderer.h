@@ -122,6 +122,9 @@ class Renderer {
     GroupKey key;
     std::vector<Instance> instances;
     std::size_t first = 0;  // in the staging buffer
+    // This frame: the nearest instance centre's depth in the view, and the highest centre.
+    float nearest = 0.0f;
+    float top = 0.0f;
   };
   struct GpuMesh {
     VertexArray vao;
@@ -151,11 +154,12 @@ class Renderer {
 
   // The frame's phases, in the order Render runs them.
   glm::vec4 PlaceCamera(Runtime& runtime, float realDt);  // the view, its matrices; returns the sky
-  void StageInstances();                                  // every group's instances into one list
+  void StageInstances();                                  // every group's instances into one list, ordered
   void ClearFrame(glm::vec4 sky);                         // uploads the instances, clears the target
   SceneLight SetUpLighting(Runtime& runtime, glm::vec4 sky);
   void DrawPasses(const SceneLight& light);               // opaque, transparent, ribbons, UI, views
 
+  static std::size_t MeshProgram(bool lit, bool textured) { return (lit ? 2u : 0u) + (textured ? 1u : 0u); }
   int TextureSlot(const std::string& name);
   // Back faces are left out: a closed mesh, drawn opaque, whose texture has no holes (its back faces
   // can never show).
@@ -180,7 +184,9 @@ class Renderer {
 
   bool desktopGl_;
   FontAtlas font_;
-  ShaderProgram lit_, unlit_, ribbonProgram_, ui_;
+  // The mesh programs by MeshProgram(lit, textured); then trails and widgets.
+  std::array<ShaderProgram, 4> meshPrograms_;
+  ShaderProgram ribbonProgram_, ui_;
   std::vector<GpuMesh> meshes_;
   std::vector<Texture> textures_;  // slot 0 is plain white
   std::vector<bool> textureOpaque_;  // per slot: every texel fully opaque
@@ -203,6 +209,10 @@ class Renderer {
   static constexpr int kHidden = -2;
   std::vector<ViewPass> views_;
   std::vector<Group> groups_;
+  // Indices into groups_ in drawing order: opaque groups nearest first, ground planes after them,
+  // highest first, so the depth test spares shading what is already covered; transparent groups
+  // keep the order they were made in.
+  std::vector<std::size_t> drawOrder_;
   std::vector<Instance> staging_;
   std::vector<RibbonVertex> ribbon_;
   UiDrawList drawList_;

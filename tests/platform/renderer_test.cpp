@@ -2,6 +2,10 @@
 // materials, effects, labels and widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "engine/render/particle_effect.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/canvas.h"
@@ -158,6 +162,51 @@ TEST_F(RendererTest, CullingBackFacesKeepsMirroredMeshesAndShowsBackFacesThrough
   const auto front = Frames(rt);
   const auto cord = [](const std::uint8_t* q) { return q[0] > 150 && q[1] > 150 && q[2] > 150; };
   EXPECT_GT(FindPixels(box, cord).count, FindPixels(front, cord).count * 3 / 2);
+}
+
+// Opaque groups are drawn nearest first and ground planes last, whatever order the scene made them
+// in; transparent ones after them all. Building the same scene in the opposite order gives the same
+// picture: the order only spares shading, it never changes what shows.
+TEST_F(RendererTest, TheSceneLooksTheSameWhateverOrderItWasBuiltIn) {
+  auto build = [&](Runtime& rt, bool reversed) {
+    AddCamera(rt, {0.0f, 4.0f, -8.0f}, {0.0f, 0.0f, 6.0f});
+    std::vector<std::function<void()>> parts = {
+        [&] { AddMesh(rt, MeshKind::Plane, {0.0f, -0.02f, 20.0f}, glm::vec4(0.3f, 0.7f, 0.3f, 1.0f), glm::vec3(80.0f, 1.0f, 80.0f), true); },
+        [&] {
+          AddMesh(rt, MeshKind::Plane, {0.0f, 0.0f, 20.0f}, glm::vec4(1.0f), glm::vec3(6.0f, 1.0f, 60.0f), true).material().texture = "road";
+        },
+        [&] {
+          for (int i = 0; i < 12; ++i)
+            AddMesh(rt, MeshKind::Sphere, {static_cast<float>(i % 4) - 1.5f, 0.5f, static_cast<float>(i / 4) * 4.0f}, glm::vec4(kRed, 1.0f),
+                    glm::vec3(0.9f), true)
+                .castShadow = true;
+        },
+        [&] { AddMesh(rt, MeshKind::Box, {0.0f, 1.0f, 14.0f}, glm::vec4(kBlue, 1.0f), glm::vec3(5.0f, 2.0f, 1.0f), true); },
+        [&] {
+          auto& glass = AddMesh(rt, MeshKind::Box, {3.8f, 0.8f, 2.0f}, glm::vec4(1.0f, 1.0f, 1.0f, 0.4f), glm::vec3(1.5f), true);
+          glass.material().transparent = true;
+        },
+        [&] { AddMesh(rt, MeshKind::Cylinder, {-2.0f, 1.0f, 9.0f}, glm::vec4(kGreen, 1.0f), glm::vec3(0.6f, 2.0f, 0.6f), true); },
+    };
+    if (reversed) std::reverse(parts.begin(), parts.end());
+    for (auto& add : parts) add();
+  };
+  Runtime forward(1), backward(1);
+  build(forward, false);
+  build(backward, true);
+  const auto a = Frames(forward);
+  renderer = std::make_unique<gl::Renderer>(window().desktopGl());
+  const auto b = Frames(backward);
+  ASSERT_GT(FindPixels(a, IsColour(kRed)).count, 500);
+  ASSERT_GT(FindPixels(a, IsColour(kBlue)).count, 500);
+  int differ = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::abs(static_cast<int>(a.rgba[i + k]) - static_cast<int>(b.rgba[i + k])) > 2) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, 20);
 }
 
 TEST_F(RendererTest, TextureOffsetScrollsAndTilingRepeats) {
