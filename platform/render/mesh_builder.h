@@ -10,8 +10,8 @@
 //   Plane            1 x 1 in XZ facing +Y; u = x + 0.5, v = z + 0.5.
 // Normals are unit length and point outwards; indices fit 16 bits. The coarser levels of detail of
 // the round shapes have the same extents with fewer segments; DetailFor picks, for a shape's radius
-// on screen, the coarsest whose outline strays from the true shape by no more than a tolerance (half
-// a pixel in the game), so a far insect's parts cost a few dozen triangles instead of hundreds.
+// on screen, the coarsest whose outline strays from the true shape by no more than a tolerance (a
+// third of a pixel in the game), so a far insect's parts cost a few dozen triangles, not hundreds.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -6,8 +6,8 @@
 // world-space labels and all screen UI are a few draws more. Meshes under a ModelView's stage go to
 // groups of that view instead, drawn after the UI into the view's rect with its own camera and a
 // light from over its shoulder. Instances wholly outside the main view's frustum are left out
-// before upload, round meshes take the coarsest level of detail whose outline stays within half a
-// pixel, and opaque closed meshes skip their back faces: the picture is the same. Storage is
+// before upload, round meshes take the coarsest level of detail whose outline stays within a third
+// of a pixel, and opaque closed meshes skip their back faces: the picture is the same. Storage is
 // reused: once warm a frame allocates nothing; stream buffers are orphaned before each write, so no
 // write waits on or duplicates a buffer still being drawn from. Needs a current GL context for its
 // whole life.
@@ -84,8 +84,9 @@ class Renderer {
 
   RenderSettings settings;
   // Round meshes use the coarsest level of detail whose outline strays at most this many pixels
-  // from the true shape where the mesh comes nearest the camera (0: always full detail).
-  float detailTolerancePixels = 0.5f;
+  // from the true shape where the mesh comes nearest the camera (0: always full detail). At a third
+  // of a pixel an insect's small eyes, half sunk in its head, still meet it in a round line.
+  float detailTolerancePixels = 0.35f;
   // When set, every frame is seen from this pose instead of the scene's camera rigs (level maps).
   std::optional<ViewPose> fixedView;
 

@@ -106,7 +106,7 @@ TEST_F(RendererTest, OnlyWhatCanShowIsDrawnAndNothingThatShowsIsLost) {
 }
 
 // Far round meshes are drawn with a fraction of the triangles and the picture barely moves: outlines
-// shift by under half a pixel, so only a few edge pixels change at all.
+// shift by under a third of a pixel, so only a few edge pixels change at all.
 TEST_F(RendererTest, FarRoundMeshesCostFewTrianglesAndLookTheSame) {
   Runtime rt(1);
   AddCamera(rt, {0.0f, 3.0f, -10.0f}, {0.0f, 0.0f, 20.0f});
@@ -114,13 +114,14 @@ TEST_F(RendererTest, FarRoundMeshesCostFewTrianglesAndLookTheSame) {
   for (int i = 0; i < 60; ++i)
     AddMesh(rt, kinds[i % 5], {static_cast<float>(i % 10) * 1.2f - 5.4f, 0.5f, 12.0f + static_cast<float>(i / 10) * 12.0f},
             glm::vec4(0.9f, 0.3f, 0.2f, 1.0f), glm::vec3(0.8f, 1.0f, 0.8f), true);
+  const float tolerance = renderer->detailTolerancePixels;  // the game's
   renderer->detailTolerancePixels = 0.0f;
   const auto full = Frames(rt);
   const long long fullTriangles = renderer->stats().triangles;
-  renderer->detailTolerancePixels = 0.5f;
+  renderer->detailTolerancePixels = tolerance;
   const auto coarse = Frames(rt);
   EXPECT_EQ(renderer->stats().meshInstances, 60);
-  EXPECT_LT(renderer->stats().triangles * 3, fullTriangles);
+  EXPECT_LT(renderer->stats().triangles * 2, fullTriangles);
   const Blob drawn = FindPixels(full, [](const std::uint8_t* q) { return q[0] > q[2] + 40; });
   ASSERT_GT(drawn.count, 3000);
   int changed = 0;
