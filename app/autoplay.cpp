@@ -35,7 +35,7 @@ bool IsServiceOutcome(const std::string& line) {
       "Interstitial ad is not ready yet.",               "Rewarded ad is not ready yet.",
       "App open ad is not ready yet.",                   "Done_Initialization",
       "FetchComplete was unsuccessful",                  "Remote configuration from ",
-      "Analytics upload to ",
+      "Analytics upload to ",                            "Analytics: more than ",
   };
   for (const char* p : kPrefixes)
     if (line.rfind(p, 0) == 0) return true;
