@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
-#include "bench/silent_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 
 #include <chrono>
 #include <ctime>
@@ -57,7 +57,7 @@ void BM_DenseLevel(benchmark::State& state) {
   }
   library.PlayOnly(level);
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>());
   content::RegisterScenes(rt, library);
 
   double gameSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;

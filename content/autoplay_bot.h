@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -64,7 +65,10 @@ class AutoplayBot {
   // Looks at the scene and queues the next touches; call once before every Step.
   void Tick();
 
+  // The attempts that ended and were not taken yet, in order.
   const std::vector<LevelResult>& results() const { return results_; }
+  // Hands over those attempts and forgets them, so a run of any length keeps none.
+  std::vector<LevelResult> TakeResults() { return std::exchange(results_, {}); }
   // Seconds of game time the current run has lasted (0 when no run is under way).
   float runSeconds() const;
   bool runUnderWay() const { return running_; }
