@@ -16,7 +16,7 @@
 #include "content/content_library.h"
 #include "content/game_scene.h"
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
@@ -24,15 +24,6 @@
 #include "game/core/pp.h"
 
 namespace {
-
-// Mixes nothing and remembers nothing, like a muted phone.
-class SilentBackend : public sr::AudioBackend {
- public:
-  void Play(const sr::AudioPlay&) override {}
-  void Stop(sr::AudioSourceId) override {}
-  void SetSourceVolume(sr::AudioSourceId, float) override {}
-  std::string_view name() const override { return "silent"; }
-};
 
 // This thread's CPU seconds: a busy machine does not inflate them.
 double CpuSeconds() {
@@ -64,7 +55,7 @@ void BM_BotShare(benchmark::State& state) {
   game::PP::SetStore(&store);
   const auto library = content::ContentLibrary::Load();
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>());
   content::RegisterScenes(rt, library);
   rt.LoadScene(content::kGameScene);
   double markedAt = 0.0, watchSeconds = 0.0;

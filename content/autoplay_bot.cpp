@@ -51,6 +51,7 @@ constexpr float kLaneStep = 0.35f;
 constexpr float kLookAhead = 40.0f;    // levels run towards -z
 constexpr float kSpikeLookAhead = 22.0f;
 constexpr float kSpikeMargin = 1.3f;   // half the squad's width and a little room
+constexpr float kSpikeCrossing = 4.0f;  // ahead of a spike no nearer than this, the squad may still cross its lane
 }  // namespace
 
 namespace {
@@ -403,7 +404,9 @@ AutoplayBot::AutoplayBot(sr::Runtime& runtime, std::uint64_t seed) : rt_(runtime
   if (!watch_) watch_ = &rt_.AddSystem<AutoplayWatch>();
 }
 
-float AutoplayBot::runSeconds() const { return running_ ? rt_.time().time - runStartedAt_ : 0.0f; }
+float AutoplayBot::runSeconds() const {
+  return running_ ? static_cast<float>(rt_.time().time - runStartedAt_) : 0.0f;
+}
 
 sr::InputScript& AutoplayBot::Script() {
   if (!script_) script_ = &sr::InputScript::Of(rt_);
@@ -416,7 +419,7 @@ bool AutoplayBot::TryClick(int button) {
   const sr::Button* b = found->Button();
   assert(b == found->object->GetComponent<sr::Button>());
   if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (now - sceneSeenAt_ < kReactSeconds || now - lastClickAt_ < kReactSeconds) return false;
   lastClickAt_ = now;
   Script().Click(now, kWatchedNames[static_cast<std::size_t>(button)].data());
@@ -438,7 +441,7 @@ void AutoplayBot::EndRun(const std::string& outcome) {
   running_ = false;
   resultOpen_ = true;
   pending_.outcome = outcome;
-  pending_.gameSeconds = rt_.time().time - runStartedAt_;
+  pending_.gameSeconds = static_cast<float>(rt_.time().time - runStartedAt_);
   pending_.kills = watch_->kills;
   pending_.gatesTaken = watch_->gatesTaken;
   pending_.lowestHealth = watch_->lowest;
@@ -460,7 +463,7 @@ void AutoplayBot::GiveUp() {
 }
 
 void AutoplayBot::Tick() {
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (rt_.sceneLoadCount() != lastSceneLoad_) {
     // A fresh attempt: whatever the last run earned is in the wallet now.
     lastSceneLoad_ = rt_.sceneLoadCount();
@@ -591,7 +594,13 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
     if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
     const sr::Aabb b = c->bounds();
     if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
-    marks.push_back({Test::Between, b.min.x - kSpikeMargin, b.max.x + kSpikeMargin, -1000.0f});
+    const float lo = b.min.x - kSpikeMargin, hi = b.max.x + kSpikeMargin;
+    marks.push_back({Test::Between, lo, hi, -1000.0f});
+    // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
+    if (b.max.z > squad.z - kSpikeCrossing) {
+      constexpr float kFar = std::numeric_limits<float>::infinity();
+      marks.push_back({Test::Between, squad.x <= lo ? lo : -kFar, squad.x >= hi ? hi : kFar, -1000.0f});
+    }
   }
   for (const auto& e : w.enemies) {
     const game::Level_Insect* insect = e.insect.Get();
@@ -675,7 +684,7 @@ void AutoplayBot::Steer() {
   const float target = SteerTarget(at);
   if (!input_) input_ = &rt_.GetOrAddSystem<sr::Input>();
   const glm::vec2 screen = input_->screenSize();
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   sr::InputScript& script = Script();
   const glm::vec2 rest{screen.x * 0.5f, screen.y * 0.3f};
   if (!fingerDown_ || std::abs(finger_.x - rest.x) > screen.x * 0.4f) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -65,7 +66,10 @@ class AutoplayBot {
   // Looks at the scene and queues the next touches; call once before every Step.
   void Tick();
 
+  // The attempts that ended and were not taken yet, in order.
   const std::vector<LevelResult>& results() const { return results_; }
+  // Hands over those attempts and forgets them, so a run of any length keeps none.
+  std::vector<LevelResult> TakeResults() { return std::exchange(results_, {}); }
   // Seconds of game time the current run has lasted (0 when no run is under way).
   float runSeconds() const;
   bool runUnderWay() const { return running_; }
@@ -95,11 +99,11 @@ class AutoplayBot {
   LevelResult pending_;
   sr::Random random_;
   int lastSceneLoad_ = -1;
-  float sceneSeenAt_ = 0.0f;
-  float lastClickAt_ = -10.0f;
+  double sceneSeenAt_ = 0.0;  // real seconds
+  double lastClickAt_ = -10.0;
   bool running_ = false;
   bool ended_ = false;
-  float runStartedAt_ = 0.0f;
+  double runStartedAt_ = 0.0;  // game seconds
   int cashAtStart_ = 0;
   bool resultOpen_ = false;
   bool fingerDown_ = false;

@@ -146,7 +146,7 @@ class Runtime {
 
   Registry registry_;
   Time time_;
-  Timers timers_;
+  Timers timers_{time_};  // reads time_, declared above it
   Random random_;
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 
