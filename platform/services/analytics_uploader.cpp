@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/services/wall_clock.h"
 #include "platform/services/otlp_logs.h"
 
 namespace sr {
@@ -48,11 +49,7 @@ std::int64_t RejectedRecords(const std::string& body, std::string& message) {
 
 AnalyticsUploader::AnalyticsUploader(Options options) : options_(std::move(options)), session_(RandomHex(16)) {
   if (!options_.nowUnixMs) {
-    options_.nowUnixMs = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-          .count();
-    };
+    options_.nowUnixMs = [] { return NowUnixMs(); };
   }
   if (!options_.settings.otlpEndpoint.empty()) {
     std::string error;
@@ -202,10 +199,19 @@ void AnalyticsUploader::Run() {
 
     if (!batch.empty()) {
       const bool stored = db->Append(batch);
+      // The queue is bounded: beyond maxUnsent the oldest unsent events go, so the newest (what the
+      // player does now) survive a long time offline. One line when it starts dropping: an error
+      // while a receiver is configured (events are lost), information when there is none (the
+      // device only ever keeps its latest events).
       const std::int64_t dropped = db->TrimUnsent(settings.maxUnsent);
       if (dropped > 0 && !overflowing) {
-        Line(true, "Analytics: more than " + std::to_string(settings.maxUnsent) +
-                       " events wait to be sent; dropping the oldest");
+        const std::string most = std::to_string(settings.maxUnsent);
+        if (endpoint_) {
+          Line(true, "Analytics: more than " + most + " events wait to be sent; dropping the oldest");
+        } else {
+          Line(false, "Analytics: no upload address, so this device keeps only the latest " + most +
+                          " events; dropping the oldest");
+        }
       }
       overflowing = dropped > 0;
       const std::int64_t unsentNow = db->Count(AnalyticsDatabase::Sent::No);
