@@ -5,7 +5,7 @@
 // on this thread's CPU clock, so "ratio" (beside / alone) is taken side by side on a noisy machine;
 // "allocs_per_step" counts heap allocations per step once warm (must be 0).
 // BM_PoolToggle: the same 200 live components while a pool switches 100 objects off and 100 others
-// on every frame; it reports the frame's cost and its allocations (must be 0).
+// on every frame, in order or at random; it reports the frame's cost and its allocations (must be 0).
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/core/runtime.h"
 
 namespace {
@@ -125,24 +126,39 @@ BENCHMARK(BM_BesideInactive)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BesideDisabled)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_PoolToggle(benchmark::State& state) {
-  // kLiveObjects + kParkedObjects movers; a window of kLiveObjects of them is active and slides by
-  // kLiveObjects every frame: the oldest go back to the pool, the next ones come out of it.
+  // kLiveObjects + kParkedObjects movers, kLiveObjects of them active. Every frame kLiveObjects go
+  // back to the pool and as many come out of it: in order (range 0: the oldest go, the next ones
+  // come, as a round-robin pool hands them out) or at random (range 1).
+  const bool atRandom = state.range(0) == 1;
   Runtime rt(3);
   constexpr int kAll = kLiveObjects + kParkedObjects;
-  std::vector<GameObject*> all;
-  for (int i = 0; i < kAll; ++i) all.push_back(&AddMover(rt, i));
+  std::vector<GameObject*> live, parked;
+  for (int i = 0; i < kAll; ++i) (i < kLiveObjects ? live : parked).push_back(&AddMover(rt, i));
   rt.Step(kFrame);
-  for (int i = kLiveObjects; i < kAll; ++i) all[static_cast<std::size_t>(i)]->SetActive(false);
-  int head = 0;
+  for (GameObject* go : parked) go->SetActive(false);
+  std::vector<GameObject*> leaving;
+  leaving.reserve(kLiveObjects);
+  Random pick(9);
   auto frame = [&] {
+    // The live and parked lists keep their sizes, so this bookkeeping allocates nothing.
+    leaving.clear();
     for (int k = 0; k < kLiveObjects; ++k) {
-      all[static_cast<std::size_t>((head + k) % kAll)]->SetActive(false);
-      all[static_cast<std::size_t>((head + kLiveObjects + k) % kAll)]->SetActive(true);
+      const std::size_t i = atRandom ? static_cast<std::size_t>(pick.Range(0, static_cast<int>(live.size()))) : 0;
+      leaving.push_back(live[i]);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    head = (head + kLiveObjects) % kAll;
+    for (int k = 0; k < kLiveObjects; ++k) {
+      const std::size_t i = atRandom ? static_cast<std::size_t>(pick.Range(0, static_cast<int>(parked.size()))) : 0;
+      GameObject* go = parked[i];
+      parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
+      leaving[static_cast<std::size_t>(k)]->SetActive(false);
+      go->SetActive(true);
+      live.push_back(go);
+    }
+    for (GameObject* go : leaving) parked.push_back(go);
     rt.Step(kFrame);
   };
-  for (int i = 0; i < 3 * kAll / kLiveObjects; ++i) frame();  // every object has been out of the pool
+  for (int i = 0; i < 3 * kAll / kLiveObjects; ++i) frame();  // warm
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench::Allocations();
@@ -152,7 +168,7 @@ void BM_PoolToggle(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       state.iterations() ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
 }
-BENCHMARK(BM_PoolToggle)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PoolToggle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
