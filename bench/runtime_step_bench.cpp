@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -136,26 +137,27 @@ void BM_PoolToggle(benchmark::State& state) {
   for (int i = 0; i < kAll; ++i) (i < kLiveObjects ? live : parked).push_back(&AddMover(rt, i));
   rt.Step(kFrame);
   for (GameObject* go : parked) go->SetActive(false);
-  std::vector<GameObject*> leaving;
-  leaving.reserve(kLiveObjects);
   Random pick(9);
+  std::size_t head = 0;  // in order: live holds a window of the ring live + parked
   auto frame = [&] {
-    // The live and parked lists keep their sizes, so this bookkeeping allocates nothing.
-    leaving.clear();
-    for (int k = 0; k < kLiveObjects; ++k) {
-      const std::size_t i = atRandom ? static_cast<std::size_t>(pick.Range(0, static_cast<int>(live.size()))) : 0;
-      leaving.push_back(live[i]);
-      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+    // Constant-time bookkeeping that allocates nothing, so the frame's cost is the runtime's.
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kLiveObjects); ++k) {
+      if (atRandom) {
+        const auto i = static_cast<std::size_t>(pick.Range(0, kLiveObjects));
+        const auto j = static_cast<std::size_t>(pick.Range(0, kParkedObjects));
+        live[i]->SetActive(false);
+        parked[j]->SetActive(true);
+        std::swap(live[i], parked[j]);
+      } else {
+        // The oldest live one goes back; the one parked longest comes out.
+        const std::size_t i = (head + k) % kLiveObjects;
+        const std::size_t j = (head + k) % kParkedObjects;
+        live[i]->SetActive(false);
+        parked[j]->SetActive(true);
+        std::swap(live[i], parked[j]);
+      }
     }
-    for (int k = 0; k < kLiveObjects; ++k) {
-      const std::size_t i = atRandom ? static_cast<std::size_t>(pick.Range(0, static_cast<int>(parked.size()))) : 0;
-      GameObject* go = parked[i];
-      parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
-      leaving[static_cast<std::size_t>(k)]->SetActive(false);
-      go->SetActive(true);
-      live.push_back(go);
-    }
-    for (GameObject* go : leaving) parked.push_back(go);
+    head += kLiveObjects;
     rt.Step(kFrame);
   };
   for (int i = 0; i < 3 * kAll / kLiveObjects; ++i) frame();  // warm

@@ -195,17 +195,33 @@ void Runtime::Enlist(Component& c) {
     // its turn; after it, the component runs in this walk.
     const bool walking = p == walkPhase_;
     const bool passed = walking && entry.place <= walkPlace_;
-    // A hole beside the place takes the entry with nothing moved, when it is on the same side of the
-    // walk. Its own hole, if it left since the last walk, is always the one just before.
-    auto fits = [&](std::size_t slot) { return !v[slot].component && (!walking || (slot < walkNext_) == passed); };
+    // The nearest hole, looked for a short way on both sides (its own, if it left since the last
+    // sweep, is the one just before, and is taken first so places stay unique).
+    std::size_t hole = v.size();
+    if (list.holes) {
+      for (std::size_t d = 0; d < kHoleReach && hole == v.size(); ++d) {
+        if (d < i && !v[i - 1 - d].component) hole = i - 1 - d;
+        else if (i + d < v.size() && !v[i + d].component) hole = i + d;
+      }
+    }
     std::size_t slot = i;
-    if (i > 0 && fits(i - 1)) {
-      slot = i - 1;
+    if (hole < v.size()) {
+      // The entries between the hole and the place move one step into it, keeping the order.
+      auto move = [&](std::size_t to, std::size_t from) {
+        v[to] = v[from];
+        if (v[to].component) v[to].component->listed_[p] = static_cast<std::uint32_t>(to);
+      };
+      if (hole >= i) {
+        for (std::size_t k = hole; k > i; --k) move(k, k - 1);
+      } else {
+        slot = i - 1;
+        for (std::size_t k = hole; k < slot; ++k) move(k, k + 1);
+      }
       v[slot] = entry;
       --list.holes;
-    } else if (i < v.size() && fits(i)) {
-      v[slot] = entry;
-      --list.holes;
+      // walkNext_ counts the entries at or before the walk's place: the new one may be one, the
+      // hole was one if it lay before walkNext_.
+      if (walking) walkNext_ = walkNext_ + (passed ? 1 : 0) - (hole < walkNext_ ? 1 : 0);
     } else {
       v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), entry);
       if (passed) ++walkNext_;

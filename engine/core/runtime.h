@@ -150,7 +150,8 @@ class Runtime {
   // active object) whose class has code for it, sorted by place: a phase walks exactly the
   // components it calls, and what is disabled or inactive costs nothing per frame. A component that
   // leaves empties its entry (a hole, kept until the list's next walk starts, so leaving moves
-  // nothing), and one that joins next to a hole takes it; places are unique in a list, holes included.
+  // nothing), and one that joins moves its neighbours up to a nearby hole, or makes room when there
+  // is none; places are unique in a list, holes included.
   // A place is one number, execution order above creation sequence, kept in the entry: a search reads
   // one array and compares without a branch, so a pool's pattern cannot make it mispredict.
   __extension__ using Place = unsigned __int128;
@@ -164,6 +165,7 @@ class Runtime {
   };
   // How many entries of `v` have a place at or before `place` (its index if it is there).
   static std::size_t CountUpTo(const std::vector<Listed>& v, Place place);
+  static constexpr std::size_t kHoleReach = 16;  // how far Enlist looks for a hole on each side
   struct PhaseList {
     std::vector<Listed> entries;
     std::size_t holes = 0;
