@@ -2,8 +2,13 @@
 // after level, with this thread's CPU time of every bot Tick and of every runtime Step summed apart.
 // One iteration is one level from Play to the next attempt's home screen. Reports the bot's and the
 // game's microseconds per frame and their ratio (bot / game); the bot should stay under a tenth.
+// The bot's part of the step (its watch samples the fights after every physics step) is timed by
+// two markers around it and moved from the game's figure to the bot's. Reading this clock costs
+// about a microsecond here (a system call), as much as a Tick: every frame also times an empty
+// interval, and that cost is taken off every figure for every reading inside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -11,22 +16,14 @@
 #include "content/content_library.h"
 #include "content/game_scene.h"
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/physics.h"
 #include "engine/storage/key_value_store.h"
 #include "game/core/pp.h"
 
 namespace {
-
-// Mixes nothing and remembers nothing, like a muted phone.
-class SilentBackend : public sr::AudioBackend {
- public:
-  void Play(const sr::AudioPlay&) override {}
-  void Stop(sr::AudioSourceId) override {}
-  void SetSourceVolume(sr::AudioSourceId, float) override {}
-  std::string_view name() const override { return "silent"; }
-};
 
 // This thread's CPU seconds: a busy machine does not inflate them.
 double CpuSeconds() {
@@ -35,36 +32,70 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Put just before and just after the bot's own system: the first notes the time at each fixed step,
+// the second adds what passed since to `seconds`.
+struct Marker : sr::RuntimeSystem {
+  Marker(double& start, double* seconds, std::uint64_t* steps) : start(start), seconds(seconds), steps(steps) {}
+  void FixedStep(sr::Runtime&, float) override {
+    if (!seconds) {
+      start = CpuSeconds();
+      return;
+    }
+    *seconds += CpuSeconds() - start;
+    ++*steps;
+  }
+  double& start;
+  double* seconds;
+  std::uint64_t* steps;
+};
+
 void BM_BotShare(benchmark::State& state) {
   sr::Log::SetConsoleEnabled(false);
   sr::MemoryKeyValueStore store;
   game::PP::SetStore(&store);
   const auto library = content::ContentLibrary::Load();
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>());
   content::RegisterScenes(rt, library);
   rt.LoadScene(content::kGameScene);
+  double markedAt = 0.0, watchSeconds = 0.0;
+  std::uint64_t watchSteps = 0;
+  rt.GetOrAddSystem<sr::Physics>();  // the bot's system goes after it; it must not fall between the markers
+  rt.AddSystem<Marker>(markedAt, nullptr, nullptr);
   content::AutoplayBot bot(rt, 7);
+  rt.AddSystem<Marker>(markedAt, &watchSeconds, &watchSteps);
 
-  double botSeconds = 0.0, gameSeconds = 0.0;
+  // Each interval between two readings holds the cost of one reading, the empty one included.
+  double clockSeconds = 0.0, botSeconds = 0.0, gameSeconds = 0.0;
   std::uint64_t frames = 0;
   for (auto _ : state) {
     const std::size_t target = bot.results().size() + 1;
     for (int frame = 0; frame < 60 * 300 && bot.results().size() < target; ++frame) {
       const double t0 = CpuSeconds();
-      bot.Tick();
       const double t1 = CpuSeconds();
-      rt.Step(1.0f / 60.0f);
+      bot.Tick();
       const double t2 = CpuSeconds();
-      botSeconds += t1 - t0;
-      gameSeconds += t2 - t1;
+      rt.Step(1.0f / 60.0f);
+      const double t3 = CpuSeconds();
+      clockSeconds += t1 - t0;
+      botSeconds += t2 - t1;
+      gameSeconds += t3 - t2;
       ++frames;
     }
   }
   const double n = frames ? static_cast<double>(frames) : 1.0;
-  state.counters["bot_us_per_frame"] = 1e6 * botSeconds / n;
-  state.counters["game_us_per_frame"] = 1e6 * gameSeconds / n;
-  state.counters["bot_over_game"] = gameSeconds > 0 ? botSeconds / gameSeconds : 0.0;
+  const double clock = clockSeconds / n;  // one reading
+  // The markers' span holds the watch and one reading; the step holds the watch and two readings
+  // per fixed step, and its own closing reading.
+  const double watch = std::max(watchSeconds - static_cast<double>(watchSteps) * clock, 0.0);
+  const double botEach = (std::max(botSeconds - clockSeconds, 0.0) + watch) / n;
+  const double gameEach =
+      std::max(gameSeconds - clockSeconds - watchSeconds - static_cast<double>(watchSteps) * clock, 0.0) / n;
+  state.counters["bot_us_per_frame"] = 1e6 * botEach;
+  state.counters["bot_watch_us_per_frame"] = 1e6 * watch / n;
+  state.counters["game_us_per_frame"] = 1e6 * gameEach;
+  state.counters["clock_us_per_reading"] = 1e6 * clock;
+  state.counters["bot_over_game"] = gameEach > 0 ? botEach / gameEach : 0.0;
   state.counters["levels"] = static_cast<double>(bot.results().size());
   game::PP::SetStore(nullptr);
 }
