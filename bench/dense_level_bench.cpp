@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
-#include "bench/silent_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 
 #include <chrono>
 #include <ctime>
@@ -57,7 +57,7 @@ void BM_DenseLevel(benchmark::State& state) {
   }
   library.PlayOnly(level);
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>());
   content::RegisterScenes(rt, library);
 
   double gameSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;
@@ -73,8 +73,8 @@ void BM_DenseLevel(benchmark::State& state) {
     rt.Step(kStep);
     rt.Step(kStep);
     sr::InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Play);
-    const float gameStart = rt.time().time;
-    float fullAt = -1.0f;
+    const double gameStart = rt.time().time;
+    double fullAt = -1.0;
     objects = rt.objectCount();
     components = 0;
     for (const auto& o : rt.objects()) components += o->components().size();
@@ -83,8 +83,8 @@ void BM_DenseLevel(benchmark::State& state) {
     for (int frame = 0; frame < 60 * 120 && !RunEnded(); ++frame) {
       // Steady: the squad is full (the first grid is done) and has fired for a second since.
       const game::Character_Controller* squad = game::Character_Controller::instance;
-      if (squad && squad->GeneratedCharacters == 3 && fullAt < 0.0f) fullAt = rt.time().time;
-      const bool steady = fullAt >= 0.0f && rt.time().time - fullAt > 1.0f;
+      if (squad && squad->GeneratedCharacters == 3 && fullAt < 0.0) fullAt = rt.time().time;
+      const bool steady = fullAt >= 0.0 && rt.time().time - fullAt > 1.0;
       const std::uint64_t before = bench::Allocations();
       rt.Step(kStep);
       if (steady && !RunEnded()) {

@@ -413,7 +413,7 @@ void Renderer::CollectUi(Runtime& runtime, glm::ivec2 drawablePx) {
   drawList_.Build(runtime, drawablePx);
   uiBatcher_.Clear();
   const auto& items = drawList_.items();
-  const float blinkOn = std::fmod(timeSeconds_, 1.0f) < 0.55f ? 1.0f : 0.0f;
+  const float blinkOn = std::fmod(timeSeconds_, 1.0) < 0.55 ? 1.0f : 0.0f;
   auto caretFor = [&](const UiDrawItem& item) {
     if (item.graphic->kind() != GraphicKind::Text || blinkOn == 0.0f) return false;
     const auto* field = item.graphic->GetComponentInParent<InputField>();
@@ -704,7 +704,7 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   screen_ = glm::max(drawablePx, glm::ivec2(1));
-  timeSeconds_ += realDt;
+  timeSeconds_ += static_cast<double>(realDt);
   const glm::vec4 sky = PlaceCamera(runtime, realDt);
 
   stats_ = {};

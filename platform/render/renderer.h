@@ -204,7 +204,7 @@ class Renderer {
   glm::vec3 camRight_{1, 0, 0}, camUp_{0, 1, 0}, camForward_{0, 0, 1};
   glm::ivec2 screen_{1, 1};
   float pixelsPerUnitAtDepth1_ = 1.0f;
-  float timeSeconds_ = 0.0f;
+  double timeSeconds_ = 0.0;  // real seconds drawn; double, so the caret still blinks after days
 
   static constexpr int kHidden = -2;
   std::vector<ViewPass> views_;
