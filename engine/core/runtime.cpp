@@ -179,7 +179,15 @@ void Runtime::MergeIncoming() {
     const auto middle = list.begin() + static_cast<std::ptrdiff_t>(mid[p]);
     if (middle == list.end()) continue;
     std::sort(middle, list.end(), bySeq);
-    std::inplace_merge(list.begin(), middle, list.end(), bySeq);
+    // Merged from the back with the newcomers in a kept scratch list (std::inplace_merge would take
+    // a temporary buffer from the heap on every merge). RunsBefore is a total order.
+    std::vector<Component*>& tail = mergeScratch_;
+    tail.assign(middle, list.end());
+    std::size_t i = mid[p], j = tail.size(), w = list.size();
+    while (j > 0) {
+      if (i > 0 && bySeq(tail[j - 1], list[i - 1])) list[--w] = list[--i];
+      else list[--w] = tail[--j];
+    }
   }
 }
 
@@ -274,9 +282,12 @@ void Runtime::ReleaseObject(GameObject& object) {
 
 void Runtime::ProcessDestroys() {
   // Destroys requested by OnDestroy callbacks are handled in the same pass.
+  // The queues trade places with kept scratch lists, so both keep their room: a frame that destroys
+  // something (a collected pickup) allocates nothing for it.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
+    std::vector<Ref<Component>>& comps = componentDestroyScratch_;
+    comps.clear();
+    comps.swap(componentDestroyQueue_);
     for (auto& r : comps) {
       if (Component* c = r.Get()) {
         DestroyComponentNow(*c);
@@ -291,11 +302,14 @@ void Runtime::ProcessDestroys() {
         }
       }
     }
-    auto objs = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    std::vector<Ref<GameObject>>& objs = destroyScratch_;
+    objs.clear();
+    objs.swap(destroyQueue_);
     for (auto& r : objs)
       if (GameObject* o = r.Get()) DestroyNow(*o);
   }
+  destroyScratch_.clear();
+  componentDestroyScratch_.clear();
   PurgeDead();
 }
 

@@ -146,10 +146,13 @@ class Runtime {
   // it, each list sorted by (order, sequence): a phase walks only the components it calls.
   std::array<std::vector<Component*>, 3> phaseLists_;
   std::vector<Component*> incoming_;   // added since the last merge
+  std::vector<Component*> mergeScratch_;  // the newcomers being merged; keeps its capacity
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<Ref<GameObject>> destroyScratch_;  // the destroys being run; keeps its capacity
+  std::vector<Ref<Component>> componentDestroyScratch_;
   std::vector<std::vector<Ref<Component>>> batches_;
   std::uint64_t nextSequence_ = 0;
   double fixedAccumulator_ = 0.0;

@@ -3,6 +3,8 @@
 // scene of thousands of colliders pays a pointer walk per step, not a component search.
 #include "engine/physics/collider.h"
 
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
@@ -27,6 +29,22 @@ WorldShape Collider::WorldShapeNow() const {
   BuildShape(transform().localToWorldMatrix(), s);
   s.from = s.center;
   return s;
+}
+
+const WorldShape& Collider::CurrentShape() {
+  std::uint64_t version = 0;
+  const glm::mat4& m = transform().localToWorldMatrix(version);
+  const glm::vec3 size = ShapeSize();
+  // Bitwise: a kept shape is exactly the one a rebuild would give.
+  if (version != shapeVersion_ || std::memcmp(&center, &shapeCenter_, sizeof center) != 0 ||
+      std::memcmp(&size, &shapeSize_, sizeof size) != 0) {
+    shape_ = WorldShape{};
+    BuildShape(m, shape_);
+    shapeVersion_ = version;
+    shapeCenter_ = center;
+    shapeSize_ = size;
+  }
+  return shape_;
 }
 
 void Collider::SweepFromHere() {

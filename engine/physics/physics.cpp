@@ -40,6 +40,16 @@ bool SameShape(const WorldShape& a, const WorldShape& b) {
 
 Physics::Physics() {
   for (auto& m : layerMasks_) m = ~0u;
+  // Room for a busy level's step from the start, so a new peak of overlaps does not grow a buffer
+  // in the middle of play.
+  constexpr std::size_t kRoom = 256;
+  proxies_.reserve(kRoom);
+  items_.reserve(kRoom);
+  pairs_.reserve(kRoom);
+  restingPairs_.reserve(kRoom);
+  contacts_.reserve(kRoom);
+  nextContacts_.reserve(kRoom);
+  enters_.reserve(kRoom);
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
@@ -106,12 +116,16 @@ void Physics::ForgetBodiesBelow(GameObject& object) {
 }
 
 Rigidbody* Physics::BodyOf(Collider& c) {
+  // An unchanged world version means an unchanged parent chain: the key need not be walked again.
+  const std::uint64_t version = c.shapeVersion_;  // CurrentShape has just read it
+  if (c.bodyEpoch_ == bodyEpoch_ && c.chainVersion_ == version && version != 0) return c.body_;
   const std::uint64_t key = ChainKey(c.transform());
   if (c.bodyEpoch_ != bodyEpoch_ || c.chainKey_ != key) {
     c.body_ = c.attachedRigidbody();
     c.bodyEpoch_ = bodyEpoch_;
     c.chainKey_ = key;
   }
+  c.chainVersion_ = version;
   return c.body_;
 }
 
@@ -194,7 +208,7 @@ void Physics::BuildProxies() {
   }
   for (Collider* c : colliders_) {
     Proxy p;
-    c->BuildShape(c->transform().localToWorldMatrix(), p.shape);
+    p.shape = c->CurrentShape();
     p.body = BodyOf(*c);
     p.layer = LayerIndex(c->gameObject().layer);
     p.trigger = c->isTrigger;

@@ -156,7 +156,7 @@ void Character_Controller::ChangeInputSpeed(sr::InputField& field) {
 
 void Character_Controller::GetAnimators() {
   currentAnimators.clear();
-  for (sr::Animator* a : GetComponentsInChildren<sr::Animator>(true)) currentAnimators.emplace_back(a);
+  gameObject().ForEachInChildren<sr::Animator>([this](sr::Animator& a) { currentAnimators.emplace_back(&a); }, true);
 }
 
 void Character_Controller::SetAnimatorTrigger(std::string_view trigger) {
