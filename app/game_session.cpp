@@ -8,6 +8,7 @@
 #include "content/level_reload.h"
 #include "engine/services/services.h"
 #include "game/core/pp.h"
+#include "platform/build_identity.h"
 #include "platform/data_dir.h"
 #include "platform/services/network_services.h"
 #include "platform/sqlite_store.h"
@@ -15,11 +16,6 @@
 namespace sr::app {
 
 namespace {
-
-std::filesystem::path DataDir(const GlobalOptions& global, bool throwaway) {
-  if (throwaway && global.dataDir.empty()) return {};
-  return ResolveDataDir(global.dataDir);
-}
 
 std::unique_ptr<KeyValueStore> OpenStore(const std::filesystem::path& dataDir) {
   if (dataDir.empty()) return std::make_unique<MemoryKeyValueStore>();
@@ -36,7 +32,11 @@ ServicesConfig LoadServicesConfig(const GlobalOptions& global) {
 }  // namespace
 
 GameSession::GameSession(const GlobalOptions& global, bool throwaway)
-    : dataDir_(DataDir(global, throwaway)), store_(OpenStore(dataDir_)), library_(content::ContentLibrary::Load(global.assetDir)),
+    : GameSession(global, throwaway, DataDirFor(global, throwaway)) {}
+
+GameSession::GameSession(const GlobalOptions& global, bool throwaway, std::filesystem::path dataDir)
+    : dataDir_(std::move(dataDir)), store_(OpenStore(dataDir_)),
+      library_(content::ContentLibrary::Load(global.assetDir, StartupCache(dataDir_))),
       runtime_(std::make_unique<Runtime>(global.seed)) {
   // A designer's or a test's own folder of level files replaces the shipped levels.
   levelDir_ = global.levelDir.empty() ? library_.assetDir + "/levels" : global.levelDir;
@@ -46,6 +46,23 @@ GameSession::GameSession(const GlobalOptions& global, bool throwaway)
   // Consent first: the analytics upload asks it before anything leaves the machine.
   InstallAdServices(*runtime_, *store_, config, global, /*onByDefault=*/!throwaway);
   NetworkServices::Install(runtime_->GetOrAddSystem<Services>(), config, dataDir_);
+}
+
+std::filesystem::path GameSession::DataDirFor(const GlobalOptions& global, bool throwaway) {
+  if (throwaway && global.dataDir.empty()) return {};
+  return ResolveDataDir(global.dataDir);
+}
+
+GameSession::Startup GameSession::Start(const GlobalOptions& global, bool throwaway) {
+  const std::filesystem::path dataDir = DataDirFor(global, throwaway);
+  Startup s;
+  s.session = std::async(std::launch::async, [global, throwaway, dataDir] {
+    return std::make_unique<GameSession>(global, throwaway, dataDir);
+  });
+  s.assets = std::async(std::launch::async, [dataDir] {
+    return gl::RenderAssets::Make(gl::FontAtlas::kDefaultFont, StartupCache(dataDir));
+  });
+  return s;
 }
 
 GameSession::~GameSession() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "content/content_library.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/key_value_store.h"
+#include "platform/render/render_assets.h"
 
 namespace sr::app {
 
@@ -22,7 +24,21 @@ class GameSession {
   // services. With `throwaway` and no --data-dir, the progress and the analytics live in memory only
   // (the bot and screenshots never touch a player's save).
   explicit GameSession(const GlobalOptions& global, bool throwaway = false);
+  // The same, with the data folder already resolved by DataDirFor.
+  GameSession(const GlobalOptions& global, bool throwaway, std::filesystem::path dataDir);
   ~GameSession();
+
+  // Where a session with these options keeps its files (empty: in memory).
+  static std::filesystem::path DataDirFor(const GlobalOptions& global, bool throwaway);
+
+  // The first frame's ingredients that need no window, started on worker threads so they are made
+  // while the caller opens the window: the session and the renderer's assets (both through the
+  // start-up cache in the data folder). Exceptions arrive at get().
+  struct Startup {
+    std::future<std::unique_ptr<GameSession>> session;
+    std::future<gl::RenderAssets> assets;
+  };
+  static Startup Start(const GlobalOptions& global, bool throwaway = false);
 
   // Before Begin: plays the level file at `path` as every level. False (and one error line) when
   // the file cannot be read.

@@ -133,8 +133,6 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
   wo.hidden = true;
   wo.vsync = false;
   try {
-    SdlWindow window(wo);
-    gl::Renderer renderer(window.desktopGl());
     // The service scenes run the built-in providers with instant, certain loads, so the same seed
     // gives the same picture.
     GlobalOptions withAds = global;
@@ -143,7 +141,11 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       withAds.adLoadSeconds = 0.0f;
       withAds.adFailRate = 0.0f;
     }
-    GameSession session(withAds, /*throwaway=*/true);
+    GameSession::Startup startup = GameSession::Start(withAds, /*throwaway=*/true);
+    SdlWindow window(wo);
+    gl::Renderer renderer(window.desktopGl(), startup.assets.get());
+    const std::unique_ptr<GameSession> made = startup.session.get();
+    GameSession& session = *made;
     if (IsServiceScene(options.scene) && options.scene != "consent") {
       // Answered before: the dialog stays away.
       if (auto* consent = dynamic_cast<BuiltInConsent*>(session.runtime().GetOrAddSystem<Services>().consent()))

@@ -30,10 +30,12 @@ int RunWindow(const GlobalOptions& global) {
   }
   wo.fullscreen = global.fullscreen;
   try {
+    GameSession::Startup startup = GameSession::Start(global);
     SdlWindow window(wo);
     Log::Info("window: {}", window.glDescription());
-    gl::Renderer renderer(window.desktopGl());
-    GameSession session(global);
+    gl::Renderer renderer(window.desktopGl(), startup.assets.get());
+    const std::unique_ptr<GameSession> made = startup.session.get();
+    GameSession& session = *made;
     Runtime& runtime = session.runtime();
     runtime.GetOrAddSystem<Audio>().SetBackend(CreateSdlAudioBackend());
     runtime.GetOrAddSystem<Haptics>().SetDevice(std::make_unique<SdlHaptics>());

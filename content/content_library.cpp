@@ -14,10 +14,10 @@ void ContentLibrary::PlayOnly(const LevelFile& level) {
   levels.order.assign(static_cast<std::size_t>(kMinLevelTemplates), level.name);
 }
 
-ContentLibrary ContentLibrary::Load(std::string assetDir) {
+ContentLibrary ContentLibrary::Load(std::string assetDir, const sr::BlobCache& cache) {
   ContentLibrary lib;
   lib.assetDir = std::move(assetDir);
-  lib.clips = SoundRecipes::MakeAll();
+  lib.clips = SoundRecipes::MakeAll(cache);
   lib.upgrades = game::Upgrade_Data::Load(lib.assetDir + "/data/upgrades.json");
   lib.bulletColors = game::ColorDataSheet::Load(lib.assetDir + "/data/bullet_colors.json");
   lib.levels = LoadLevels(lib.assetDir + "/levels");

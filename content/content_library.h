@@ -10,6 +10,7 @@
 
 #include "content/level_builder.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/core/blob_cache.h"
 #include "game/data/color_data_sheet.h"
 #include "game/data/upgrade_data.h"
 
@@ -32,8 +33,8 @@ struct ContentLibrary {
   void PlayOnly(const LevelFile& level);
 
   // Loads the tables and the level files from `assetDir` (bad files fall back with one error line
-  // each) and synthesises every clip.
-  static ContentLibrary Load(std::string assetDir = SQUADRUN_ASSET_DIR);
+  // each) and synthesises every clip (or takes them from `cache`, see SoundRecipes::MakeAll).
+  static ContentLibrary Load(std::string assetDir = SQUADRUN_ASSET_DIR, const sr::BlobCache& cache = {});
 };
 
 }  // namespace content

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -423,13 +426,17 @@ sr::AudioClipPtr SoundRecipes::Make(std::string_view name) {
   return nullptr;
 }
 
-std::map<std::string, sr::AudioClipPtr, std::less<>> SoundRecipes::MakeAll() {
+namespace {
+
+using ClipArray = std::array<sr::AudioClipPtr, kBook.size()>;
+
+ClipArray RenderAll(const std::array<ClipRecipe, kBook.size()>& recipes) {
   // Each clip is rendered on its own thread (a recipe reads nothing shared), so start-up waits for the
   // longest clip, not for their sum. Without a thread to spare a clip is rendered here.
-  std::array<sr::AudioClipPtr, kBook.size()> rendered;
+  ClipArray rendered;
   std::vector<std::thread> workers;
   for (std::size_t i = 0; i < kBook.size(); ++i) {
-    auto render = [&rendered, i] { rendered[i] = sr::ClipSynth::Render(kBook[i].make()); };
+    auto render = [&rendered, &recipes, i] { rendered[i] = sr::ClipSynth::Render(recipes[i]); };
     try {
       workers.emplace_back(render);
     } catch (const std::system_error&) {
@@ -437,8 +444,52 @@ std::map<std::string, sr::AudioClipPtr, std::less<>> SoundRecipes::MakeAll() {
     }
   }
   for (std::thread& w : workers) w.join();
+  return rendered;
+}
+
+// The longest clip a cache file may hold: far above the music loop.
+constexpr std::size_t kMaxCachedSamples = std::size_t{120} * sr::ClipSynth::kSampleRate;
+
+std::optional<ClipArray> DecodeClips(std::span<const std::uint8_t> bytes) {
+  sr::BlobReader in(bytes);
+  std::uint64_t count = 0;
+  if (!in.Get(count) || count != kBook.size()) return std::nullopt;
+  ClipArray clips;
+  for (std::size_t i = 0; i < kBook.size(); ++i) {
+    auto clip = std::make_shared<sr::AudioClip>();
+    if (!in.GetString(clip->name, 64) || clip->name != kBook[i].name || !in.Get(clip->sampleRate) ||
+        clip->sampleRate != sr::ClipSynth::kSampleRate || !in.GetVector(clip->samples, kMaxCachedSamples))
+      return std::nullopt;
+    clips[i] = std::move(clip);
+  }
+  if (!in.done()) return std::nullopt;
+  return clips;
+}
+
+}  // namespace
+
+std::map<std::string, sr::AudioClipPtr, std::less<>> SoundRecipes::MakeAll(const sr::BlobCache& cache) {
+  std::array<ClipRecipe, kBook.size()> recipes;
+  std::uint64_t key = sr::HashCombine(kBook.size(), sr::ClipSynth::kSampleRate);
+  for (std::size_t i = 0; i < kBook.size(); ++i) {
+    recipes[i] = kBook[i].make();
+    key = sr::HashCombine(key, sr::ClipSynth::Hash(recipes[i]));
+  }
+  const ClipArray rendered = cache.GetOrMake(
+      "clips", key, [&] { return RenderAll(recipes); },
+      [](const ClipArray& clips) {
+        sr::BlobWriter out;
+        out.Put<std::uint64_t>(clips.size());
+        for (const sr::AudioClipPtr& c : clips) {
+          out.PutString(c->name);
+          out.Put(c->sampleRate);
+          out.PutVector(c->samples);
+        }
+        return out;
+      },
+      DecodeClips);
   std::map<std::string, sr::AudioClipPtr, std::less<>> clips;
-  for (std::size_t i = 0; i < kBook.size(); ++i) clips.emplace(std::string(kBook[i].name), std::move(rendered[i]));
+  for (std::size_t i = 0; i < kBook.size(); ++i) clips.emplace(std::string(kBook[i].name), rendered[i]);
   return clips;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/audio/clip_synth.h"
+#include "engine/core/blob_cache.h"
 
 namespace content {
 
@@ -20,7 +21,8 @@ class SoundRecipes {
   static std::span<const std::string_view> Names();
   static sr::ClipRecipe Recipe(std::string_view name);  // empty tone list for an unknown name
   static sr::AudioClipPtr Make(std::string_view name);  // null for an unknown name
-  static std::map<std::string, sr::AudioClipPtr, std::less<>> MakeAll();
+  // Every clip, rendered, or taken from `cache` when it holds the clips of these same recipes.
+  static std::map<std::string, sr::AudioClipPtr, std::less<>> MakeAll(const sr::BlobCache& cache = {});
 };
 
 }  // namespace content

@@ -4,8 +4,11 @@
 #include "engine/audio/clip_synth.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+
+#include "engine/core/blob_cache.h"
 
 namespace sr {
 
@@ -199,6 +202,26 @@ AudioClipPtr ClipSynth::Render(const ClipRecipe& recipe, int sampleRate) {
   for (std::size_t i = 0; i < count; ++i)
     clip->samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix[i] * scale, -32767.0f, 32767.0f)));
   return clip;
+}
+
+static_assert(sizeof(SynthTone) == 15 * sizeof(float), "a new tone field must join ClipSynth::Hash");
+
+std::uint64_t ClipSynth::Hash(const ClipRecipe& r) {
+  // Field by field (never the structs' bytes, whose padding is undefined).
+  std::uint64_t h = HashBytes(r.name.data(), r.name.size());
+  auto add = [&h](float v) { h = HashCombine(h, std::bit_cast<std::uint32_t>(v)); };
+  add(r.length);
+  add(r.peak);
+  h = HashCombine(h, r.loop ? 1u : 0u);
+  h = HashCombine(h, r.seed);
+  h = HashCombine(h, r.tones.size());
+  for (const SynthTone& t : r.tones) {
+    h = HashCombine(h, static_cast<std::uint64_t>(t.wave));
+    for (float v : {t.start, t.duration, t.freq, t.freqEnd, t.gain, t.attack, t.decay, t.release, t.vibratoHz,
+                    t.vibratoDepth, t.fmRatio, t.fmIndex, t.lowpass, t.highpass})
+      add(v);
+  }
+  return h;
 }
 
 }  // namespace sr

@@ -47,6 +47,8 @@ class ClipSynth {
   static constexpr int kSampleRate = 22050;
 
   static AudioClipPtr Render(const ClipRecipe& recipe, int sampleRate = kSampleRate);
+  // A hash of every field of the recipe: equal recipes, equal hashes (for caching what Render made).
+  static std::uint64_t Hash(const ClipRecipe& recipe);
 
   // Building blocks for recipes.
   static float Midi(float note);  // Hz of a MIDI note number (69 = A 440)

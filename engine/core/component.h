@@ -87,7 +87,7 @@ class Component : public Object {
   bool waking_ = false;           // created inside a build batch, not yet woken
   bool destroyQueued_ = false;
   bool destroyed_ = false;
-  int order_ = 0;
+  int order_ = 0;  // ExecutionOrder() as read when it last joined the phase lists
   std::uint8_t phases_ = AllPhases;
   std::uint64_t sequence_ = 0;
 };

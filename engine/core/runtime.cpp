@@ -1,13 +1,17 @@
 // Runtime: the object store, the lifecycle and the frame.
-// Algorithm: every component sits in the list of each per-frame phase its class overrides, sorted by
-// (ExecutionOrder, creation sequence), so a phase never walks past components it does not call; new ones
-// wait in `incoming_` and are merged in at the start of each phase, so a phase never sees a
-// component created during that same phase. Destroyed components are swept out of
-// every list at once after the frame's destroys, and their memory is kept until that sweep. Activation is recomputed top-down for a subtree whenever an object's
-// active flag, a parent or a component's enabled flag changes.
+// Algorithm: each per-frame phase keeps a list of the live components whose class overrides it (started,
+// enabled, on an active object), sorted by (ExecutionOrder, creation sequence). A component joins its
+// lists at its first Start or when it is enabled again, by a binary search and a sorted insert, and
+// leaves them the moment it is disabled, its object deactivated or it is destroyed, so a frame never
+// visits what does not run, and toggling costs a search and a short move in a list of live ones.
+// A phase walk follows those joins and leaves: what joins at a place after the component being run
+// runs in the same walk, what leaves before its turn does not. Destroyed components keep their memory
+// until the sweep after the frame's destroys. Activation is recomputed top-down for a subtree
+// whenever an object's active flag, a parent or a component's enabled flag changes.
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <cassert>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -21,6 +25,11 @@ bool RunsBefore(const Component* a, const Component* b) {
   return a->creationSequence() < b->creationSequence();
 }
 }  // namespace
+
+bool Runtime::ListedBefore(const Component* a, const Component* b) {
+  if (a->order_ != b->order_) return a->order_ < b->order_;
+  return a->sequence_ < b->sequence_;
+}
 
 Runtime::Runtime(std::uint64_t seed) : random_(seed) {}
 
@@ -55,9 +64,7 @@ GameObject& Runtime::CreateGameObject(std::string name, Transform* parent) {
 
 void Runtime::OnComponentAttached(Component& c) {
   registry_.Register(c);
-  c.order_ = c.ExecutionOrder();
   c.sequence_ = nextSequence_++;
-  incoming_.push_back(&c);
   if (!batches_.empty()) {
     c.waking_ = true;
     batches_.back().push_back(Ref<Component>(&c));
@@ -109,6 +116,7 @@ void Runtime::RefreshComponent(Component& c) {
   const bool shouldBeEnabled = c.enabled_ && go.activeInHierarchy_ && c.awoken_ && !tearingDown_;
   if (shouldBeEnabled && !c.enableDelivered_) {
     c.enableDelivered_ = true;
+    if (c.started_) Enlist(c);
     c.OnEnable();
     if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
       c.startQueued_ = true;
@@ -116,6 +124,7 @@ void Runtime::RefreshComponent(Component& c) {
     }
   } else if (!shouldBeEnabled && c.enableDelivered_) {
     c.enableDelivered_ = false;
+    if (c.started_) Delist(c);
     c.OnDisable();
   }
 }
@@ -163,44 +172,44 @@ void Runtime::WakeBatch(std::vector<Ref<Component>> batch) {
     if (Component* c = r.Get()) RefreshComponent(*c);
 }
 
-void Runtime::MergeIncoming() {
-  if (incoming_.empty()) return;
-  auto bySeq = [](const Component* a, const Component* b) { return RunsBefore(a, b); };
-  std::array<std::size_t, 3> mid{};
-  for (std::size_t p = 0; p < phaseLists_.size(); ++p) mid[p] = phaseLists_[p].size();
-  for (Component* c : incoming_) {
-    if (c->destroyed_) continue;
-    for (std::size_t p = 0; p < phaseLists_.size(); ++p)
-      if (c->phases_ & (1u << p)) phaseLists_[p].push_back(c);
-  }
-  incoming_.clear();
+void Runtime::Enlist(Component& c) {
+  // The order is read now, while the component is in no list: a list's order never changes under it.
+  c.order_ = c.ExecutionOrder();
   for (std::size_t p = 0; p < phaseLists_.size(); ++p) {
+    if (!(c.phases_ & (1u << p))) continue;
     auto& list = phaseLists_[p];
-    const auto middle = list.begin() + static_cast<std::ptrdiff_t>(mid[p]);
-    if (middle == list.end()) continue;
-    std::sort(middle, list.end(), bySeq);
-    // Merged from the back with the newcomers in a kept scratch list (std::inplace_merge would take
-    // a temporary buffer from the heap on every merge). RunsBefore is a total order.
-    std::vector<Component*>& tail = mergeScratch_;
-    tail.assign(middle, list.end());
-    std::size_t i = mid[p], j = tail.size(), w = list.size();
-    while (j > 0) {
-      if (i > 0 && bySeq(tail[j - 1], list[i - 1])) list[--w] = list[--i];
-      else list[--w] = tail[--j];
-    }
+    list.insert(std::upper_bound(list.begin(), list.end(), &c, ListedBefore), &c);
+    // A place at or before the component being run (itself, enabled again) has had its turn.
+    if (p == walkPhase_ && (c.order_ < walkOrder_ || (c.order_ == walkOrder_ && c.sequence_ <= walkSequence_)))
+      ++walkNext_;
+  }
+}
+
+void Runtime::Delist(Component& c) {
+  for (std::size_t p = 0; p < phaseLists_.size(); ++p) {
+    if (!(c.phases_ & (1u << p))) continue;
+    auto& list = phaseLists_[p];
+    const auto it = std::lower_bound(list.begin(), list.end(), &c, ListedBefore);
+    assert(it != list.end() && *it == &c);
+    if (p == walkPhase_ && static_cast<std::size_t>(it - list.begin()) < walkNext_) --walkNext_;
+    list.erase(it);
   }
 }
 
 template <class Fn>
 void Runtime::ForEachLive(std::size_t phase, Fn&& fn) {
-  MergeIncoming();
-  // The list does not change size during the walk: additions go to incoming_, removals leave holes.
+  // Index walk over a list that callbacks may change: Enlist and Delist keep walkNext_ on the next
+  // component due, so nobody runs twice or is skipped.
   const std::vector<Component*>& list = phaseLists_[phase];
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (!c || !c->started_ || !c->enableDelivered_ || c->destroyed_) continue;
+  walkPhase_ = phase;
+  walkNext_ = 0;
+  while (walkNext_ < list.size()) {
+    Component* c = list[walkNext_++];
+    walkOrder_ = c->order_;
+    walkSequence_ = c->sequence_;
     fn(*c);
   }
+  walkPhase_ = kNoWalk;
 }
 
 void Runtime::RunPendingStarts() {
@@ -218,6 +227,7 @@ void Runtime::RunPendingStarts() {
       c->startQueued_ = false;
       if (c->started_ || !c->isActiveAndEnabled() || !c->enableDelivered_) continue;  // re-queued on enable
       c->started_ = true;
+      Enlist(*c);
       c->Start();
     }
   }
@@ -229,13 +239,15 @@ void Runtime::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
   if (c.enableDelivered_) {
     c.enableDelivered_ = false;
+    if (c.started_) Delist(c);
     c.OnDisable();
   }
   if (c.awoken_) c.OnDestroy();
   c.destroyed_ = true;
   timers_.CancelOwnedBy(&c);
   registry_.Unregister(c);
-  // Taken out of the phase lists in one sweep by PurgeDead; its memory is kept until then.
+  // Already out of the phase lists; taken out of the start queue by PurgeDead, and its memory is
+  // kept until then.
   dead_.push_back(&c);
 }
 
@@ -247,8 +259,6 @@ void Runtime::PurgeDead() {
   }
   std::sort(dead_.begin(), dead_.end());
   auto isDead = [this](const Component* c) { return std::binary_search(dead_.begin(), dead_.end(), c); };
-  for (auto& list : phaseLists_) list.erase(std::remove_if(list.begin(), list.end(), isDead), list.end());
-  incoming_.erase(std::remove_if(incoming_.begin(), incoming_.end(), isDead), incoming_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDead), pendingStart_.end());
   dead_.clear();
   // Only now may the memory go: until the sweep, a freed address could come back as a new component.

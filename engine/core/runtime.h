@@ -123,8 +123,14 @@ class Runtime {
 
  private:
   void RunPendingStarts();
-  void MergeIncoming();
-  // Calls fn on every started, enabled component of phase list `phase` (0 fixed, 1 update, 2 late).
+  // A component joins the phase lists of its class when it is started and enabled on an active
+  // object, and leaves them the moment either stops (or it is destroyed).
+  void Enlist(Component& component);
+  void Delist(Component& component);
+  // The phase lists' order: the execution order recorded when the component joined, then creation.
+  static bool ListedBefore(const Component* a, const Component* b);
+  // Calls fn on every component of phase list `phase` (0 fixed, 1 update, 2 late), in list order;
+  // a component that joins during the walk runs in it when its place is after the current one.
   template <class Fn>
   void ForEachLive(std::size_t phase, Fn&& fn);
   void ProcessDestroys();
@@ -142,11 +148,18 @@ class Runtime {
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  // Per frame phase (FixedUpdate, Update, LateUpdate) the live components whose class has code for
-  // it, each list sorted by (order, sequence): a phase walks only the components it calls.
+  // Per frame phase (FixedUpdate, Update, LateUpdate) the live components (started, enabled, on an
+  // active object) whose class has code for it, each list sorted by (order, sequence): a phase walks
+  // exactly the components it calls, and what is disabled or inactive costs nothing per frame.
   std::array<std::vector<Component*>, 3> phaseLists_;
-  std::vector<Component*> incoming_;   // added since the last merge
-  std::vector<Component*> mergeScratch_;  // the newcomers being merged; keeps its capacity
+  // The walk in progress: its list, the index of the next component to visit and the place (order,
+  // sequence) of the one being visited. walkNext_ counts the entries at or before that place, so
+  // joining or leaving the list during the walk moves it along with them.
+  static constexpr std::size_t kNoWalk = 3;
+  std::size_t walkPhase_ = kNoWalk;
+  std::size_t walkNext_ = 0;
+  int walkOrder_ = 0;
+  std::uint64_t walkSequence_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity
   std::vector<Ref<GameObject>> destroyQueue_;

@@ -9,11 +9,15 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
+
+#include "engine/core/blob_cache.h"
+#include "engine/core/parallel_for.h"
 
 namespace sr::gl {
 
@@ -21,26 +25,17 @@ namespace {
 constexpr int kPad = 10;
 constexpr unsigned char kOnEdge = 180;
 constexpr float kDistScale = static_cast<float>(kOnEdge) / kPad;  // byte units per bake pixel
+constexpr int kAtlasSize = 1024;
 constexpr std::uint32_t kExtra[] = {0x00D7, 0x2022, 0x2026, 0x20AC, 0xFFFD};
 
-// Runs work(i) for every i in [0, n) on up to eight threads, the calling one among them.
-template <typename Work>
-void ParallelFor(std::size_t n, const Work& work) {
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::vector<std::thread> workers;
-  auto run = [&](std::size_t first) {
-    for (std::size_t i = first; i < n; i += threads) work(i);
-  };
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back(run, t);
-    } catch (const std::system_error&) {  // no thread to spare: this one does that share too
-      run(t);
-    }
-  }
-  run(0);
-  for (std::thread& w : workers) w.join();
+std::vector<std::uint32_t> Codepoints() {
+  std::vector<std::uint32_t> all;
+  for (std::uint32_t c = 32; c < 127; ++c) all.push_back(c);
+  for (std::uint32_t c : kExtra) all.push_back(c);
+  return all;
 }
+
+bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 struct Baked {
   unsigned char* sdf = nullptr;
@@ -64,10 +59,45 @@ std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
   return cp;
 }
 
-FontAtlas::FontAtlas(const std::string& ttfPath) {
+namespace {
+std::vector<unsigned char> ReadFont(const std::string& ttfPath) {
   std::ifstream in(ttfPath, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open font " + ttfPath);
-  const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+FontAtlas::FontAtlas(const std::string& ttfPath) { Bake(ReadFont(ttfPath), ttfPath); }
+
+FontAtlas FontAtlas::Load(const std::string& ttfPath, const BlobCache& cache) {
+  const std::vector<unsigned char> ttf = ReadFont(ttfPath);
+  // Everything the bake reads: the font's bytes and the settings above.
+  std::uint64_t key = HashBytes(ttf.data(), ttf.size());
+  for (std::uint64_t v : {std::uint64_t{kPad}, std::uint64_t{kOnEdge}, std::uint64_t{kAtlasSize},
+                          std::uint64_t{std::bit_cast<std::uint32_t>(FontAtlas().bakeSize_)}})
+    key = HashCombine(key, v);
+  for (std::uint32_t c : kExtra) key = HashCombine(key, c);
+  return cache.GetOrMake(
+      "glyph-atlas", key,
+      [&] {
+        FontAtlas atlas;
+        atlas.Bake(ttf, ttfPath);
+        return atlas;
+      },
+      [](const FontAtlas& atlas) {
+        BlobWriter out;
+        atlas.Encode(out);
+        return out;
+      },
+      [](std::span<const std::uint8_t> bytes) -> std::optional<FontAtlas> {
+        BlobReader in(bytes);
+        FontAtlas atlas;
+        if (!atlas.Decode(in) || !in.done()) return std::nullopt;
+        return atlas;
+      });
+}
+
+void FontAtlas::Bake(const std::vector<unsigned char>& ttf, const std::string& ttfPath) {
   stbtt_fontinfo info;
   if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
     throw std::runtime_error("cannot parse font " + ttfPath);
@@ -78,8 +108,7 @@ FontAtlas::FontAtlas(const std::string& ttfPath) {
   ascent_ = static_cast<float>(ascent) * scale;
   lineStep_ = static_cast<float>(ascent - descent + gap) * scale;
 
-  for (std::uint32_t c = 32; c < 127; ++c) codepoints_.push_back(c);
-  for (std::uint32_t c : kExtra) codepoints_.push_back(c);
+  codepoints_ = Codepoints();
 
   std::vector<Baked> baked(codepoints_.size());
   ParallelFor(baked.size(), [&](std::size_t i) {
@@ -96,8 +125,8 @@ FontAtlas::FontAtlas(const std::string& ttfPath) {
     }
   } freeAll{baked};
 
-  width_ = 1024;
-  height_ = 1024;
+  width_ = kAtlasSize;
+  height_ = kAtlasSize;
   pixels_.assign(static_cast<std::size_t>(width_ * height_), 0);
   int penX = 1, penY = 1, rowH = 0;
   for (const Baked& b : baked) {
@@ -133,6 +162,57 @@ FontAtlas::FontAtlas(const std::string& ttfPath) {
   });
   edge_ = static_cast<float>(kOnEdge) / 255.0f;
   falloffPerLine_ = kDistScale * bakeSize_ / 255.0f;
+}
+
+void FontAtlas::Encode(BlobWriter& out) const {
+  out.Put(width_);
+  out.Put(height_);
+  out.PutVector(pixels_);
+  out.PutVector(codepoints_);
+  out.Put<std::uint64_t>(glyphs_.size());
+  for (const Glyph& g : glyphs_) {
+    for (glm::vec2 v : {g.offset, g.size, g.uvMin, g.uvMax}) {
+      out.Put(v.x);
+      out.Put(v.y);
+    }
+    out.Put(g.advance);
+    out.Put<std::uint8_t>(g.visible ? 1 : 0);
+  }
+  out.PutVector(kern_);
+  for (float v : {bakeSize_, ascent_, lineStep_, edge_, falloffPerLine_}) out.Put(v);
+}
+
+bool FontAtlas::Decode(BlobReader& in) {
+  // Read as outside input: every size is the one this build bakes, every number finite and in range.
+  if (!in.Get(width_) || !in.Get(height_) || width_ != kAtlasSize || height_ != kAtlasSize) return false;
+  const std::size_t texels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (!in.GetVector(pixels_, texels) || pixels_.size() != texels) return false;
+  const std::vector<std::uint32_t> expected = Codepoints();
+  if (!in.GetVector(codepoints_, expected.size()) || codepoints_ != expected) return false;
+  std::uint64_t count = 0;
+  if (!in.Get(count) || count != codepoints_.size()) return false;
+  const float bake = bakeSize_;
+  glyphs_.resize(codepoints_.size());
+  for (Glyph& g : glyphs_) {
+    for (glm::vec2* v : {&g.offset, &g.size, &g.uvMin, &g.uvMax})
+      if (!in.Get(v->x) || !in.Get(v->y) || !Finite(*v)) return false;
+    std::uint8_t visible = 0;
+    if (!in.Get(g.advance) || !in.Get(visible) || visible > 1 || !std::isfinite(g.advance)) return false;
+    g.visible = visible == 1;
+    const bool inAtlas = glm::all(glm::greaterThanEqual(glm::min(g.uvMin, g.uvMax), glm::vec2(0.0f))) &&
+                         glm::all(glm::lessThanEqual(glm::max(g.uvMin, g.uvMax), glm::vec2(1.0f)));
+    if (!inAtlas || std::abs(g.advance) > 4.0f * bake || g.size.x < 0.0f || g.size.y < 0.0f ||
+        glm::any(glm::greaterThan(glm::abs(g.offset) + g.size, glm::vec2(4.0f * bake))))
+      return false;
+  }
+  if (!in.GetVector(kern_, codepoints_.size() * codepoints_.size()) || kern_.size() != count * count) return false;
+  for (float k : kern_)
+    if (!std::isfinite(k) || std::abs(k) > bake) return false;
+  float stored = 0.0f;
+  if (!in.Get(stored) || stored != bake) return false;
+  for (float* v : {&ascent_, &lineStep_, &edge_, &falloffPerLine_})
+    if (!in.Get(*v) || !std::isfinite(*v) || *v <= 0.0f || *v > 4.0f * bake) return false;
+  return edge_ <= 1.0f;
 }
 
 int FontAtlas::Slot(std::uint32_t cp) const {

@@ -14,6 +14,12 @@
 
 #include "engine/ui/rect.h"
 
+namespace sr {
+class BlobCache;
+class BlobReader;
+class BlobWriter;
+}
+
 namespace sr::gl {
 
 struct GlyphQuad {
@@ -25,6 +31,9 @@ class FontAtlas {
  public:
   // Throws std::runtime_error when the font cannot be read or parsed.
   explicit FontAtlas(const std::string& ttfPath);
+  // The same atlas, taken from `cache` when it holds one baked from the same font bytes with the
+  // same settings (and stored there after baking otherwise).
+  static FontAtlas Load(const std::string& ttfPath, const BlobCache& cache);
 
   static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   static constexpr float kMaxOutline = 0.14f;
@@ -52,6 +61,10 @@ class FontAtlas {
     float advance = 0.0f;
     bool visible = false;
   };
+  FontAtlas() = default;
+  void Bake(const std::vector<unsigned char>& ttf, const std::string& ttfPath);
+  void Encode(BlobWriter& out) const;
+  bool Decode(BlobReader& in);
   int Slot(std::uint32_t codepoint) const;
   float LineWidth(std::string_view line, float k) const;
 

@@ -41,12 +41,17 @@ std::string WithDefine(const char* body, bool lit) {
   return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + body;
 }
 
-Texture Upload(const TextureImage& img) {
+// Uploads a texture with its mip chain (made on the CPU: see MipChain).
+Texture Upload(const std::vector<TextureImage>& chain) {
   Texture t = MakeTexture();
   glBindTexture(GL_TEXTURE_2D, t.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  for (std::size_t level = 0; level < chain.size(); ++level) {
+    const TextureImage& img = chain[level];
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, img.rgba.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()) - 1);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -78,9 +83,11 @@ float Unit(std::uint32_t h) { return static_cast<float>(Mix(h) & 0xFFFFFFu) / st
 
 }  // namespace
 
-Renderer::Renderer(bool desktopGl, const std::string& fontPath)
+Renderer::Renderer(bool desktopGl, const std::string& fontPath) : Renderer(desktopGl, RenderAssets::Make(fontPath)) {}
+
+Renderer::Renderer(bool desktopGl, RenderAssets assets)
     : desktopGl_(desktopGl),
-      font_(fontPath),
+      font_(std::move(assets.font)),
       lit_(WithDefine(shaders::kMeshVertex, true), WithDefine(shaders::kMeshFragment, true), desktopGl),
       unlit_(WithDefine(shaders::kMeshVertex, false), WithDefine(shaders::kMeshFragment, false), desktopGl),
       ribbonProgram_(shaders::kRibbonVertex, shaders::kRibbonFragment, desktopGl),
@@ -119,9 +126,12 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath)
   }
   glBindVertexArray(0);
 
-  textures_.push_back(Upload(*MakeProceduralTexture("white")));
+  // Slot 0 is the first name, plain white, which is also what an empty name draws with.
+  for (const auto& [name, chain] : assets.textures) {
+    textureSlots_.emplace(std::string(name), static_cast<int>(textures_.size()));
+    textures_.push_back(Upload(chain));
+  }
   textureSlots_.emplace("", 0);
-  textureSlots_.emplace("white", 0);
   shadowSlot_ = TextureSlot("shadow");
 
   atlas_ = MakeTexture();
@@ -166,15 +176,9 @@ Renderer::~Renderer() = default;
 
 int Renderer::TextureSlot(const std::string& name) {
   if (auto it = textureSlots_.find(name); it != textureSlots_.end()) return it->second;
-  int slot = 0;
-  if (auto img = MakeProceduralTexture(name)) {
-    textures_.push_back(Upload(*img));
-    slot = static_cast<int>(textures_.size()) - 1;
-  } else {
-    Log::Error("renderer: no texture named '{}', drawing plain colour", name);
-  }
-  textureSlots_.emplace(name, slot);
-  return slot;
+  Log::Error("renderer: no texture named '{}', drawing plain colour", name);
+  textureSlots_.emplace(name, 0);
+  return 0;
 }
 
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {

@@ -24,6 +24,7 @@
 #include "engine/ui/ui_draw_list.h"
 #include "platform/render/camera_rig.h"
 #include "platform/render/font_atlas.h"
+#include "platform/render/render_assets.h"
 #include "platform/render/gl_handle.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/shader_program.h"
@@ -68,6 +69,9 @@ class Renderer {
   // desktopGl: the context is desktop GL 3.3 core (fallback), not GLES. Throws on shader errors or
   // when the font cannot be loaded.
   explicit Renderer(bool desktopGl = false, const std::string& fontPath = FontAtlas::kDefaultFont);
+  // From assets made beforehand (RenderAssets::Make needs no context, so it can run while the window
+  // opens).
+  Renderer(bool desktopGl, RenderAssets assets);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

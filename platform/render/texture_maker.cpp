@@ -133,4 +133,28 @@ std::optional<TextureImage> MakeProceduralTexture(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<TextureImage> MipChain(TextureImage base) {
+  std::vector<TextureImage> chain;
+  chain.push_back(std::move(base));
+  while (chain.back().width > 1 || chain.back().height > 1) {
+    const TextureImage& up = chain.back();
+    TextureImage down;
+    down.width = std::max(up.width / 2, 1);
+    down.height = std::max(up.height / 2, 1);
+    down.rgba.resize(static_cast<std::size_t>(down.width * down.height * 4));
+    const int sx = up.width > 1 ? 2 : 1, sy = up.height > 1 ? 2 : 1;
+    for (int y = 0; y < down.height; ++y)
+      for (int x = 0; x < down.width; ++x)
+        for (int k = 0; k < 4; ++k) {
+          int sum = 0;
+          for (int dy = 0; dy < sy; ++dy)
+            for (int dx = 0; dx < sx; ++dx) sum += up.At(x * sx + dx, y * sy + dy)[k];
+          const int n = sx * sy;
+          down.At(x, y)[k] = static_cast<std::uint8_t>((sum + n / 2) / n);
+        }
+    chain.push_back(std::move(down));
+  }
+  return chain;
+}
+
 }  // namespace sr::gl

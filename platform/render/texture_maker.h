@@ -26,4 +26,13 @@ inline constexpr int kTextureSize = 256;
 
 std::optional<TextureImage> MakeProceduralTexture(std::string_view name);
 
+// Every name MakeProceduralTexture knows.
+inline constexpr std::string_view kProceduralTextureNames[] = {"white", "road", "wood", "grid",
+                                                               "cash",  "coin", "net",  "shadow"};
+
+// `base` and each level below it, halving each side (never below 1) down to 1 x 1; every texel of a
+// level is the rounded mean of the texels it covers in the level above (2 x 2, or 2 x 1 where a side
+// has reached 1). Made on the CPU: a driver that makes mipmaps by drawing compiles shaders for it.
+std::vector<TextureImage> MipChain(TextureImage base);
+
 }  // namespace sr::gl

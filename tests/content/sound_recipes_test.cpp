@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "content/sound_recipes.h"
+#include "engine/blob_cache_damage.h"
+#include "engine/core/blob_cache.h"
+#include "engine/core/log.h"
+#include "engine/temp_dir.h"
 
 namespace {
 
@@ -120,6 +126,91 @@ TEST(SoundRecipesTest, MusicIsALongSeamlessLoop) {
   const std::size_t tenth = std::size_t(music->sampleRate / 10);
   EXPECT_GT(rms(0, tenth), 0.3 * st.rms);
   EXPECT_GT(rms(s.size() - tenth, tenth), 0.3 * st.rms);
+}
+
+using Clips = std::map<std::string, AudioClipPtr, std::less<>>;
+
+void ExpectSameClips(const Clips& a, const Clips& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [name, clip] : a) {
+    SCOPED_TRACE(name);
+    const auto it = b.find(name);
+    ASSERT_NE(it, b.end());
+    EXPECT_EQ(clip->name, it->second->name);
+    EXPECT_EQ(clip->sampleRate, it->second->sampleRate);
+    EXPECT_TRUE(clip->samples == it->second->samples);
+  }
+}
+
+TEST(SoundRecipesCacheTest, CachedClipsAreTheRenderedOnesAndAreReallyRead) {
+  const Clips fresh = SoundRecipes::MakeAll();
+  test::TempDir dir;
+  const BlobCache cache(dir.path(), 1);
+  ExpectSameClips(SoundRecipes::MakeAll(cache), fresh);
+  const std::filesystem::path file = cache.PathOf("clips");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ExpectSameClips(SoundRecipes::MakeAll(cache), fresh);
+  // A sample planted in the file is heard: the clips came from the cache. The payload opens with
+  // the clip count, then the first clip's name (its length and "MissionPass"), its rate and its
+  // sample count.
+  const std::size_t firstSample = 8 + 8 + std::string("MissionPass").size() + 4 + 8;
+  test::RewritePayload(file, [&](std::string& p) {
+    const std::int16_t planted = 12345;
+    std::memcpy(p.data() + firstSample + 2 * 100, &planted, 2);
+  });
+  EXPECT_EQ(SoundRecipes::MakeAll(cache).at("MissionPass")->samples[100], 12345);
+}
+
+TEST(SoundRecipesCacheTest, AnUnusableCacheFileIsRenderedAgainToTheSameClipsWithOneLine) {
+  const Clips fresh = SoundRecipes::MakeAll();
+  std::string good;
+  {
+    test::TempDir dir;
+    const BlobCache cache(dir.path(), 1);
+    SoundRecipes::MakeAll(cache);
+    good = test::ReadBytes(cache.PathOf("clips"));
+  }
+  std::vector<test::CacheDamage> damages = test::CacheDamages();
+  // Well formed, but not these clips: a name changed, a rate changed, a clip missing.
+  damages.push_back({"a clip's name changed", [](const std::filesystem::path& p) {
+                       test::RewritePayload(p, [](std::string& s) { s[16] = 'X'; });
+                     }});
+  damages.push_back({"a clip's rate changed", [](const std::filesystem::path& p) {
+                       test::RewritePayload(p, [](std::string& s) { s[8 + 8 + 11] ^= 1; });
+                     }});
+  damages.push_back({"one clip fewer", [](const std::filesystem::path& p) {
+                       test::RewritePayload(p, [](std::string& s) { s[0] = static_cast<char>(s[0] - 1); });
+                     }});
+  for (const test::CacheDamage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    test::TempDir dir;
+    const BlobCache cache(dir.path(), 1);
+    test::WriteBytes(cache.PathOf("clips"), good);
+    damage.apply(cache.PathOf("clips"));
+    LogCapture log;
+    ExpectSameClips(SoundRecipes::MakeAll(cache), fresh);
+    EXPECT_EQ(log.Lines().size(), damage.repairable ? 1u : 2u);
+    if (!damage.repairable) continue;
+    log.Clear();
+    ExpectSameClips(SoundRecipes::MakeAll(cache), fresh);
+    EXPECT_TRUE(log.Lines().empty()) << "written again";
+  }
+}
+
+TEST(SoundRecipesCacheTest, EveryRecipeFieldChangesTheHash) {
+  const ClipRecipe base = SoundRecipes::Recipe("MissionPass");
+  const std::uint64_t h = ClipSynth::Hash(base);
+  EXPECT_EQ(ClipSynth::Hash(SoundRecipes::Recipe("MissionPass")), h);
+  std::vector<ClipRecipe> changed(8, base);
+  changed[0].name = "X";
+  changed[1].peak += 0.01f;
+  changed[2].loop = !base.loop;
+  changed[3].seed += 1;
+  changed[4].tones.pop_back();
+  changed[5].tones[0].highpass += 1.0f;  // the last field of a tone
+  changed[6].tones[0].wave = SynthWave::Noise;
+  changed[7].tones[1].start += 0.001f;
+  for (const ClipRecipe& r : changed) EXPECT_NE(ClipSynth::Hash(r), h);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "engine/blob_cache_damage.h"
+#include "engine/core/blob_cache.h"
+#include "engine/core/log.h"
+#include "engine/temp_dir.h"
 #include "platform/render/font_atlas.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/render/render_assets.h"
 #include "platform/render/texture_maker.h"
 
 namespace sr::gl {
@@ -83,6 +89,149 @@ TEST(TextureMakerTest, NamedTexturesExistTileAndUnknownNamesDoNot) {
   for (int i = 3; i < static_cast<int>(net.rgba.size()); i += 4) clear += net.rgba[static_cast<std::size_t>(i)] < 20;
   EXPECT_GT(clear, kTextureSize * kTextureSize / 3);
   EXPECT_LT(clear, kTextureSize * kTextureSize * 9 / 10);
+}
+
+TEST(TextureMakerTest, MipLevelsHalveDownToOneTexelAndAverageWhatTheyCover) {
+  TextureImage img;
+  img.width = 4;
+  img.height = 2;
+  img.rgba.resize(4 * 2 * 4);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int k = 0; k < 4; ++k) img.At(x, y)[k] = static_cast<std::uint8_t>(10 * x + 100 * y + k);
+  const std::vector<TextureImage> chain = MipChain(img);
+  ASSERT_EQ(chain.size(), 3u);  // 4x2, 2x1, 1x1
+  EXPECT_EQ(chain[0].rgba, img.rgba);
+  ASSERT_EQ(chain[1].width, 2);
+  ASSERT_EQ(chain[1].height, 1);
+  ASSERT_EQ(chain[2].width, 1);
+  ASSERT_EQ(chain[2].height, 1);
+  // Level 1 texel (1, 0) covers x 2..3, y 0..1: (20+30+120+130)/4 = 75 in red.
+  EXPECT_EQ(chain[1].At(1, 0)[0], 75);
+  EXPECT_EQ(chain[1].At(0, 0)[3], 55 + 3);  // (0+10+100+110)/4 + 3
+  // Level 2 covers level 1's two texels side by side: rounded mean of 55 and 75 (+1 in green).
+  EXPECT_EQ(chain[2].At(0, 0)[1], 66);
+  // Rounding to the nearest: 1 and 2 average to 2 (1.5 rounds up), never truncating to 1.
+  TextureImage two;
+  two.width = 2;
+  two.height = 1;
+  two.rgba = {1, 1, 1, 1, 2, 2, 2, 2};
+  EXPECT_EQ(MipChain(two)[1].At(0, 0)[0], 2);
+  // The game's textures get their full chain.
+  EXPECT_EQ(MipChain(*MakeProceduralTexture("road")).size(), 9u);  // 256 .. 1
+}
+
+TEST(RenderAssetsTest, EveryNamedTextureIsMadeWithItsMipChain) {
+  const RenderAssets assets = RenderAssets::Make();
+  ASSERT_EQ(assets.textures.size(), std::size(kProceduralTextureNames));
+  for (std::size_t i = 0; i < assets.textures.size(); ++i) {
+    SCOPED_TRACE(std::string(kProceduralTextureNames[i]));
+    EXPECT_EQ(assets.textures[i].first, kProceduralTextureNames[i]);
+    EXPECT_EQ(assets.textures[i].second.size(), 9u);
+    EXPECT_EQ(assets.textures[i].second[0].rgba, MakeProceduralTexture(kProceduralTextureNames[i])->rgba);
+  }
+  EXPECT_EQ(assets.textures[0].first, "white");  // slot 0, what an empty name draws with
+}
+
+void ExpectSameAtlas(const FontAtlas& a, const FontAtlas& b) {
+  EXPECT_EQ(a.width(), b.width());
+  EXPECT_EQ(a.height(), b.height());
+  EXPECT_TRUE(a.pixels() == b.pixels());
+  EXPECT_EQ(a.edgeValue(), b.edgeValue());
+  EXPECT_EQ(a.falloffPerLine(), b.falloffPerLine());
+  const std::string text = "AVATAR 1234567890 \xC3\x97\xE2\x82\xAC\nWall Power +2.0 \xE2\x80\xA6 x";
+  EXPECT_EQ(a.MeasureWidth(text, 37.0f), b.MeasureWidth(text, 37.0f));
+  std::vector<GlyphQuad> qa, qb;
+  a.Layout(text, 37.0f, Rect{{10.0f, 20.0f}, {500.0f, 100.0f}}, {0.5f, 0.5f}, qa);
+  b.Layout(text, 37.0f, Rect{{10.0f, 20.0f}, {500.0f, 100.0f}}, {0.5f, 0.5f}, qb);
+  ASSERT_EQ(qa.size(), qb.size());
+  for (std::size_t i = 0; i < qa.size(); ++i) {
+    EXPECT_EQ(qa[i].min, qb[i].min);
+    EXPECT_EQ(qa[i].max, qb[i].max);
+    EXPECT_EQ(qa[i].uvMin, qb[i].uvMin);
+    EXPECT_EQ(qa[i].uvMax, qb[i].uvMax);
+  }
+}
+
+TEST(FontAtlasCacheTest, TheCachedAtlasIsTheBakedOneAndIsReallyRead) {
+  const FontAtlas fresh(FontAtlas::kDefaultFont);
+  test::TempDir dir;
+  const BlobCache cache(dir.path(), 1);
+  ExpectSameAtlas(FontAtlas::Load(FontAtlas::kDefaultFont, cache), fresh);  // baked and stored
+  const std::filesystem::path file = cache.PathOf("glyph-atlas");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ExpectSameAtlas(FontAtlas::Load(FontAtlas::kDefaultFont, cache), fresh);  // read back
+  // A texel planted in the file shows up: the atlas came from the cache, not from a new bake.
+  // (The payload opens with the width, the height and the texel count, 16 bytes.)
+  test::RewritePayload(file, [](std::string& p) { p[16 + 5] = 77; });
+  EXPECT_EQ(FontAtlas::Load(FontAtlas::kDefaultFont, cache).pixels()[5], 77);
+  // Another font's bytes are other content: that atlas is baked, not read.
+  EXPECT_NE(FontAtlas::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", cache).pixels(), fresh.pixels());
+}
+
+// A good cache file's bytes, made once (a bake costs a good part of a second in a sanitized build).
+std::string GoodAtlasFile() {
+  test::TempDir dir;
+  const BlobCache cache(dir.path(), 1);
+  FontAtlas::Load(FontAtlas::kDefaultFont, cache);
+  return test::ReadBytes(cache.PathOf("glyph-atlas"));
+}
+
+TEST(FontAtlasCacheTest, AnUnusableCacheFileIsRebakedToTheSameAtlasWithOneLine) {
+  const FontAtlas fresh(FontAtlas::kDefaultFont);
+  const std::string good = GoodAtlasFile();
+  // Each case costs a bake, so this runs the main kinds of damage; the cache's own test runs them all.
+  for (const test::CacheDamage& damage : test::CacheDamages()) {
+    const std::string name = damage.name;
+    if (name != "one payload byte changed" && name != "cut in half" && name != "another format version" &&
+        name != "another build or other content" && name != "another kind of payload under a valid header")
+      continue;
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    const BlobCache cache(dir.path(), 1);
+    test::WriteBytes(cache.PathOf("glyph-atlas"), good);
+    damage.apply(cache.PathOf("glyph-atlas"));
+    LogCapture log;
+    ExpectSameAtlas(FontAtlas::Load(FontAtlas::kDefaultFont, cache), fresh);
+    EXPECT_EQ(log.Lines().size(), damage.repairable ? 1u : 2u);
+    if (!damage.repairable) continue;
+    log.Clear();
+    ExpectSameAtlas(FontAtlas::Load(FontAtlas::kDefaultFont, cache), fresh);
+    EXPECT_TRUE(log.Lines().empty()) << "written again";
+  }
+}
+
+TEST(FontAtlasCacheTest, AWellFormedFileWithImpossibleValuesIsRebaked) {
+  // Right header, right hash, right length: only the reader's own checks stand between these
+  // values and the renderer. Offsets follow the payload's layout (see FontAtlas::Encode).
+  const FontAtlas fresh(FontAtlas::kDefaultFont);
+  const std::string good = GoodAtlasFile();
+  constexpr std::size_t kTexels = 1024 * 1024;
+  constexpr std::size_t kCodepoints = 100;                      // 95 ASCII and 5 signs
+  constexpr std::size_t kGlyphs = 16 + kTexels + 8 + 4 * kCodepoints + 8;  // where the glyph records start
+  constexpr std::size_t kGlyphBytes = 8 * 4 + 4 + 1;
+  auto putFloat = [](std::string& p, std::size_t at, float v) { std::memcpy(p.data() + at, &v, 4); };
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> edit;
+  };
+  const Case cases[] = {
+      {"another width", [](std::string& p) { p[1] = 0; }},  // 1024 -> 0
+      {"a code point swapped", [](std::string& p) { p[16 + kTexels + 8] = 'Z'; }},
+      {"a glyph's uv outside the atlas", [&](std::string& p) { putFloat(p, kGlyphs + 33 * kGlyphBytes + 16, 1.5f); }},
+      {"a glyph advance that is not a number", [&](std::string& p) { putFloat(p, kGlyphs + 32, std::nanf("")); }},
+      {"a negative line step", [&](std::string& p) { putFloat(p, p.size() - 12, -3.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const BlobCache cache(dir.path(), 1);
+    test::WriteBytes(cache.PathOf("glyph-atlas"), good);
+    test::RewritePayload(cache.PathOf("glyph-atlas"), c.edit);
+    LogCapture log;
+    ExpectSameAtlas(FontAtlas::Load(FontAtlas::kDefaultFont, cache), fresh);
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
 }
 
 class FontAtlasTest : public ::testing::Test {
