@@ -31,7 +31,21 @@ bool Runtime::ListedBefore(const Component* a, const Component* b) {
   return a->sequence_ < b->sequence_;
 }
 
-Runtime::Runtime(std::uint64_t seed) : random_(seed) {}
+Runtime::Runtime(std::uint64_t seed) : random_(seed) {
+  // Room for a busy frame's destroys from the start, so the first frame that removes a few pickups
+  // and effects at once grows no list in the middle of play.
+  constexpr std::size_t kRoom = 64;
+  destroyQueue_.reserve(kRoom);
+  destroyScratch_.reserve(kRoom);
+  componentDestroyQueue_.reserve(kRoom);
+  componentDestroyScratch_.reserve(kRoom);
+  dead_.reserve(4 * kRoom);
+  graveyard_.reserve(kRoom);
+  componentGraveyard_.reserve(kRoom);
+  pendingStart_.reserve(kRoom);
+  startScratch_.reserve(kRoom);
+  for (auto& list : phaseLists_) list.reserve(16 * kRoom);
+}
 
 Runtime::~Runtime() {
   tearingDown_ = true;

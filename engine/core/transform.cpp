@@ -7,8 +7,8 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
-#include <cstring>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 
@@ -69,20 +69,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   gameObject_->runtime().RefreshActivation(*gameObject_);
 }
 
-namespace {
-// Bitwise equality: a cached world value is reused only when recomputing it would give the same bits.
-template <class T>
-bool Same(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
-
 const Transform::WorldCache& Transform::World() const {
   const WorldCache* up = parent_ ? &parent_->World() : nullptr;
   const std::uint64_t parentVersion = up ? up->version : 0;
   WorldCache& w = world_;
-  if (w.version != 0 && w.parent == parent_ && w.parentVersion == parentVersion && Same(w.position, localPosition) &&
-      Same(w.localRotation, localRotation) && Same(w.scale, localScale))
+  if (w.version != 0 && w.parent == parent_ && w.parentVersion == parentVersion && BitwiseEqual(w.position, localPosition) &&
+      BitwiseEqual(w.localRotation, localRotation) && BitwiseEqual(w.scale, localScale))
     return w;
   // Holders at rest (a level root, a container) add nothing: their parent's matrix is the answer.
   if (localPosition == glm::vec3(0.0f) && localScale == glm::vec3(1.0f) &&

@@ -78,25 +78,27 @@ class Transform : public Object {
   friend class GameObject;
   friend class Runtime;
   void DetachChild(Transform* child);
-  // The remembered world pose and the inputs it was made from.
+  // The remembered world pose and the inputs it was made from. What a read compares comes first, so
+  // checking a still chain touches as few cache lines as possible.
   struct WorldCache {
-    glm::mat4 matrix{1.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 position{0.0f}, scale{1.0f};  // the local values it was made from
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t version = 0;  // 0: never made (or dropped by a reparenting)
     const Transform* parent = nullptr;  // the parent it was made under, at parentVersion
     std::uint64_t parentVersion = 0;
-    std::uint64_t version = 0;  // 0: never made (or dropped by a reparenting)
+    glm::vec3 position{0.0f};  // the local values it was made from
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::mat4 matrix{1.0f};
     mutable glm::mat4 inverse{1.0f};   // made on demand, for the version in inverseVersion
     mutable std::uint64_t inverseVersion = 0;
   };
   // Brings the cache up to date along the parent chain and returns it.
   const WorldCache& World() const;
-  GameObject* gameObject_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   mutable WorldCache world_;
+  GameObject* gameObject_;
   mutable std::uint64_t versions_ = 0;  // how many times world_ was made
+  std::vector<Transform*> children_;
 };
 
 }  // namespace sr

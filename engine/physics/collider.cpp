@@ -3,10 +3,9 @@
 // scene of thousands of colliders pays a pointer walk per step, not a component search.
 #include "engine/physics/collider.h"
 
-#include <cstring>
-
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
@@ -36,10 +35,10 @@ const WorldShape& Collider::CurrentShape() {
   const glm::mat4& m = transform().localToWorldMatrix(version);
   const glm::vec3 size = ShapeSize();
   // Bitwise: a kept shape is exactly the one a rebuild would give.
-  if (version != shapeVersion_ || std::memcmp(&center, &shapeCenter_, sizeof center) != 0 ||
-      std::memcmp(&size, &shapeSize_, sizeof size) != 0) {
+  if (version != shapeVersion_ || !BitwiseEqual(center, shapeCenter_) || !BitwiseEqual(size, shapeSize_)) {
     shape_ = WorldShape{};
     BuildShape(m, shape_);
+    ++shapeBuilds_;
     shapeVersion_ = version;
     shapeCenter_ = center;
     shapeSize_ = size;

@@ -31,6 +31,10 @@ sr::Tween Leg(sr::Transform& insect, const glm::vec3& to, float speed) {
 }  // namespace
 
 void Grid_Area_Manager::Awake() {
+  // Kills keep being captured until the first arrivals: room for several waves of them (kills may
+  // come before Start when the grid is switched on late).
+  Insect_Levels.reserve(4 * Capacity);
+  Insect_Transforms.reserve(4 * Capacity);
   runtime().timers().DelayedCall(RegisterSeconds, [this] { Register(); }, this);
 }
 
@@ -40,9 +44,6 @@ void Grid_Area_Manager::Start() {
   EmptyPoint = 0;
   Insect_Levels.clear();
   Insect_Transforms.clear();
-  // Kills keep being captured until the first arrivals: room for several waves of them.
-  Insect_Levels.reserve(4 * Capacity);
-  Insect_Transforms.reserve(4 * Capacity);
   SetMaterials(LitAtStart);
 }
 
