@@ -2,8 +2,11 @@
 // after level, with this thread's CPU time of every bot Tick and of every runtime Step summed apart.
 // One iteration is one level from Play to the next attempt's home screen. Reports the bot's and the
 // game's microseconds per frame and their ratio (bot / game); the bot should stay under a tenth.
+// Reading this clock costs about a microsecond here (a system call), as much as a Tick: every frame
+// also times an empty interval, and that cost is taken off both figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -46,25 +49,31 @@ void BM_BotShare(benchmark::State& state) {
   rt.LoadScene(content::kGameScene);
   content::AutoplayBot bot(rt, 7);
 
-  double botSeconds = 0.0, gameSeconds = 0.0;
+  // Each interval between two readings holds the cost of one reading, the empty one included.
+  double clockSeconds = 0.0, botSeconds = 0.0, gameSeconds = 0.0;
   std::uint64_t frames = 0;
   for (auto _ : state) {
     const std::size_t target = bot.results().size() + 1;
     for (int frame = 0; frame < 60 * 300 && bot.results().size() < target; ++frame) {
       const double t0 = CpuSeconds();
-      bot.Tick();
       const double t1 = CpuSeconds();
-      rt.Step(1.0f / 60.0f);
+      bot.Tick();
       const double t2 = CpuSeconds();
-      botSeconds += t1 - t0;
-      gameSeconds += t2 - t1;
+      rt.Step(1.0f / 60.0f);
+      const double t3 = CpuSeconds();
+      clockSeconds += t1 - t0;
+      botSeconds += t2 - t1;
+      gameSeconds += t3 - t2;
       ++frames;
     }
   }
   const double n = frames ? static_cast<double>(frames) : 1.0;
-  state.counters["bot_us_per_frame"] = 1e6 * botSeconds / n;
-  state.counters["game_us_per_frame"] = 1e6 * gameSeconds / n;
-  state.counters["bot_over_game"] = gameSeconds > 0 ? botSeconds / gameSeconds : 0.0;
+  const double botEach = std::max(botSeconds - clockSeconds, 0.0) / n;
+  const double gameEach = std::max(gameSeconds - clockSeconds, 0.0) / n;
+  state.counters["bot_us_per_frame"] = 1e6 * botEach;
+  state.counters["game_us_per_frame"] = 1e6 * gameEach;
+  state.counters["clock_us_per_reading"] = 1e6 * clockSeconds / n;
+  state.counters["bot_over_game"] = gameEach > 0 ? botEach / gameEach : 0.0;
   state.counters["levels"] = static_cast<double>(bot.results().size());
   game::PP::SetStore(nullptr);
 }

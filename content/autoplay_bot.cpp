@@ -6,10 +6,15 @@
 #include "content/autoplay_bot.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "content/ui/ui_names.h"
 #include "engine/core/game_object.h"
@@ -47,11 +52,166 @@ constexpr float kSpikeLookAhead = 22.0f;
 constexpr float kSpikeMargin = 1.3f;   // half the squad's width and a little room
 }  // namespace
 
+namespace {
+
+// What the bot presses and reads by name: the overlays' buttons, the screens' buttons and the shop's
+// cards (three each, in the order power, fire rate, range).
+enum WatchedName : int {
+  kConsentAgree,
+  kAdClose,
+  kContinue,
+  kPlay,
+  kTakeSkin,
+  kRetry,
+  kClaim,
+  kNoThanks,
+  kUpgrade,
+  kUpgradeAd = kUpgrade + 3,
+  kUpgradeCover = kUpgradeAd + 3,
+  kUpgradePrice = kUpgradeCover + 3,
+  kWatchedNameCount = kUpgradePrice + 3
+};
+constexpr std::array<std::string_view, kWatchedNameCount> kWatchedNames = {
+    sr::overlay_names::ConsentAgree, sr::overlay_names::AdClose, ui_names::Continue,
+    ui_names::Play, ui_names::TakeSkin, ui_names::Retry, ui_names::Claim, ui_names::NoThanks,
+    ui_names::UpgradeButtons[0], ui_names::UpgradeButtons[1], ui_names::UpgradeButtons[2],
+    ui_names::UpgradeAdButtons[0], ui_names::UpgradeAdButtons[1], ui_names::UpgradeAdButtons[2],
+    ui_names::UpgradeCovers[0], ui_names::UpgradeCovers[1], ui_names::UpgradeCovers[2],
+    ui_names::UpgradePriceTexts[0], ui_names::UpgradePriceTexts[1], ui_names::UpgradePriceTexts[2]};
+// Bit n is set when one of the names is n characters long (all are shorter than 64).
+constexpr std::uint64_t kWatchedLengths = [] {
+  std::uint64_t bits = 0;
+  for (std::string_view name : kWatchedNames) bits |= std::uint64_t{1} << name.size();
+  return bits;
+}();
+
+// The first component of type T on `go`, held while it lives: a component added later comes after
+// it, so the held one stays the first until it goes, and then the object is asked again.
+template <class T>
+T* FirstHeld(const sr::GameObject& go, sr::Ref<T>& held) {
+  if (T* t = held.Get()) return t;
+  held = go.GetComponent<T>();
+  return held.Get();
+}
+
+// Every object of a watched name is found in one pass over the scene and kept as a reference. The
+// pass runs again only when an object or a component has been made since (the registry counts
+// them); what is destroyed meanwhile just reads as empty, so a frame normally searches nothing.
+// Find gives what Runtime::Find gives, the first active object of that name not waiting to be
+// destroyed: when one kept object qualifies it is that one, and when several do (their order in the
+// scene shifts as others go) the runtime is asked. Names are given as objects are built; an object
+// renamed later to a watched name would not be seen.
+class WatchedObjects {
+ public:
+  struct Found {
+    sr::Ref<sr::GameObject> object;
+    sr::Ref<sr::Button> button;  // taken on first use
+    sr::Ref<sr::Text> text;
+    sr::Button* Button() { return FirstHeld(*object, button); }
+    sr::Text* Text() { return FirstHeld(*object, text); }
+  };
+
+  Found* Find(sr::Runtime& rt, int id) {
+    if (rt.registry().registrations() != seenRegistrations_) Refresh(rt);
+    const std::string_view name = kWatchedNames[static_cast<std::size_t>(id)];
+    std::vector<Found>& kept = found_[static_cast<std::size_t>(id)];
+    Found* answer = nullptr;
+    int qualifying = 0;
+    for (Found& f : kept) {
+      const sr::GameObject* go = f.object.Get();
+      if (go && go->activeInHierarchy() && !go->destroyQueued() && go->name == name) {
+        if (!answer) answer = &f;
+        ++qualifying;
+      }
+    }
+    if (qualifying > 1) {
+      const sr::GameObject* first = rt.Find(name);
+      answer = nullptr;
+      for (Found& f : kept)
+        if (f.object.Get() == first) answer = &f;
+    }
+    assert((answer ? answer->object.Get() : nullptr) == rt.Find(name));
+    return answer;
+  }
+
+ private:
+  void Refresh(sr::Runtime& rt) {
+    seenRegistrations_ = rt.registry().registrations();
+    for (auto& list : found_) list.clear();
+    for (const auto& o : rt.objects()) {
+      const std::size_t size = o->name.size();
+      if (size >= 64 || !(kWatchedLengths >> size & 1u)) continue;
+      for (std::size_t id = 0; id < kWatchedNames.size(); ++id)
+        if (o->name == kWatchedNames[id]) found_[id].push_back({o.get(), nullptr, nullptr});
+    }
+  }
+
+  std::array<std::vector<Found>, kWatchedNameCount> found_;
+  std::uint64_t seenRegistrations_ = std::numeric_limits<std::uint64_t>::max();
+};
+
+// One thing ahead as the steering weighs it: the lanes it covers and what it adds to their score.
+struct SteerMark {
+  enum class Test : std::uint8_t {
+    Between,  // a < x < b
+    Within,   // neither x < a nor x > b
+    Near,     // |x - a| not above b
+  };
+  Test test;
+  float a, b;
+  float add;
+  bool Covers(float x) const {
+    switch (test) {
+      case Test::Between: return x > a && x < b;
+      case Test::Within: return !(x < a || x > b);
+      case Test::Near: return !(std::abs(x - a) > b);
+    }
+    return false;
+  }
+};
+
+// The first collider of `owner`, held while it lives; looked up again once it is gone.
+const sr::Collider* HeldCollider(const sr::Component& owner, sr::Ref<sr::Collider>& held) {
+  if (const sr::Collider* c = held.Get()) return c;
+  held = owner.GetComponent<sr::Collider>();
+  return held.Get();
+}
+
+// Which of the watched kinds a component's class is, read by its type: a class is tried with
+// dynamic_cast the first time it is met, so a load sorts thousands of components with a few casts.
+// Components of one dynamic type answer every cast alike, so the answer kept is the cast's answer.
+class KindsByClass {
+ public:
+  enum : std::uint8_t { Spikes = 1, Insect = 2, Block = 4, Gate = 8, Tower = 16, Wall = 32, Pet = 64 };
+  std::uint8_t Of(sr::Component& c) {
+    const auto [at, fresh] = kinds_.try_emplace(&typeid(c), std::uint8_t{0});
+    if (fresh) {
+      std::uint8_t k = 0;
+      if (dynamic_cast<game::Spikes*>(&c)) k |= Spikes;
+      if (dynamic_cast<game::Level_Insect*>(&c)) k |= Insect;
+      if (dynamic_cast<game::BreakLogic*>(&c)) k |= Block;
+      if (dynamic_cast<game::Gate_Colored*>(&c)) k |= Gate;
+      if (dynamic_cast<game::Level_Tower_Money*>(&c)) k |= Tower;
+      if (dynamic_cast<game::Wood_Wall*>(&c)) k |= Wall;
+      if (dynamic_cast<game::Pet*>(&c)) k |= Pet;
+      at->second = k;
+    }
+    return at->second;
+  }
+
+ private:
+  std::unordered_map<const std::type_info*, std::uint8_t> kinds_;
+};
+
+}  // namespace
+
 // What the bot watches in the current level, looked up once per scene load. It is a runtime system
 // so that it can read the fights after each physics step, while a target that has just gone down
 // (and is destroyed at the end of the frame) still shows its last health.
 class AutoplayWatch : public sr::RuntimeSystem {
  public:
+  WatchedObjects named;  // the buttons and labels, across scene loads
+  std::vector<SteerMark> marks;  // the steering's scratch, kept for its capacity
   struct Enemy {
     sr::Ref<game::Level_Insect> insect;
     bool counted = false;
@@ -62,6 +222,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
   std::vector<float> blockStart;  // each block's health when the run started
   struct Gate {
     sr::Ref<game::Gate_Colored> gate;
+    sr::Ref<sr::Collider> collider;
     bool counted = false;
   };
   std::vector<Gate> gates;
@@ -69,6 +230,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
   std::vector<sr::Ref<game::Level_Tower_Money>> towers;
   std::vector<float> towerStart;
   std::vector<sr::Ref<game::Wood_Wall>> walls;
+  std::vector<sr::Ref<sr::Collider>> wallColliders;  // beside walls
   std::vector<float> wallStart;
   std::vector<sr::Ref<sr::Collider>> pickups;
   sr::Ref<game::Character_Controller> squad;
@@ -81,24 +243,38 @@ class AutoplayWatch : public sr::RuntimeSystem {
   float lowest = std::numeric_limits<float>::quiet_NaN();
 
   // Inactive objects are kept too: a part of the level that wakes later (a second stage) is
-  // watched from the moment it shows.
+  // watched from the moment it shows. One pass lists what FindObjectsOfType(true) would list for
+  // each kind, in the same order.
   void Load(sr::Runtime& rt) {
     spikes.clear();
-    for (game::Spikes* s : rt.FindObjectsOfType<game::Spikes>(true))
-      if (auto* c = s->GetComponent<sr::Collider>()) spikes.emplace_back(c);
     enemies.clear();
-    for (game::Level_Insect* e : rt.FindObjectsOfType<game::Level_Insect>(true)) enemies.push_back({e, false});
     blocks.clear();
-    for (game::BreakLogic* b : rt.FindObjectsOfType<game::BreakLogic>(true)) blocks.emplace_back(b);
     gates.clear();
-    for (game::Gate_Colored* g : rt.FindObjectsOfType<game::Gate_Colored>(true)) gates.push_back({g, false});
     towers.clear();
-    for (game::Level_Tower_Money* t : rt.FindObjectsOfType<game::Level_Tower_Money>(true)) towers.emplace_back(t);
     walls.clear();
-    for (game::Wood_Wall* wall : rt.FindObjectsOfType<game::Wood_Wall>(true)) walls.emplace_back(wall);
+    wallColliders.clear();
     pickups.clear();
-    for (game::Pet* p : rt.FindObjectsOfType<game::Pet>(true))
-      if (auto* c = p->GetComponent<sr::Collider>()) pickups.emplace_back(c);
+    for (const auto& o : rt.objects()) {
+      if (o->destroyQueued()) continue;
+      for (const auto& owned : o->components()) {
+        sr::Component* c = owned.get();
+        if (!c->registry()) continue;  // destroyed: it has left the registry
+        const std::uint8_t kinds = kinds_.Of(*c);
+        if (kinds == 0) continue;
+        if (kinds & KindsByClass::Spikes)
+          if (auto* col = c->GetComponent<sr::Collider>()) spikes.emplace_back(col);
+        if (kinds & KindsByClass::Insect) enemies.push_back({dynamic_cast<game::Level_Insect*>(c), false});
+        if (kinds & KindsByClass::Block) blocks.emplace_back(dynamic_cast<game::BreakLogic*>(c));
+        if (kinds & KindsByClass::Gate) gates.push_back({dynamic_cast<game::Gate_Colored*>(c), c->GetComponent<sr::Collider>(), false});
+        if (kinds & KindsByClass::Tower) towers.emplace_back(dynamic_cast<game::Level_Tower_Money*>(c));
+        if (kinds & KindsByClass::Wall) {
+          walls.emplace_back(dynamic_cast<game::Wood_Wall*>(c));
+          wallColliders.emplace_back(c->GetComponent<sr::Collider>());
+        }
+        if (kinds & KindsByClass::Pet)
+          if (auto* col = c->GetComponent<sr::Collider>()) pickups.emplace_back(col);
+      }
+    }
     squad = game::Character_Controller::instance;
     shooter = game::Shooting_Mechanic::instance;
     pool = game::Bullet_Pooler::instance;
@@ -155,6 +331,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
   }
 
  private:
+  KindsByClass kinds_;
   void Lower(float h) {
     if (std::isnan(lowest) || h < lowest) lowest = h;
   }
@@ -169,15 +346,21 @@ AutoplayBot::AutoplayBot(sr::Runtime& runtime, std::uint64_t seed) : rt_(runtime
 
 float AutoplayBot::runSeconds() const { return running_ ? rt_.time().time - runStartedAt_ : 0.0f; }
 
-bool AutoplayBot::TryClick(const char* buttonName) {
-  sr::GameObject* go = rt_.Find(buttonName);
-  if (!go) return false;
-  auto* button = go->GetComponent<sr::Button>();
-  if (!button || !button->isActiveAndEnabled() || !button->interactable) return false;
+sr::InputScript& AutoplayBot::Script() {
+  if (!script_) script_ = &sr::InputScript::Of(rt_);
+  return *script_;
+}
+
+bool AutoplayBot::TryClick(int button) {
+  WatchedObjects::Found* found = watch_->named.Find(rt_, button);
+  if (!found) return false;
+  const sr::Button* b = found->Button();
+  assert(b == found->object->GetComponent<sr::Button>());
+  if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
   const float now = rt_.time().unscaledTime;
   if (now - sceneSeenAt_ < kReactSeconds || now - lastClickAt_ < kReactSeconds) return false;
   lastClickAt_ = now;
-  sr::InputScript::Of(rt_).Click(now, buttonName);
+  Script().Click(now, kWatchedNames[static_cast<std::size_t>(button)].data());
   return true;
 }
 
@@ -230,8 +413,8 @@ void AutoplayBot::Tick() {
     watch_->Load(rt_);
   }
   // What the services put over the game comes first: the consent dialog, then a closable ad.
-  if (TryClick(sr::overlay_names::ConsentAgree)) return;
-  if (TryClick(sr::overlay_names::AdClose)) return;
+  if (TryClick(kConsentAgree)) return;
+  if (TryClick(kAdClose)) return;
   auto* controller = game::Game_Controller::Instance;
   if (!controller) return;  // the splash
 
@@ -259,7 +442,7 @@ void AutoplayBot::Tick() {
     // The pass counted already advanced the stored level; the result keeps the level that was played.
     EndRun(state == game::GameState::MissionFail ? "fail" : "pass");
     if (fingerDown_) {
-      sr::InputScript::Of(rt_).TouchUp(now, finger_, 1);
+      Script().TouchUp(now, finger_, 1);
       fingerDown_ = false;
     }
   }
@@ -269,14 +452,14 @@ void AutoplayBot::Tick() {
     return;
   }
   // Screens, in the order a player meets them. Claim or decline the reward at random.
-  if (TryClick(ui_names::Continue)) return;
+  if (TryClick(kContinue)) return;
   if (state == game::GameState::Home && buyUpgrades && TryBuyUpgrade()) return;
-  if (TryClick(ui_names::Play)) return;
-  if (TryClick(ui_names::TakeSkin)) return;
-  if (TryClick(ui_names::Retry)) return;
+  if (TryClick(kPlay)) return;
+  if (TryClick(kTakeSkin)) return;
+  if (TryClick(kRetry)) return;
   const bool claim = random_.Range(0, 2) == 0;
-  if (TryClick(claim ? ui_names::Claim : ui_names::NoThanks)) return;
-  TryClick(claim ? ui_names::NoThanks : ui_names::Claim);
+  if (TryClick(claim ? kClaim : kNoThanks)) return;
+  TryClick(claim ? kNoThanks : kClaim);
 }
 
 bool AutoplayBot::TryBuyUpgrade() {
@@ -285,11 +468,12 @@ bool AutoplayBot::TryBuyUpgrade() {
   int best = -1;
   int bestPrice = 0;
   for (int i = 0; i < 3; ++i) {
-    if (!rt_.Find(ui_names::UpgradeButtons[i]) || rt_.Find(ui_names::UpgradeAdButtons[i]) ||
-        rt_.Find(ui_names::UpgradeCovers[i]))
+    WatchedObjects& named = watch_->named;
+    if (!named.Find(rt_, kUpgrade + i) || named.Find(rt_, kUpgradeAd + i) || named.Find(rt_, kUpgradeCover + i))
       continue;
-    const sr::GameObject* label = rt_.Find(ui_names::UpgradePriceTexts[i]);
-    const auto* text = label ? label->GetComponent<sr::Text>() : nullptr;
+    WatchedObjects::Found* label = named.Find(rt_, kUpgradePrice + i);
+    const sr::Text* text = label ? label->Text() : nullptr;
+    assert(!label || text == label->object->GetComponent<sr::Text>());
     if (!text) continue;
     int price = 0;
     const auto [end, ec] = std::from_chars(text->text.data(), text->text.data() + text->text.size(), price);
@@ -299,7 +483,7 @@ bool AutoplayBot::TryBuyUpgrade() {
       bestPrice = price;
     }
   }
-  if (best < 0 || !TryClick(ui_names::UpgradeButtons[best])) return false;
+  if (best < 0 || !TryClick(kUpgrade + best)) return false;
   static constexpr const char* kUpgrades[3] = {"power", "fire_rate", "range"};
   // Appended piece by piece: a temporary string here trips a false overlap warning of GCC 12 in Release.
   if (!bought_.empty()) bought_ += ' ';
@@ -307,9 +491,9 @@ bool AutoplayBot::TryBuyUpgrade() {
   return true;
 }
 
-float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
+float AutoplayBot::SteerTarget(const glm::vec3& squad) {
   if (careless_) return std::clamp(preferredX_, -kEdge, kEdge);
-  const AutoplayWatch& w = *watch_;
+  AutoplayWatch& w = *watch_;
   // What the squad can shoot: damage per second straight ahead in one lane, how far its bullets
   // reach and how fast it closes in.
   float dps = 0.0f, reach = 0.0f, speed = 6.0f;
@@ -338,73 +522,81 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) const {
   // Can the squad shoot down `health` before it reaches something `dz` ahead?
   auto killable = [&](float health, float dz) { return health <= dps * std::min(dz, reach) / speed; };
 
+  // Everything ahead is weighed once: the lanes it covers and what it adds to each. Every lane
+  // then sums the marks in the same order.
+  std::vector<SteerMark>& marks = w.marks;
+  marks.clear();
+  using Test = SteerMark::Test;
+  for (const auto& ref : w.spikes) {
+    const sr::Collider* c = ref.Get();
+    if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
+    const sr::Aabb b = c->bounds();
+    if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
+    marks.push_back({Test::Between, b.min.x - kSpikeMargin, b.max.x + kSpikeMargin, -1000.0f});
+  }
+  for (const auto& e : w.enemies) {
+    const game::Level_Insect* insect = e.insect.Get();
+    if (!insect || insect->isDown() || !insect->gameObject().activeInHierarchy()) continue;
+    const glm::vec3 p = insect->transform().position();
+    const float dz = squad.z - p.z;
+    if (dz < -0.5f || dz > kLookAhead) continue;
+    marks.push_back({Test::Near, p.x, 0.9f, killable(insect->health(), dz) ? 10.0f / (1.0f + dz / 20.0f) : -6.0f});
+  }
+  for (const auto& ref : w.blocks) {
+    const game::BreakLogic* b = ref.Get();
+    if (!b || b->IsBroken() || !b->gameObject().activeInHierarchy()) continue;
+    const glm::vec3 p = b->transform().position();
+    const float dz = squad.z - p.z;
+    if (dz < -0.5f || dz > kLookAhead) continue;
+    marks.push_back({Test::Near, p.x, 1.0f, killable(b->Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f});
+  }
+  // A gate changes a firing value by its count: weigh the change against the value it changes, so
+  // of a pair the one that helps most wins and a red one is avoided.
+  for (auto& g : w.gates) {
+    const game::Gate_Colored* gate = g.gate.Get();
+    if (!gate || !gate->IsOpen()) continue;
+    const sr::Collider* c = HeldCollider(*gate, g.collider);
+    if (!c) continue;
+    const sr::Aabb b = c->bounds();
+    const float dz = squad.z - b.max.z;
+    if (dz < -0.5f || dz > kLookAhead) continue;
+    marks.push_back({Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(GateGain(*gate), -1.0f, 1.0f)});
+  }
+  // A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
+  for (const auto& ref : w.towers) {
+    const game::Level_Tower_Money* t = ref.Get();
+    if (!t || t->collapsed() || !t->gameObject().activeInHierarchy()) continue;
+    const glm::vec3 p = t->transform().position();
+    const float dz = squad.z - p.z;
+    if (dz < -0.5f || dz > kLookAhead) continue;
+    marks.push_back({Test::Near, p.x, 1.6f, killable(t->Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f});
+  }
+  // A wall pushes the squad back: aim where the squad's fire breaks it in time.
+  for (std::size_t i = 0; i < w.walls.size(); ++i) {
+    const game::Wood_Wall* wall = w.walls[i].Get();
+    if (!wall || wall->IsBroken() || !wall->gameObject().activeInHierarchy()) continue;
+    const sr::Collider* c = HeldCollider(*wall, w.wallColliders[i]);
+    if (!c || !c->enabled()) continue;
+    const sr::Aabb b = c->bounds();
+    const float dz = squad.z - b.max.z;
+    if (dz < -0.5f || dz > kLookAhead) continue;
+    marks.push_back({Test::Within, b.min.x, b.max.x, killable(wall->Health(), dz) ? 4.0f : -8.0f});
+  }
+  for (const auto& ref : w.pickups) {
+    const sr::Collider* c = ref.Get();
+    if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
+    const sr::Aabb b = c->bounds();
+    const float dz = squad.z - b.max.z;
+    if (dz < -1.0f || dz > kLookAhead) continue;
+    marks.push_back({Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f});
+  }
+
   float best = std::clamp(preferredX_, -kEdge, kEdge);
   float bestScore = -std::numeric_limits<float>::infinity();
   for (float x = -kEdge; x <= kEdge + 0.001f; x += kLaneStep) {
     float score = -0.15f * std::abs(x - squad.x) - 0.05f * std::abs(x - preferredX_);
-    for (const auto& ref : w.spikes) {
-      const sr::Collider* c = ref.Get();
-      if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-      const sr::Aabb b = c->bounds();
-      if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
-      if (x > b.min.x - kSpikeMargin && x < b.max.x + kSpikeMargin) score -= 1000.0f;
-    }
-    for (const auto& e : w.enemies) {
-      const game::Level_Insect* insect = e.insect.Get();
-      if (!insect || insect->isDown() || !insect->gameObject().activeInHierarchy()) continue;
-      const glm::vec3 p = insect->transform().position();
-      const float dz = squad.z - p.z;
-      if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 0.9f) continue;
-      score += killable(insect->health(), dz) ? 10.0f / (1.0f + dz / 20.0f) : -6.0f;
-    }
-    for (const auto& ref : w.blocks) {
-      const game::BreakLogic* b = ref.Get();
-      if (!b || b->IsBroken() || !b->gameObject().activeInHierarchy()) continue;
-      const glm::vec3 p = b->transform().position();
-      const float dz = squad.z - p.z;
-      if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.0f) continue;
-      score += killable(b->Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f;
-    }
-    // A gate changes a firing value by its count: weigh the change against the value it changes, so
-    // of a pair the one that helps most wins and a red one is avoided.
-    for (const auto& g : w.gates) {
-      const game::Gate_Colored* gate = g.gate.Get();
-      if (!gate || !gate->IsOpen()) continue;
-      const sr::Collider* c = gate->GetComponent<sr::Collider>();
-      if (!c) continue;
-      const sr::Aabb b = c->bounds();
-      const float dz = squad.z - b.max.z;
-      if (dz < -0.5f || dz > kLookAhead || x < b.min.x + 0.4f || x > b.max.x - 0.4f) continue;
-      score += 30.0f * std::clamp(GateGain(*gate), -1.0f, 1.0f);
-    }
-    // A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
-    for (const auto& ref : w.towers) {
-      const game::Level_Tower_Money* t = ref.Get();
-      if (!t || t->collapsed() || !t->gameObject().activeInHierarchy()) continue;
-      const glm::vec3 p = t->transform().position();
-      const float dz = squad.z - p.z;
-      if (dz < -0.5f || dz > kLookAhead || std::abs(x - p.x) > 1.6f) continue;
-      score += killable(t->Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f;
-    }
-    // A wall pushes the squad back: aim where the squad's fire breaks it in time.
-    for (const auto& ref : w.walls) {
-      const game::Wood_Wall* wall = ref.Get();
-      if (!wall || wall->IsBroken() || !wall->gameObject().activeInHierarchy()) continue;
-      const sr::Collider* c = wall->GetComponent<sr::Collider>();
-      if (!c || !c->enabled()) continue;
-      const sr::Aabb b = c->bounds();
-      const float dz = squad.z - b.max.z;
-      if (dz < -0.5f || dz > kLookAhead || x < b.min.x || x > b.max.x) continue;
-      score += killable(wall->Health(), dz) ? 4.0f : -8.0f;
-    }
-    for (const auto& ref : w.pickups) {
-      const sr::Collider* c = ref.Get();
-      if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-      const sr::Aabb b = c->bounds();
-      const float dz = squad.z - b.max.z;
-      if (dz < -1.0f || dz > kLookAhead) continue;
-      if (x > b.min.x + 0.3f && x < b.max.x - 0.3f) score += 15.0f;
-    }
+    for (const SteerMark& m : marks)
+      if (m.Covers(x)) score += m.add;
     if (score > bestScore) bestScore = score, best = x;
   }
   return best;
@@ -415,9 +607,10 @@ void AutoplayBot::Steer() {
   if (!cc) return;
   const glm::vec3 at = cc->transform().position();
   const float target = SteerTarget(at);
-  const glm::vec2 screen = rt_.GetOrAddSystem<sr::Input>().screenSize();
+  if (!input_) input_ = &rt_.GetOrAddSystem<sr::Input>();
+  const glm::vec2 screen = input_->screenSize();
   const float now = rt_.time().unscaledTime;
-  auto& script = sr::InputScript::Of(rt_);
+  sr::InputScript& script = Script();
   const glm::vec2 rest{screen.x * 0.5f, screen.y * 0.3f};
   if (!fingerDown_ || std::abs(finger_.x - rest.x) > screen.x * 0.4f) {
     // Lift and put the finger back in the middle when it nears the edge of the screen.

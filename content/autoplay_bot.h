@@ -19,6 +19,11 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 
+namespace sr {
+class Input;
+class InputScript;
+}  // namespace sr
+
 namespace content {
 
 struct LevelResult {
@@ -72,16 +77,19 @@ class AutoplayBot {
   static std::string CsvRow(const LevelResult& result);
 
  private:
-  bool TryClick(const char* buttonName);
+  bool TryClick(int button);  // one of the watched names
+  sr::InputScript& Script();
   bool TryBuyUpgrade();
   std::string bought_;  // purchases since the last run began
   void Steer();
-  float SteerTarget(const glm::vec3& squad) const;
+  float SteerTarget(const glm::vec3& squad);
   void EndRun(const std::string& outcome);
   void FinishResult(int cash);
 
   sr::Runtime& rt_;
   AutoplayWatch* watch_ = nullptr;  // a system of the runtime: it lives as long as the runtime
+  sr::Input* input_ = nullptr;       // systems too, taken on first use
+  sr::InputScript* script_ = nullptr;
   std::vector<LevelResult> results_;
   LevelResult pending_;
   sr::Random random_;
