@@ -35,7 +35,7 @@ bool IsServiceOutcome(const std::string& line) {
       "Interstitial ad is not ready yet.",               "Rewarded ad is not ready yet.",
       "App open ad is not ready yet.",                   "Done_Initialization",
       "FetchComplete was unsuccessful",                  "Remote configuration from ",
-      "Analytics upload to ",
+      "Analytics upload to ",                            "Analytics: more than ",
   };
   for (const char* p : kPrefixes)
     if (line.rfind(p, 0) == 0) return true;
@@ -80,10 +80,10 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     // Room for every run plus its screens (computed wide: 1000000 levels of an hour each fit).
     const auto maxFrames = static_cast<std::int64_t>(static_cast<double>(options.levels) * 4.0 *
                                                      (static_cast<double>(options.maxLevelSeconds) + 60.0) * 60.0);
-    std::size_t printed = 0;
-    // A level counts once it is passed; a fail is followed by Retry and another attempt. Counted as
-    // the attempts come in: a count over every attempt so far, each frame, slows a long run down.
-    int passedSoFar = 0;
+    // A level counts once it is passed; a fail is followed by Retry and another attempt. Each
+    // attempt is printed, counted and forgotten as it comes in, so neither the time per frame nor
+    // the memory grows with the length of the run.
+    int passed = 0, failed = 0, timedOut = 0, attempts = 0;
     // The capture is emptied after every attempt, keeping counts and the first lines only, so a
     // long run's memory does not grow with every line the game logs.
     constexpr std::size_t kLinesKept = 50;
@@ -102,7 +102,7 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     // long, or screens on which no run ever starts.
     std::string neverEnds;
     double lastProgressAt = 0.0;
-    for (std::int64_t frame = 0; frame < maxFrames && passedSoFar < options.levels && neverEnds.empty(); ++frame) {
+    for (std::int64_t frame = 0; frame < maxFrames && passed < options.levels && neverEnds.empty(); ++frame) {
       if (pump && !pump->Pump()) break;  // the window was closed
       bot.Tick();
       rt.Step(dt);
@@ -117,15 +117,18 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
           bot.GiveUp();
           neverEnds = fmt::format("level {} never ended: the squad ran for {:.0f} game seconds without reaching the "
                                   "finish or failing",
-                                  bot.results().back().level, static_cast<double>(options.maxLevelSeconds));
+                                  game::PP::CurrentLevelNumber() + 1, static_cast<double>(options.maxLevelSeconds));
         }
       } else if (now - lastProgressAt > kScreenSeconds) {
         neverEnds = fmt::format("level {} never ended: no run started within {:.0f} game seconds of the last one",
                                 game::PP::CurrentLevelNumber() + 1, kScreenSeconds);
       }
-      for (; printed < bot.results().size(); ++printed) {
-        const auto& r = bot.results()[printed];
-        passedSoFar += r.outcome == "pass";
+      if (bot.results().empty()) continue;
+      for (const content::LevelResult& r : bot.TakeResults()) {
+        ++attempts;
+        passed += r.outcome == "pass";
+        failed += r.outcome == "fail";
+        timedOut += r.outcome == "timeout";
         drain();
         std::printf("level %d: %s, cash %d, %.1f game seconds, %d kills, %d gates, squad of %d\n", r.level,
                     r.outcome.c_str(), r.cash, static_cast<double>(r.gameSeconds), r.kills, r.gatesTaken, r.squadSize);
@@ -140,17 +143,11 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
       std::printf("autoplay: %s\n", neverEnds.c_str());
       status = 1;
     }
-    int passed = 0, failed = 0, timedOut = 0;
-    for (const auto& r : bot.results()) {
-      passed += r.outcome == "pass";
-      failed += r.outcome == "fail";
-      timedOut += r.outcome == "timeout";
-    }
     if (passed < options.levels || timedOut > 0) status = 1;
     drain();
     if (errorCount > 0) status = 1;
     std::printf("autoplay: %d of %d levels passed in %d attempts, %d failed, %d timed out, %d errors logged, %.1f game seconds\n",
-                passed, options.levels, static_cast<int>(bot.results().size()), failed, timedOut, errorCount,
+                passed, options.levels, attempts, failed, timedOut, errorCount,
                 static_cast<double>(rt.time().time));
     for (const auto& [service, text] : kept) std::printf("  %s: %s\n", service ? "service" : "error", text.c_str());
     if (static_cast<std::size_t>(errorCount + serviceCount) > kept.size())

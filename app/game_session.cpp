@@ -6,6 +6,8 @@
 
 #include "content/game_scene.h"
 #include "content/level_reload.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/services/services.h"
 #include "game/core/pp.h"
 #include "platform/build_identity.h"
@@ -42,6 +44,9 @@ GameSession::GameSession(const GlobalOptions& global, bool throwaway, std::files
   levelDir_ = global.levelDir.empty() ? library_.assetDir + "/levels" : global.levelDir;
   if (!global.levelDir.empty()) library_.levels = content::LoadLevels(global.levelDir);
   game::PP::SetStore(store_.get());
+  // No speaker until the window opens one: the runtime's own recorder would keep every play of a
+  // run that lasts hours.
+  runtime_->GetOrAddSystem<Audio>().SetBackend(std::make_unique<SilentAudioBackend>());
   const ServicesConfig config = LoadServicesConfig(global);
   // Consent first: the analytics upload asks it before anything leaves the machine.
   InstallAdServices(*runtime_, *store_, config, global, /*onByDefault=*/!throwaway);

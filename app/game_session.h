@@ -1,6 +1,6 @@
 // GameSession: one run of the game: the progress store, the content, the runtime with both scenes
-// registered and its services (analytics and remote values, configured by services.json and the
-// command line). Every way of running the game (window, autoplay, screenshots) starts here.
+// registered, silent until a sound device is installed, and its services (analytics and remote
+// values, from services.json and the command line). Every way of running the game starts here.
 // Teardown: the runtime goes first (its objects may still write progress, its services finish their
 // last uploads within their timeouts), then the store is flushed.
 #pragma once

@@ -9,6 +9,8 @@
 #include <exception>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "app/commands.h"
 #include "app/game_session.h"
@@ -47,11 +49,11 @@ bool HomeSettled(Runtime& rt) {
 // The moments of the service scenes: the game plays (or is steered) to where the ad or dialog is up,
 // and a little longer where a countdown should be seen running.
 std::function<bool()> ServiceMoment(Runtime& rt, const std::string& scene) {
-  auto since = std::make_shared<float>(-1.0f);
+  auto since = std::make_shared<double>(-1.0);
   // True once `present` has held for `seconds` of real time.
   auto heldFor = [&rt, since](bool present, float seconds) {
     if (!present) return false;
-    if (*since < 0.0f) *since = rt.time().unscaledTime;
+    if (*since < 0.0) *since = rt.time().unscaledTime;
     return rt.time().unscaledTime - *since >= seconds;
   };
   if (scene == "consent")
@@ -142,9 +144,16 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       withAds.adFailRate = 0.0f;
     }
     GameSession::Startup startup = GameSession::Start(withAds, /*throwaway=*/true);
+    std::thread closing;  // joined last, after the window has closed
+    struct Join {
+      std::thread& t;
+      ~Join() {
+        if (t.joinable()) t.join();
+      }
+    } join{closing};
     SdlWindow window(wo);
     gl::Renderer renderer(window.desktopGl(), startup.assets.get());
-    const std::unique_ptr<GameSession> made = startup.session.get();
+    std::unique_ptr<GameSession> made = startup.session.get();
     GameSession& session = *made;
     if (IsServiceScene(options.scene) && options.scene != "consent") {
       // Answered before: the dialog stays away.
@@ -154,7 +163,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     // The interstitial comes after the third level: start on it.
     if (options.scene == "interstitial") session.store().SetInt(game::PP::CurrentLevelNumber_Key, 2);
     Runtime& runtime = session.runtime();
-    SdlEventPump pump(window, runtime);
+    std::optional<SdlEventPump> pump(std::in_place, window, runtime);
     int frames = options.frames < 1 ? 1 : options.frames;
     if (options.scene == "coins") frames = std::min(frames, 20);  // a third of a second in: mid-flight
     if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
@@ -165,9 +174,9 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       session.store().SetInt(game::PP::CurrentFirerateLevel_Key, 1);
     }
     session.Begin();
-    content::AutoplayBot bot(runtime, global.seed);
-    bot.buyUpgrades = false;
-    auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
+    std::optional<content::AutoplayBot> bot(std::in_place, runtime, global.seed);
+    bot->buyUpgrades = false;
+    auto reached = MomentReached(runtime, *bot, options.scene, options.runSeconds);
     // Step without drawing until the moment (the renderer reads the scene; it never changes it),
     // then draw a few frames so camera blends and trails have settled.
     int guard = 60 * 180;
@@ -179,7 +188,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     bool gearPressed = false;
     while (!reached() && guard-- > 0) {
       const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;
-      if (botPlays && !(options.scene == "rewarded" && atPass)) bot.Tick();
+      if (botPlays && !(options.scene == "rewarded" && atPass)) bot->Tick();
       if (options.scene == "settings" && !gearPressed && runtime.Find(content::ui_names::SettingsGear) &&
           runtime.time().timeSinceLevelLoad > 0.5f) {
         gearPressed = true;
@@ -192,12 +201,18 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       return 1;
     }
     for (int f = 0; f < frames; ++f) {
-      if (options.scene == "run") bot.Tick();  // keep steering; press nothing on the screens
+      if (options.scene == "run") bot->Tick();  // keep steering; press nothing on the screens
       runtime.Step(kStep);
       renderer.Render(runtime, window.drawableSize(), kStep);
       if (f + 1 < frames) window.Swap();
     }
     const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
+    // The picture is taken: the session's last writes (progress, analytics) reach the disk on a
+    // worker while the picture is written and the renderer and the window close here.
+    reached = nullptr;
+    bot.reset();
+    pump.reset();
+    closing = std::thread([done = std::move(made)]() mutable { done.reset(); });
     if (!gl::WritePng(options.out, image)) {
       std::fprintf(stderr, "squadrun: cannot write %s\n", options.out.c_str());
       return 1;

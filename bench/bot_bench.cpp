@@ -2,8 +2,10 @@
 // after level, with this thread's CPU time of every bot Tick and of every runtime Step summed apart.
 // One iteration is one level from Play to the next attempt's home screen. Reports the bot's and the
 // game's microseconds per frame and their ratio (bot / game); the bot should stay under a tenth.
-// Reading this clock costs about a microsecond here (a system call), as much as a Tick: every frame
-// also times an empty interval, and that cost is taken off both figures.
+// The bot's part of the step (its watch samples the fights after every physics step) is timed by
+// two markers around it and moved from the game's figure to the bot's. Reading this clock costs
+// about a microsecond here (a system call), as much as a Tick: every frame also times an empty
+// interval, and that cost is taken off every figure for every reading inside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,22 +16,14 @@
 #include "content/content_library.h"
 #include "content/game_scene.h"
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/physics.h"
 #include "engine/storage/key_value_store.h"
 #include "game/core/pp.h"
 
 namespace {
-
-// Mixes nothing and remembers nothing, like a muted phone.
-class SilentBackend : public sr::AudioBackend {
- public:
-  void Play(const sr::AudioPlay&) override {}
-  void Stop(sr::AudioSourceId) override {}
-  void SetSourceVolume(sr::AudioSourceId, float) override {}
-  std::string_view name() const override { return "silent"; }
-};
 
 // This thread's CPU seconds: a busy machine does not inflate them.
 double CpuSeconds() {
@@ -38,16 +32,38 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Put just before and just after the bot's own system: the first notes the time at each fixed step,
+// the second adds what passed since to `seconds`.
+struct Marker : sr::RuntimeSystem {
+  Marker(double& start, double* seconds, std::uint64_t* steps) : start(start), seconds(seconds), steps(steps) {}
+  void FixedStep(sr::Runtime&, float) override {
+    if (!seconds) {
+      start = CpuSeconds();
+      return;
+    }
+    *seconds += CpuSeconds() - start;
+    ++*steps;
+  }
+  double& start;
+  double* seconds;
+  std::uint64_t* steps;
+};
+
 void BM_BotShare(benchmark::State& state) {
   sr::Log::SetConsoleEnabled(false);
   sr::MemoryKeyValueStore store;
   game::PP::SetStore(&store);
   const auto library = content::ContentLibrary::Load();
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>());
   content::RegisterScenes(rt, library);
   rt.LoadScene(content::kGameScene);
+  double markedAt = 0.0, watchSeconds = 0.0;
+  std::uint64_t watchSteps = 0;
+  rt.GetOrAddSystem<sr::Physics>();  // the bot's system goes after it; it must not fall between the markers
+  rt.AddSystem<Marker>(markedAt, nullptr, nullptr);
   content::AutoplayBot bot(rt, 7);
+  rt.AddSystem<Marker>(markedAt, &watchSeconds, &watchSteps);
 
   // Each interval between two readings holds the cost of one reading, the empty one included.
   double clockSeconds = 0.0, botSeconds = 0.0, gameSeconds = 0.0;
@@ -68,11 +84,17 @@ void BM_BotShare(benchmark::State& state) {
     }
   }
   const double n = frames ? static_cast<double>(frames) : 1.0;
-  const double botEach = std::max(botSeconds - clockSeconds, 0.0) / n;
-  const double gameEach = std::max(gameSeconds - clockSeconds, 0.0) / n;
+  const double clock = clockSeconds / n;  // one reading
+  // The markers' span holds the watch and one reading; the step holds the watch and two readings
+  // per fixed step, and its own closing reading.
+  const double watch = std::max(watchSeconds - static_cast<double>(watchSteps) * clock, 0.0);
+  const double botEach = (std::max(botSeconds - clockSeconds, 0.0) + watch) / n;
+  const double gameEach =
+      std::max(gameSeconds - clockSeconds - watchSeconds - static_cast<double>(watchSteps) * clock, 0.0) / n;
   state.counters["bot_us_per_frame"] = 1e6 * botEach;
+  state.counters["bot_watch_us_per_frame"] = 1e6 * watch / n;
   state.counters["game_us_per_frame"] = 1e6 * gameEach;
-  state.counters["clock_us_per_reading"] = 1e6 * clockSeconds / n;
+  state.counters["clock_us_per_reading"] = 1e6 * clock;
   state.counters["bot_over_game"] = gameEach > 0 ? botEach / gameEach : 0.0;
   state.counters["levels"] = static_cast<double>(bot.results().size());
   game::PP::SetStore(nullptr);

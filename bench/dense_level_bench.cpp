@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
-#include "bench/silent_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 
 #include <chrono>
 #include <ctime>
@@ -61,7 +61,7 @@ void PlayLevel(benchmark::State& state, const std::string& path) {
   }
   library.PlayOnly(level);
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>());
   content::RegisterScenes(rt, library);
 
   double gameSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;
@@ -77,9 +77,9 @@ void PlayLevel(benchmark::State& state, const std::string& path) {
     rt.Step(kStep);
     rt.Step(kStep);
     sr::InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Play);
-    const float gameStart = rt.time().time;
+    const double gameStart = rt.time().time;
     // A level without a merge grid never fills the squad: its steady part starts at Play.
-    float fullAt = rt.FindObjectOfType<game::Grid_Area_Manager>(true) ? -1.0f : gameStart;
+    double fullAt = rt.FindObjectOfType<game::Grid_Area_Manager>(true) ? -1.0 : gameStart;
     objects = rt.objectCount();
     components = 0;
     for (const auto& o : rt.objects()) components += o->components().size();
@@ -88,8 +88,8 @@ void PlayLevel(benchmark::State& state, const std::string& path) {
     for (int frame = 0; frame < 60 * 120 && !RunEnded(); ++frame) {
       // Steady: the squad is full (the first grid is done) and has fired for a second since.
       const game::Character_Controller* squad = game::Character_Controller::instance;
-      if (squad && squad->GeneratedCharacters == 3 && fullAt < 0.0f) fullAt = rt.time().time;
-      const bool steady = fullAt >= 0.0f && rt.time().time - fullAt > 1.0f;
+      if (squad && squad->GeneratedCharacters == 3 && fullAt < 0.0) fullAt = rt.time().time;
+      const bool steady = fullAt >= 0.0 && rt.time().time - fullAt > 1.0;
       const std::uint64_t before = bench::Allocations();
       rt.Step(kStep);
       if (steady && !RunEnded()) {

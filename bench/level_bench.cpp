@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
-#include "bench/silent_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,7 +31,7 @@ void BM_HeadlessLevel(benchmark::State& state) {
   game::PP::SetStore(&store);
   const auto library = content::ContentLibrary::Load();
   sr::Runtime rt(7);
-  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>());
+  rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>());
   content::RegisterScenes(rt, library);
   rt.LoadScene(content::kGameScene);
   content::AutoplayBot bot(rt, 7);
@@ -40,7 +40,7 @@ void BM_HeadlessLevel(benchmark::State& state) {
   std::uint64_t runFrames = 0, runAllocations = 0;
   for (auto _ : state) {
     const std::size_t target = bot.results().size() + 1;
-    const float gameStart = rt.time().time;
+    const double gameStart = rt.time().time;
     const auto wallStart = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 60 * 300 && bot.results().size() < target; ++frame) {
       bot.Tick();

@@ -5,12 +5,14 @@
 // frame for frame. BM_BusyScene* draw a synthetic scene instead: 300 bullets with trails, 40 world
 // labels and 20 insects, plus road, HUD text and shadows. BuildAndSubmit times the CPU side of
 // Renderer::Render (collecting the scene, filling and uploading buffers, issuing draws); FrameToPixels
-// adds glFinish, so it includes the (here software) rasteriser. Counters report draw calls and what
-// was drawn. The game's own Step is outside the timed region.
+// adds glFinish, so it includes the (here software) rasteriser. Counters report draw calls, what was
+// drawn and what the GL was asked to process (per-frame averages); FrameToPixels also reports the CPU
+// time all threads spent on a frame. The game's own Step is outside the timed region.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,58 +210,81 @@ Fixture& Shared() {
   return f;
 }
 
-void Report(benchmark::State& state, const gl::RenderStats& s) {
-  state.counters["draw_calls"] = s.drawCalls;
-  state.counters["mesh_instances"] = s.meshInstances;
-  state.counters["trail_segments"] = s.trailSegments;
-  state.counters["ui_quads"] = s.uiQuads;
-}
-
-// Averages of the renderer's own split over the timed frames.
-struct Split {
-  double build = 0.0, submit = 0.0;
+// Per-frame averages of the renderer's own figures over the timed frames: what was drawn, what the
+// GL was asked to process, and the CPU split (building the batches from the scene, then the GL calls).
+struct Averages {
+  double drawCalls = 0, meshInstances = 0, shadowBlobs = 0, trailSegments = 0, uiQuads = 0;
+  double triangles = 0, vertices = 0, build = 0, submit = 0;
   int n = 0;
   void Add(const gl::RenderStats& s) {
+    drawCalls += s.drawCalls;
+    meshInstances += s.meshInstances;
+    shadowBlobs += s.shadowBlobs;
+    trailSegments += s.trailSegments;
+    uiQuads += s.uiQuads;
+    triangles += static_cast<double>(s.triangles);
+    vertices += static_cast<double>(s.vertices);
     build += s.buildMs;
     submit += s.submitMs;
     ++n;
   }
-  void Report(benchmark::State& state) const {
+  void Report(benchmark::State& state, bool split) const {
     if (!n) return;
+    state.counters["draw_calls"] = drawCalls / n;
+    state.counters["mesh_instances"] = meshInstances / n;
+    state.counters["shadow_blobs"] = shadowBlobs / n;
+    state.counters["trail_segments"] = trailSegments / n;
+    state.counters["ui_quads"] = uiQuads / n;
+    state.counters["triangles"] = triangles / n;
+    state.counters["vertices"] = vertices / n;
+    if (!split) return;
     state.counters["build_ms"] = build / n;
     state.counters["gl_calls_ms"] = submit / n;
   }
 };
 
+// CPU time of every thread of the process (the driver's rasteriser threads too), in milliseconds:
+// the work a frame costs, which a busy machine does not inflate the way it does wall time.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // One frame's CPU side: the previous frame's rasterising is finished first, outside the timing.
 template <class Advance>
 void BuildAndSubmit(benchmark::State& state, Runtime& rt, Advance advance) {
   Fixture& f = Shared();
-  Split split;
+  Averages avg;
   for (auto _ : state) {
     state.PauseTiming();
     advance();
     glFinish();
     state.ResumeTiming();
     f.renderer->Render(rt, f.window->drawableSize(), 1.0f / 60.0f);
-    split.Add(f.renderer->stats());
+    avg.Add(f.renderer->stats());
   }
-  Report(state, f.renderer->stats());
-  split.Report(state);
+  avg.Report(state, true);
 }
 
 // One frame from the scene to finished pixels.
 template <class Advance>
 void FrameToPixels(benchmark::State& state, Runtime& rt, Advance advance) {
   Fixture& f = Shared();
+  Averages avg;
+  double allThreadsMs = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     advance();
+    const double cpu0 = ProcessCpuMs();
     state.ResumeTiming();
     f.renderer->Render(rt, f.window->drawableSize(), 1.0f / 60.0f);
     glFinish();
+    allThreadsMs += ProcessCpuMs() - cpu0;
+    avg.Add(f.renderer->stats());
   }
-  Report(state, f.renderer->stats());
+  avg.Report(state, false);
+  if (avg.n) state.counters["cpu_all_threads_ms"] = allThreadsMs / avg.n;
 }
 
 void BM_BuildAndSubmitFrame(benchmark::State& state) {

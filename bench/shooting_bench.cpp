@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
-#include "bench/silent_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -51,8 +51,8 @@ void BM_SteadyFiring(benchmark::State& state) {
   const game::ColorDataSheet colors = game::ColorDataSheet::BuiltIn();
   {
     sr::Runtime rt(5);
-    auto& silent = static_cast<bench::SilentBackend&>(
-        rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<bench::SilentBackend>()));
+    auto& silent = static_cast<sr::SilentAudioBackend&>(
+        rt.GetOrAddSystem<sr::Audio>().SetBackend(std::make_unique<sr::SilentAudioBackend>()));
     content::RegisterBulletTemplate(rt);
     content::RegisterEffectTemplates(rt);
 
@@ -107,7 +107,7 @@ void BM_SteadyFiring(benchmark::State& state) {
     }
     const std::size_t warmPool = pool.BulletCount();
     const std::size_t warmHits = particles.HitPoolSize();
-    const std::uint64_t playsBefore = silent.plays;
+    const std::uint64_t playsBefore = silent.plays();
 
     std::uint64_t inFlight = 0;
     const std::uint64_t allocationsBefore = bench::gAllocations.load();
@@ -120,7 +120,7 @@ void BM_SteadyFiring(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["bullets_in_flight"] = static_cast<double>(inFlight) / frames;
-    state.counters["sounds_per_frame"] = static_cast<double>(silent.plays - playsBefore) / frames;
+    state.counters["sounds_per_frame"] = static_cast<double>(silent.plays() - playsBefore) / frames;
     state.counters["pool_warm"] = static_cast<double>(warmPool);
     state.counters["pool_growth"] = static_cast<double>(pool.BulletCount() - warmPool);
     state.counters["hit_pool_growth"] = static_cast<double>(particles.HitPoolSize() - warmHits);

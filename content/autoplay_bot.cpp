@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -50,6 +51,7 @@ constexpr float kLaneStep = 0.35f;
 constexpr float kLookAhead = 40.0f;    // levels run towards -z
 constexpr float kSpikeLookAhead = 22.0f;
 constexpr float kSpikeMargin = 1.3f;   // half the squad's width and a little room
+constexpr float kSpikeCrossing = 4.0f;  // ahead of a spike no nearer than this, the squad may still cross its lane
 }  // namespace
 
 namespace {
@@ -78,11 +80,20 @@ constexpr std::array<std::string_view, kWatchedNameCount> kWatchedNames = {
     ui_names::UpgradeAdButtons[0], ui_names::UpgradeAdButtons[1], ui_names::UpgradeAdButtons[2],
     ui_names::UpgradeCovers[0], ui_names::UpgradeCovers[1], ui_names::UpgradeCovers[2],
     ui_names::UpgradePriceTexts[0], ui_names::UpgradePriceTexts[1], ui_names::UpgradePriceTexts[2]};
-// Bit n is set when one of the names is n characters long (all are shorter than 64).
-constexpr std::uint64_t kWatchedLengths = [] {
-  std::uint64_t bits = 0;
-  for (std::string_view name : kWatchedNames) bits |= std::uint64_t{1} << name.size();
-  return bits;
+// The watched names by length: row n lists the ids of the names n characters long, so an object of
+// the scene is compared only with the names of its own length.
+struct NamesByLength {
+  static constexpr std::size_t kRows = 32;  // every name is shorter
+  std::array<std::array<std::uint8_t, kWatchedNameCount>, kRows> ids{};
+  std::array<std::uint8_t, kRows> count{};
+};
+constexpr NamesByLength kNamesByLength = [] {
+  NamesByLength t;
+  for (std::size_t id = 0; id < kWatchedNames.size(); ++id) {
+    const std::size_t n = kWatchedNames[id].size();
+    t.ids[n][t.count[n]++] = static_cast<std::uint8_t>(id);
+  }
+  return t;
 }();
 
 // The first component of type T on `go`, held while it lives: a component added later comes after
@@ -94,13 +105,14 @@ T* FirstHeld(const sr::GameObject& go, sr::Ref<T>& held) {
   return held.Get();
 }
 
-// Every object of a watched name is found in one pass over the scene and kept as a reference. The
-// pass runs again only when an object or a component has been made since (the registry counts
-// them); what is destroyed meanwhile just reads as empty, so a frame normally searches nothing.
-// Find gives what Runtime::Find gives, the first active object of that name not waiting to be
-// destroyed: when one kept object qualifies it is that one, and when several do (their order in the
-// scene shifts as others go) the runtime is asked. Names are given as objects are built; an object
-// renamed later to a watched name would not be seen.
+// Every object of a watched name is found once and kept as a reference: the whole scene is searched
+// on the first look only; after that just the objects made since (the runtime tells the watch of
+// each as it is made, and its name is read at the next look, once it is built). What is destroyed
+// reads as empty and is dropped, so a frame normally searches nothing. Find gives what Runtime::Find
+// gives, the first active object of that name not waiting to be destroyed: when one kept object
+// qualifies it is that one, and when several do (the scene's order among them is not kept here) the
+// runtime is asked. Names are given as objects are built; an object renamed later to a watched name
+// would not be seen.
 class WatchedObjects {
  public:
   struct Found {
@@ -111,15 +123,20 @@ class WatchedObjects {
     sr::Text* Text() { return FirstHeld(*object, text); }
   };
 
+  void Made(sr::GameObject& go) {
+    if (searched_) made_.emplace_back(go);
+  }
+
   Found* Find(sr::Runtime& rt, int id) {
-    if (rt.registry().registrations() != seenRegistrations_) Refresh(rt);
+    TakeInMade(rt);
     const std::string_view name = kWatchedNames[static_cast<std::size_t>(id)];
     std::vector<Found>& kept = found_[static_cast<std::size_t>(id)];
+    std::erase_if(kept, [](const Found& f) { return !f.object; });
     Found* answer = nullptr;
     int qualifying = 0;
     for (Found& f : kept) {
-      const sr::GameObject* go = f.object.Get();
-      if (go && go->activeInHierarchy() && !go->destroyQueued() && go->name == name) {
+      const sr::GameObject& go = *f.object;
+      if (go.activeInHierarchy() && !go.destroyQueued() && go.name == name) {
         if (!answer) answer = &f;
         ++qualifying;
       }
@@ -135,19 +152,32 @@ class WatchedObjects {
   }
 
  private:
-  void Refresh(sr::Runtime& rt) {
-    seenRegistrations_ = rt.registry().registrations();
-    for (auto& list : found_) list.clear();
-    for (const auto& o : rt.objects()) {
-      const std::size_t size = o->name.size();
-      if (size >= 64 || !(kWatchedLengths >> size & 1u)) continue;
-      for (std::size_t id = 0; id < kWatchedNames.size(); ++id)
-        if (o->name == kWatchedNames[id]) found_[id].push_back({o.get(), nullptr, nullptr});
+  void TakeInMade(sr::Runtime& rt) {
+    if (!searched_) {
+      searched_ = true;
+      for (const auto& o : rt.objects()) Keep(*o);
+      return;
+    }
+    for (const auto& ref : made_)
+      if (sr::GameObject* go = ref.Get()) Keep(*go);
+    made_.clear();
+  }
+  // Kept when it has a watched name; an object is compared only with the names of its length.
+  void Keep(sr::GameObject& go) {
+    const std::size_t n = go.name.size();
+    if (n >= NamesByLength::kRows) return;
+    for (std::size_t k = 0; k < kNamesByLength.count[n]; ++k) {
+      const std::size_t id = kNamesByLength.ids[n][k];
+      if (go.name == kWatchedNames[id]) {
+        found_[id].push_back({&go, nullptr, nullptr});
+        return;  // the names differ
+      }
     }
   }
 
   std::array<std::vector<Found>, kWatchedNameCount> found_;
-  std::uint64_t seenRegistrations_ = std::numeric_limits<std::uint64_t>::max();
+  std::vector<sr::Ref<sr::GameObject>> made_;  // since the last look; keeps its capacity
+  bool searched_ = false;
 };
 
 // One thing ahead as the steering weighs it: the lanes it covers and what it adds to their score.
@@ -167,6 +197,32 @@ struct SteerMark {
       case Test::Near: return !(std::abs(x - a) > b);
     }
     return false;
+  }
+  // The lanes it covers as [first, end) of `lanes` (rising), lane for lane what Covers says: each
+  // test is "past a left edge and not past a right edge", both true or false for a run of lanes
+  // from one end (x - a rises with x; |x - a| > b is x - a > b or x - a < -b), so two halvings find it.
+  std::pair<std::size_t, std::size_t> Span(std::span<const float> lanes) const {
+    auto leftOf = [this](float x) {  // left of the covered lanes
+      switch (test) {
+        case Test::Between: return !(x > a);
+        case Test::Within: return x < a;
+        case Test::Near: return x - a < -b;
+      }
+      return true;
+    };
+    auto notRightOf = [this](float x) {
+      switch (test) {
+        case Test::Between: return x < b;
+        case Test::Within: return !(x > b);
+        case Test::Near: return !(x - a > b);
+      }
+      return false;
+    };
+    const auto first = std::partition_point(lanes.begin(), lanes.end(), leftOf);
+    const auto end = std::partition_point(lanes.begin(), lanes.end(), notRightOf);
+    const auto f = static_cast<std::size_t>(first - lanes.begin());
+    const auto e = static_cast<std::size_t>(end - lanes.begin());
+    return {f, std::max(f, e)};
   }
 };
 
@@ -212,6 +268,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
  public:
   WatchedObjects named;  // the buttons and labels, across scene loads
   std::vector<SteerMark> marks;  // the steering's scratch, kept for its capacity
+  std::vector<float> lanes;      // across the road, rising: the x the bot may steer to
+  std::vector<float> scores;     // one per lane, scratch
   struct Enemy {
     sr::Ref<game::Level_Insect> insect;
     bool counted = false;
@@ -306,6 +364,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
     return n;
   }
 
+  void OnObjectCreated(sr::Runtime&, sr::GameObject& go) override { named.Made(go); }
+
   void FixedStep(sr::Runtime&, float) override {
     if (!sampling) return;
     for (Enemy& e : enemies) {
@@ -344,7 +404,9 @@ AutoplayBot::AutoplayBot(sr::Runtime& runtime, std::uint64_t seed) : rt_(runtime
   if (!watch_) watch_ = &rt_.AddSystem<AutoplayWatch>();
 }
 
-float AutoplayBot::runSeconds() const { return running_ ? rt_.time().time - runStartedAt_ : 0.0f; }
+float AutoplayBot::runSeconds() const {
+  return running_ ? static_cast<float>(rt_.time().time - runStartedAt_) : 0.0f;
+}
 
 sr::InputScript& AutoplayBot::Script() {
   if (!script_) script_ = &sr::InputScript::Of(rt_);
@@ -357,7 +419,7 @@ bool AutoplayBot::TryClick(int button) {
   const sr::Button* b = found->Button();
   assert(b == found->object->GetComponent<sr::Button>());
   if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (now - sceneSeenAt_ < kReactSeconds || now - lastClickAt_ < kReactSeconds) return false;
   lastClickAt_ = now;
   Script().Click(now, kWatchedNames[static_cast<std::size_t>(button)].data());
@@ -379,7 +441,7 @@ void AutoplayBot::EndRun(const std::string& outcome) {
   running_ = false;
   resultOpen_ = true;
   pending_.outcome = outcome;
-  pending_.gameSeconds = rt_.time().time - runStartedAt_;
+  pending_.gameSeconds = static_cast<float>(rt_.time().time - runStartedAt_);
   pending_.kills = watch_->kills;
   pending_.gatesTaken = watch_->gatesTaken;
   pending_.lowestHealth = watch_->lowest;
@@ -401,7 +463,7 @@ void AutoplayBot::GiveUp() {
 }
 
 void AutoplayBot::Tick() {
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   if (rt_.sceneLoadCount() != lastSceneLoad_) {
     // A fresh attempt: whatever the last run earned is in the wallet now.
     lastSceneLoad_ = rt_.sceneLoadCount();
@@ -523,7 +585,7 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
   auto killable = [&](float health, float dz) { return health <= dps * std::min(dz, reach) / speed; };
 
   // Everything ahead is weighed once: the lanes it covers and what it adds to each. Every lane
-  // then sums the marks in the same order.
+  // then sums the marks that cover it in the order they were made.
   std::vector<SteerMark>& marks = w.marks;
   marks.clear();
   using Test = SteerMark::Test;
@@ -532,7 +594,13 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
     if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
     const sr::Aabb b = c->bounds();
     if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
-    marks.push_back({Test::Between, b.min.x - kSpikeMargin, b.max.x + kSpikeMargin, -1000.0f});
+    const float lo = b.min.x - kSpikeMargin, hi = b.max.x + kSpikeMargin;
+    marks.push_back({Test::Between, lo, hi, -1000.0f});
+    // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
+    if (b.max.z > squad.z - kSpikeCrossing) {
+      constexpr float kFar = std::numeric_limits<float>::infinity();
+      marks.push_back({Test::Between, squad.x <= lo ? lo : -kFar, squad.x >= hi ? hi : kFar, -1000.0f});
+    }
   }
   for (const auto& e : w.enemies) {
     const game::Level_Insect* insect = e.insect.Get();
@@ -591,14 +659,21 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
     marks.push_back({Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f});
   }
 
+  if (w.lanes.empty())
+    for (float x = -kEdge; x <= kEdge + 0.001f; x += kLaneStep) w.lanes.push_back(x);
+  const std::span<const float> lanes = w.lanes;
+  w.scores.resize(lanes.size());
+  for (std::size_t i = 0; i < lanes.size(); ++i)
+    w.scores[i] = -0.15f * std::abs(lanes[i] - squad.x) - 0.05f * std::abs(lanes[i] - preferredX_);
+  for (const SteerMark& m : marks) {
+    const auto [first, end] = m.Span(lanes);
+    for (std::size_t i = 0; i < lanes.size(); ++i) assert(m.Covers(lanes[i]) == (i >= first && i < end));
+    for (std::size_t i = first; i < end; ++i) w.scores[i] += m.add;
+  }
   float best = std::clamp(preferredX_, -kEdge, kEdge);
   float bestScore = -std::numeric_limits<float>::infinity();
-  for (float x = -kEdge; x <= kEdge + 0.001f; x += kLaneStep) {
-    float score = -0.15f * std::abs(x - squad.x) - 0.05f * std::abs(x - preferredX_);
-    for (const SteerMark& m : marks)
-      if (m.Covers(x)) score += m.add;
-    if (score > bestScore) bestScore = score, best = x;
-  }
+  for (std::size_t i = 0; i < lanes.size(); ++i)
+    if (w.scores[i] > bestScore) bestScore = w.scores[i], best = lanes[i];
   return best;
 }
 
@@ -609,7 +684,7 @@ void AutoplayBot::Steer() {
   const float target = SteerTarget(at);
   if (!input_) input_ = &rt_.GetOrAddSystem<sr::Input>();
   const glm::vec2 screen = input_->screenSize();
-  const float now = rt_.time().unscaledTime;
+  const double now = rt_.time().unscaledTime;
   sr::InputScript& script = Script();
   const glm::vec2 rest{screen.x * 0.5f, screen.y * 0.3f};
   if (!fingerDown_ || std::abs(finger_.x - rest.x) > screen.x * 0.4f) {

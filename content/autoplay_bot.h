@@ -6,14 +6,16 @@
 // particular, so fails and Retry are played too.
 // Guarantees: every action is a touch fed through the input script (the same path as a finger);
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
-// What it watches is looked up once per level load and kept as checked references; a frame only
-// reads them, so watching costs no search and no allocation per frame.
+// What it watches is kept as checked references: the level's parts looked up once per level load,
+// the buttons it presses as they are made; a frame only reads them, so watching costs no search and
+// no allocation per frame.
 #pragma once
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -64,7 +66,10 @@ class AutoplayBot {
   // Looks at the scene and queues the next touches; call once before every Step.
   void Tick();
 
+  // The attempts that ended and were not taken yet, in order.
   const std::vector<LevelResult>& results() const { return results_; }
+  // Hands over those attempts and forgets them, so a run of any length keeps none.
+  std::vector<LevelResult> TakeResults() { return std::exchange(results_, {}); }
   // Seconds of game time the current run has lasted (0 when no run is under way).
   float runSeconds() const;
   bool runUnderWay() const { return running_; }
@@ -94,11 +99,11 @@ class AutoplayBot {
   LevelResult pending_;
   sr::Random random_;
   int lastSceneLoad_ = -1;
-  float sceneSeenAt_ = 0.0f;
-  float lastClickAt_ = -10.0f;
+  double sceneSeenAt_ = 0.0;  // real seconds
+  double lastClickAt_ = -10.0;
   bool running_ = false;
   bool ended_ = false;
-  float runStartedAt_ = 0.0f;
+  double runStartedAt_ = 0.0;  // game seconds
   int cashAtStart_ = 0;
   bool resultOpen_ = false;
   bool fingerDown_ = false;

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/audio/null_audio_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/core/log.h"
 
 namespace sr {
@@ -191,7 +191,7 @@ std::unique_ptr<AudioBackend> CreateSdlAudioBackend(const SdlAudioOptions& optio
     Log::Error("Audio: {}; sound is off", why);
   else
     Log::Info("Audio: {}; sound is off", why);
-  return std::make_unique<NullAudioBackend>();
+  return std::make_unique<SilentAudioBackend>();
 }
 
 }  // namespace sr

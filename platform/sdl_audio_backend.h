@@ -2,7 +2,7 @@
 // once to the device's format); one-shots take any free effect channel and overlap freely (the
 // channel count grows when all are busy); a source's main clip (the music) plays on a channel of its
 // own, looping seamlessly. CreateSdlAudioBackend never fails: without a usable device it writes one
-// log line and hands back a NullAudioBackend. The mixer is process-wide: keep one open at a time.
+// log line and hands back a SilentAudioBackend. The mixer is process-wide: keep one open at a time.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -25,7 +25,7 @@ struct SdlAudioOptions {
   bool allowDummyDriver = false;
 };
 
-// Opens the device, or logs why not (once) and returns a NullAudioBackend.
+// Opens the device, or logs why not (once) and returns a SilentAudioBackend.
 std::unique_ptr<AudioBackend> CreateSdlAudioBackend(const SdlAudioOptions& options = {});
 
 class SdlAudioBackend : public AudioBackend {

@@ -98,6 +98,7 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
 }
 
 SdlWindow::~SdlWindow() {
+  if (previousFrame_) glDeleteSync(static_cast<GLsync>(previousFrame_));
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -115,6 +116,16 @@ glm::ivec2 SdlWindow::windowSize() const {
   return {w, h};
 }
 
-void SdlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::Swap() {
+  SDL_GL_SwapWindow(window_);
+  GLsync presented = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (previousFrame_) {
+    // Drawn by now in any steady state; the bound only matters when the driver has fallen behind.
+    constexpr GLuint64 kOneSecond = 1000000000ull;
+    glClientWaitSync(static_cast<GLsync>(previousFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, kOneSecond);
+    glDeleteSync(static_cast<GLsync>(previousFrame_));
+  }
+  previousFrame_ = presented;
+}
 
 }  // namespace sr

@@ -4,6 +4,10 @@
 // ES 3.0 context can be had it falls back to desktop GL 3.3 core and says so in one log line
 // (desktopGl() tells the renderer). Construction throws std::runtime_error with SDL's reason.
 // The window, the context and SDL's video subsystem are released in reverse order on destruction.
+// At most two frames are ever queued in the driver: Swap waits until the frame before the one it
+// presents has been drawn. A swap that does not wait for the display (a hidden or offscreen window,
+// vsync off) would otherwise let the driver queue frame after frame, each holding its own binned copy
+// of the scene, and memory grows as long as the game submits faster than the rasteriser draws.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -46,6 +50,7 @@ class SdlWindow {
   void* context_ = nullptr;
   bool desktopGl_ = false;
   std::string glDescription_;
+  void* previousFrame_ = nullptr;  // fence after the frame before the last swap (a GLsync)
 };
 
 }  // namespace sr

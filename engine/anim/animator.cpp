@@ -7,7 +7,7 @@ namespace sr {
 
 void Animator::OnEnable() {
   state_ = defaultState;
-  stateTime_ = 0.0f;
+  stateTime_ = 0.0;
 }
 
 void Animator::SetTrigger(std::string_view name) {
@@ -17,9 +17,9 @@ void Animator::SetTrigger(std::string_view name) {
   if (!isActiveAndEnabled()) return;
   if (state_ == name) return;
   state_ = std::string(name);
-  stateTime_ = 0.0f;
+  stateTime_ = 0.0;
 }
 
-void Animator::Update() { stateTime_ += time().deltaTime; }
+void Animator::Update() { stateTime_ += static_cast<double>(time().deltaTime); }
 
 }  // namespace sr

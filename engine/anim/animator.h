@@ -24,7 +24,7 @@ class Animator : public Component {
 
   void SetTrigger(std::string_view name);
   const std::string& state() const { return state_.empty() ? defaultState : state_; }  // defaultState until it first wakes
-  float stateTime() const { return stateTime_; }
+  double stateTime() const { return stateTime_; }
   bool IsInState(std::string_view name) const { return state_ == name; }
 
   // Accepted or not; tests read this.
@@ -38,7 +38,7 @@ class Animator : public Component {
 
  private:
   std::string state_;
-  float stateTime_ = 0.0f;
+  double stateTime_ = 0.0;  // adds up for as long as the state lasts
   std::vector<std::string> triggers_;
 };
 

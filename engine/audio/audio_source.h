@@ -43,7 +43,7 @@ class AudioSource : public Component {
   float volume_ = 1.0f;
   bool playing_ = false;
   bool playingLoop_ = false;
-  float startedAt_ = 0.0f;  // real seconds
+  double startedAt_ = 0.0;  // real seconds
   float playingLength_ = 0.0f;
   bool voicesStarted_ = false;  // the backend may hold voices of this source
 };

@@ -1,5 +1,6 @@
-// NullAudioBackend: plays nothing and remembers everything it was asked, in order, so tests and
-// headless runs can check which clip played on which source at which volume.
+// NullAudioBackend: plays nothing and remembers everything it was asked, in order, so tests can
+// check which clip played on which source at which volume. The record grows with every play: a run
+// of the whole game uses SilentAudioBackend instead.
 #pragma once
 
 #include <string_view>

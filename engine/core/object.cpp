@@ -10,7 +10,6 @@ void Registry::Register(Object& object) {
   object.registry_ = this;
   object.index_ = handle.index;
   object.generation_ = handle.generation;
-  ++registrations_;
 }
 
 void Registry::Unregister(Object& object) {

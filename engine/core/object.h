@@ -42,13 +42,9 @@ class Registry {
     return o ? *o : nullptr;
   }
   std::size_t LiveCount() const { return slots_.LiveCount(); }
-  // Bumped by every Register: while it stays the same, no object or component has been made, so
-  // whatever was looked up among the live ones still holds everything there is to find.
-  std::uint64_t registrations() const { return registrations_; }
 
  private:
   SlotPool<Object*, /*Stable=*/false> slots_;  // read on every handle look-up: one flat array
-  std::uint64_t registrations_ = 0;
 };
 
 // A generation-checked handle. Reads as null once its target is destroyed.

@@ -73,6 +73,7 @@ GameObject& Runtime::CreateGameObject(std::string name, Transform* parent) {
     parent->children_.push_back(&go.transform_);
     go.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnObjectCreated(*this, go);
   return go;
 }
 
@@ -445,7 +446,7 @@ void Runtime::SwitchScene() {
   ProcessDestroys();
   activeScene_ = op->buildIndex;
   ++sceneLoads_;
-  time_.timeSinceLevelLoad = 0.0f;
+  time_.timeSinceLevelLoad = 0.0;
   BeginBatch();
   try {
     scenes_[op->buildIndex].builder(*this);
@@ -463,13 +464,13 @@ void Runtime::SwitchScene() {
 void Runtime::Step(float dt) {
   if (dt < 0.0f) dt = 0.0f;
   time_.unscaledDeltaTime = dt;
-  time_.deltaTime = dt * time_.timeScale;
-  time_.unscaledTime += dt;
-  time_.time += time_.deltaTime;
-  time_.timeSinceLevelLoad += time_.deltaTime;
+  // Game time never runs backward: a negative scale stops it, as zero does.
+  time_.deltaTime = dt * std::max(0.0f, time_.timeScale);
+  time_.unscaledTime += static_cast<double>(dt);
+  time_.time += static_cast<double>(time_.deltaTime);
+  time_.timeSinceLevelLoad += static_cast<double>(time_.deltaTime);
   ++time_.frameCount;
   // From here on the frame has its time: a call scheduled anywhere in it counts from this moment.
-  timers_.BeginFrame(time_.deltaTime, time_.unscaledDeltaTime);
 
   // By index, as in every phase: a handler run from a system (a click) may add another system.
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);

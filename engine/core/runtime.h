@@ -47,6 +47,9 @@ class RuntimeSystem {
   virtual void FixedStep(Runtime&, float) {}       // after FixedUpdate, each fixed step
   virtual void AfterUpdate(Runtime&, float, float) {}  // with timers: game dt, real dt
   virtual void EndFrame(Runtime&) {}               // after deferred destroys
+  // Just made and in the scene (a Ref to it holds), before whoever made it has finished building
+  // it: its name, components and children may still change. It must not make or destroy objects.
+  virtual void OnObjectCreated(Runtime&, GameObject&) {}
   virtual void OnObjectDestroyed(Runtime&, GameObject&) {}
 };
 
@@ -143,7 +146,7 @@ class Runtime {
 
   Registry registry_;
   Time time_;
-  Timers timers_;
+  Timers timers_{time_};  // reads time_, declared above it
   Random random_;
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 

@@ -1,4 +1,4 @@
-// Timers keep absolute due times on two clocks of their own (double, so long runs do not drift).
+// Timers keep absolute due times on the runtime's two clocks (double, so long runs do not drift).
 // New calls wait in `incoming_` until the next RunDue, so a callback can schedule freely while the
 // list is being walked.
 #include "engine/core/timers.h"
@@ -23,7 +23,7 @@ Timers::Id Timers::Push(Entry entry, Object* owner) {
 Timers::Id Timers::DelayedCall(float seconds, std::function<void()> fn, Object* owner) {
   Entry e;
   e.kind = Kind::Delayed;
-  e.due = realClock_ + std::max(0.0f, seconds);
+  e.due = clock_.unscaledTime + std::max(0.0f, seconds);
   e.call = std::move(fn);
   return Push(std::move(e), owner);
 }
@@ -31,7 +31,7 @@ Timers::Id Timers::DelayedCall(float seconds, std::function<void()> fn, Object* 
 Timers::Id Timers::GameTimeCall(float seconds, std::function<void()> fn, Object* owner) {
   Entry e;
   e.kind = Kind::GameDelayed;
-  e.due = gameClock_ + std::max(0.0f, seconds);
+  e.due = clock_.time + std::max(0.0f, seconds);
   e.call = std::move(fn);
   return Push(std::move(e), owner);
 }
@@ -39,7 +39,7 @@ Timers::Id Timers::GameTimeCall(float seconds, std::function<void()> fn, Object*
 Timers::Id Timers::RepeatingCall(float firstDelay, float interval, std::function<void()> fn, Object* owner) {
   Entry e;
   e.kind = Kind::Repeating;
-  e.due = gameClock_ + std::max(0.0f, firstDelay);
+  e.due = clock_.time + std::max(0.0f, firstDelay);
   e.interval = std::max(interval, 1e-4f);
   e.call = std::move(fn);
   return Push(std::move(e), owner);
@@ -67,13 +67,8 @@ void Timers::CancelOwnedBy(const Object* owner) {
   std::for_each(incoming_.begin(), incoming_.end(), match);
 }
 
-void Timers::BeginFrame(float deltaTime, float unscaledDeltaTime) {
-  gameClock_ += std::max(0.0f, deltaTime);
-  realClock_ += std::max(0.0f, unscaledDeltaTime);
-}
-
 bool Timers::Due(const Entry& e) const {
-  const double now = e.kind == Kind::Delayed ? realClock_ : gameClock_;
+  const double now = e.kind == Kind::Delayed ? clock_.unscaledTime : clock_.time;
   return e.due <= now + kDueSlack;
 }
 

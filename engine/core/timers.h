@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/time.h"
 
 namespace sr {
 
 class Timers {
  public:
   using Id = std::uint64_t;
+
+  // Reads its clocks from `clock` (the runtime's Time, which the runtime moves to the new frame's
+  // time at the start of each frame), so a call scheduled anywhere in a frame counts from the
+  // frame's own time, and between frames from the last frame's.
+  explicit Timers(const Time& clock) : clock_(clock) {}
 
   // Runs fn once, `seconds` of real time after the current frame's time.
   Id DelayedCall(float seconds, std::function<void()> fn, Object* owner = nullptr);
@@ -32,19 +38,8 @@ class Timers {
   void CancelOwnedBy(const Object* owner);
   std::size_t Count() const { return entries_.size() + incoming_.size(); }
 
-  // Moves both clocks to the new frame's time; called by the Runtime at the start of each frame, so
-  // a call scheduled anywhere in the frame counts from the frame's own time.
-  void BeginFrame(float deltaTime, float unscaledDeltaTime);
   // Runs every call that is due; called by the Runtime once per frame, after Update.
   void RunDue();
-  // Both at once, for code that drives the timers without a Runtime.
-  void Update(float deltaTime, float unscaledDeltaTime) {
-    BeginFrame(deltaTime, unscaledDeltaTime);
-    RunDue();
-  }
-
-  double gameClock() const { return gameClock_; }
-  double realClock() const { return realClock_; }
 
  private:
   enum class Kind { Delayed, GameDelayed, Repeating, Routine };
@@ -64,8 +59,7 @@ class Timers {
   std::vector<Entry> entries_;
   std::vector<Entry> incoming_;
   Id lastId_ = 0;
-  double gameClock_ = 0.0;
-  double realClock_ = 0.0;
+  const Time& clock_;
 };
 
 }  // namespace sr

@@ -12,7 +12,7 @@
 namespace sr {
 
 namespace {
-constexpr float kTimeSlack = 1e-4f;
+constexpr double kTimeSlack = 1e-4;
 }
 
 InputScript::InputScript(Runtime& runtime) { runtime.GetOrAddSystem<Input>().AddFeeder(this); }
@@ -24,27 +24,27 @@ InputScript& InputScript::Of(Runtime& runtime) {
 
 void InputScript::Add(InputCommand command) {
   auto at = std::upper_bound(pending_.begin(), pending_.end(), command.time,
-                             [](float t, const InputCommand& c) { return t < c.time; });
+                             [](double t, const InputCommand& c) { return t < c.time; });
   pending_.insert(at, std::move(command));
 }
 
-InputScript& InputScript::TouchDown(float time, glm::vec2 pos, int fingerId) {
+InputScript& InputScript::TouchDown(double time, glm::vec2 pos, int fingerId) {
   Add({InputCommand::Kind::TouchDown, time, fingerId, pos});
   return *this;
 }
-InputScript& InputScript::TouchMove(float time, glm::vec2 pos, int fingerId) {
+InputScript& InputScript::TouchMove(double time, glm::vec2 pos, int fingerId) {
   Add({InputCommand::Kind::TouchMove, time, fingerId, pos});
   return *this;
 }
-InputScript& InputScript::TouchUp(float time, glm::vec2 pos, int fingerId) {
+InputScript& InputScript::TouchUp(double time, glm::vec2 pos, int fingerId) {
   Add({InputCommand::Kind::TouchUp, time, fingerId, pos});
   return *this;
 }
-InputScript& InputScript::Drag(float time, glm::vec2 from, glm::vec2 to, float duration, int fingerId) {
+InputScript& InputScript::Drag(double time, glm::vec2 from, glm::vec2 to, float duration, int fingerId) {
   Add({InputCommand::Kind::Drag, time, fingerId, from, to, std::max(duration, 0.0f)});
   return *this;
 }
-InputScript& InputScript::Click(float time, std::string buttonName, int fingerId) {
+InputScript& InputScript::Click(double time, std::string buttonName, int fingerId) {
   InputCommand c;
   c.kind = InputCommand::Kind::Click;
   c.time = time;
@@ -53,7 +53,7 @@ InputScript& InputScript::Click(float time, std::string buttonName, int fingerId
   Add(std::move(c));
   return *this;
 }
-InputScript& InputScript::Axis(float time, float value) {
+InputScript& InputScript::Axis(double time, float value) {
   InputCommand c;
   c.kind = InputCommand::Kind::Axis;
   c.time = time;
@@ -63,7 +63,7 @@ InputScript& InputScript::Axis(float time, float value) {
 }
 
 void InputScript::Feed(Runtime& runtime, Input& input) {
-  const float now = runtime.time().unscaledTime;
+  const double now = runtime.time().unscaledTime;
 
   for (std::size_t i = 0; i < active_.size();) {
     Active& a = active_[i];
@@ -73,8 +73,8 @@ void InputScript::Feed(Runtime& runtime, Input& input) {
       input.FeedTouchUp(c.fingerId, a.position);
       done = true;
     } else {  // Drag
-      const float t = c.duration > 0.0f ? (now - a.startedAt) / c.duration : 1.0f;
-      if (t + kTimeSlack >= 1.0f) {
+      const float t = c.duration > 0.0f ? static_cast<float>((now - a.startedAt) / c.duration) : 1.0f;
+      if (t + kTimeSlack >= 1.0) {
         input.FeedTouchMove(c.fingerId, c.to);
         input.FeedTouchUp(c.fingerId, c.to);
         done = true;
@@ -101,7 +101,7 @@ void InputScript::Feed(Runtime& runtime, Input& input) {
   due_.clear();
 }
 
-void InputScript::Start(const InputCommand& c, Runtime& runtime, Input& input, float now) {
+void InputScript::Start(const InputCommand& c, Runtime& runtime, Input& input, double now) {
   switch (c.kind) {
     case InputCommand::Kind::TouchDown:
       input.FeedTouchDown(c.fingerId, c.from);

@@ -18,7 +18,7 @@ namespace sr {
 struct InputCommand {
   enum class Kind { TouchDown, TouchMove, TouchUp, Drag, Click, Axis };
   Kind kind = Kind::TouchDown;
-  float time = 0.0f;  // unscaled seconds since the runtime started
+  double time = 0.0;  // unscaled seconds since the runtime started
   int fingerId = 0;
   glm::vec2 from{0.0f};   // touch position, or the start of a drag (pixels, origin bottom-left)
   glm::vec2 to{0.0f};     // the end of a drag
@@ -34,16 +34,16 @@ class InputScript : public RuntimeSystem, private InputFeeder {
   static InputScript& Of(Runtime& runtime);
 
   void Add(InputCommand command);
-  InputScript& TouchDown(float time, glm::vec2 pos, int fingerId = 0);
-  InputScript& TouchMove(float time, glm::vec2 pos, int fingerId = 0);
-  InputScript& TouchUp(float time, glm::vec2 pos, int fingerId = 0);
+  InputScript& TouchDown(double time, glm::vec2 pos, int fingerId = 0);
+  InputScript& TouchMove(double time, glm::vec2 pos, int fingerId = 0);
+  InputScript& TouchUp(double time, glm::vec2 pos, int fingerId = 0);
   // Down at `from` at `time`, a move every frame along the straight line, up at `to` once the
   // duration has passed (at the earliest the frame after the down).
-  InputScript& Drag(float time, glm::vec2 from, glm::vec2 to, float duration, int fingerId = 0);
+  InputScript& Drag(double time, glm::vec2 from, glm::vec2 to, float duration, int fingerId = 0);
   // Down at the centre of the named object's screen rect at `time`, up there the next frame. A name
   // that finds no active object with a RectTransform is logged as an error and counted.
-  InputScript& Click(float time, std::string buttonName, int fingerId = 0);
-  InputScript& Axis(float time, float value);
+  InputScript& Click(double time, std::string buttonName, int fingerId = 0);
+  InputScript& Axis(double time, float value);
 
   // Nothing waiting and nothing in progress.
   bool idle() const { return pending_.empty() && active_.empty(); }
@@ -52,11 +52,11 @@ class InputScript : public RuntimeSystem, private InputFeeder {
 
  private:
   void Feed(Runtime& runtime, Input& input) override;
-  void Start(const InputCommand& c, Runtime& runtime, Input& input, float now);
+  void Start(const InputCommand& c, Runtime& runtime, Input& input, double now);
 
   struct Active {
     InputCommand command;
-    float startedAt = 0.0f;
+    double startedAt = 0.0;
     glm::vec2 position{0.0f};
   };
 

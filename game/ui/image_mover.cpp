@@ -66,7 +66,7 @@ bool ImageMover::MoveImagesToTarget() {
     return true;
   }
   const float t = journeyLength_ > 0.0f
-                      ? std::clamp((time().time - startTime_) * moveSpeed / journeyLength_, 0.0f, 1.0f)
+                      ? std::clamp(static_cast<float>(time().time - startTime_) * moveSpeed / journeyLength_, 0.0f, 1.0f)
                       : 1.0f;
   reachedEnd_ = t >= 1.0f;
   const std::size_t n = imagesToMove.size();

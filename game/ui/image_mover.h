@@ -50,7 +50,7 @@ class ImageMover : public sr::Component {
   bool firstStep_ = true;
   bool reachedEnd_ = false;  // the last step put the images on the target
   float journeyLength_ = 0.0f;
-  float startTime_ = 0.0f;
+  double startTime_ = 0.0;  // game seconds
   std::size_t landed_ = 0;
   int shownAtStart_ = 0;  // the wallet text when the flight began (the reward is paid already)
 };

@@ -81,7 +81,7 @@ class Upgrade_Manager : public sr::Component {
   bool Guarded(Kind kind) const;
   void Guard(Kind kind);
 
-  std::array<float, 3> grantedAt_{-1e9f, -1e9f, -1e9f};
+  std::array<double, 3> grantedAt_{-1e9, -1e9, -1e9};  // real seconds
   bool ceilingReported_ = false;
 };
 

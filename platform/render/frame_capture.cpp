@@ -1,34 +1,64 @@
 // FrameCapture. GL reads rows bottom first; they are flipped once here so callers think in image rows.
-// PNGs are deflated by zlib at its fastest level: the same pixels as stb's own compressor in a
-// fraction of its time (writing the picture was a sixth of a one-frame screenshot's run).
+// The PNG is written here too: every row gets the "up" filter (the difference from the row above,
+// which suits rendered pictures), and the filtered rows are deflated by zlib at its fastest level in
+// strips on several cores. Each strip but the last ends on a full flush, so the strips join into one
+// deflate stream, and the stream's checksum is combined from theirs: a standard PNG whose decoded
+// pixels are exactly the captured ones, written in a fraction of one core's time.
 #include "platform/render/frame_capture.h"
 
+#include <epoxy/gl.h>
 #include <zlib.h>
 
-#include <cstdlib>
-
-namespace {
-unsigned char* Deflate(unsigned char* data, int length, int* outLength, int /*quality*/) {
-  uLongf size = compressBound(static_cast<uLong>(length));
-  auto* out = static_cast<unsigned char*>(std::malloc(size));  // stb frees it with STBIW_FREE (free)
-  if (!out) return nullptr;
-  if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
-    std::free(out);
-    return nullptr;
-  }
-  *outLength = static_cast<int>(size);
-  return out;
-}
-}  // namespace
-
-#define STBIW_ZLIB_COMPRESS Deflate
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <epoxy/gl.h>
-#include <stb_image_write.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/parallel_for.h"
 
 namespace sr::gl {
+
+namespace {
+
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data, std::size_t size) {
+  PutBig32(out, static_cast<std::uint32_t>(size));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + size);
+  const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+  PutBig32(out, static_cast<std::uint32_t>(crc));
+}
+
+struct Strip {
+  std::size_t begin = 0, end = 0;  // byte range of the filtered rows
+  std::vector<std::uint8_t> deflated;
+  uLong adler = 0;
+  bool ok = false;
+};
+
+// Raw deflate of one strip; the last one finishes the stream, the others end on a byte boundary
+// with an empty dictionary so the next strip can follow directly.
+void DeflateStrip(const std::vector<std::uint8_t>& filtered, Strip& s, bool last) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  const std::size_t size = s.end - s.begin;
+  s.deflated.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
+  z.next_in = const_cast<Bytef*>(filtered.data() + s.begin);
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = s.deflated.data();
+  z.avail_out = static_cast<uInt>(s.deflated.size());
+  const int rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+  // Out of room would leave output pending (avail_out 0); the bound above makes that impossible.
+  s.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0 && z.avail_out > 0;
+  s.deflated.resize(s.deflated.size() - z.avail_out);
+  deflateEnd(&z);
+  s.adler = adler32(adler32(0L, nullptr, 0), filtered.data() + s.begin, static_cast<uInt>(size));
+}
+
+}  // namespace
 
 CapturedImage CaptureFramebuffer(glm::ivec2 size) {
   CapturedImage img;
@@ -48,8 +78,57 @@ CapturedImage CaptureFramebuffer(glm::ivec2 size) {
 }
 
 bool WritePng(const std::string& path, const CapturedImage& image) {
-  if (image.width <= 0 || image.height <= 0) return false;
-  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+  if (image.width <= 0 || image.height <= 0 || image.width > (1 << 24) || image.height > (1 << 24)) return false;
+  const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+  const std::size_t rows = static_cast<std::size_t>(image.height);
+  if (image.rgba.size() != row * rows) return false;
+  // A strip is at most a few thousand rows' worth of bytes under zlib's 32-bit counts.
+  if ((row + 1) * rows > (std::size_t{1} << 31)) return false;
+
+  // Filter type 2 ("up") on every row; above the first row is a row of zeros.
+  std::vector<std::uint8_t> filtered((row + 1) * rows);
+  ParallelFor(rows, [&](std::size_t y) {
+    std::uint8_t* out = filtered.data() + y * (row + 1);
+    const std::uint8_t* cur = image.rgba.data() + y * row;
+    out[0] = 2;
+    if (y == 0) {
+      std::copy_n(cur, row, out + 1);
+    } else {
+      const std::uint8_t* up = cur - row;
+      for (std::size_t i = 0; i < row; ++i) out[1 + i] = static_cast<std::uint8_t>(cur[i] - up[i]);
+    }
+  });
+
+  const std::size_t stripCount = std::clamp<std::size_t>(rows / 64, 1, 8);
+  std::vector<Strip> strips(stripCount);
+  for (std::size_t i = 0; i < stripCount; ++i) {
+    strips[i].begin = rows * i / stripCount * (row + 1);
+    strips[i].end = rows * (i + 1) / stripCount * (row + 1);
+  }
+  ParallelFor(stripCount, [&](std::size_t i) { DeflateStrip(filtered, strips[i], i + 1 == stripCount); });
+
+  std::vector<std::uint8_t> zlib = {0x78, 0x01};  // deflate, 32 KiB window, fastest level
+  uLong adler = adler32(0L, nullptr, 0);
+  for (const Strip& s : strips) {
+    if (!s.ok) return false;
+    zlib.insert(zlib.end(), s.deflated.begin(), s.deflated.end());
+    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.end - s.begin));
+  }
+  PutBig32(zlib, static_cast<std::uint32_t>(adler));
+
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  PutBig32(header, static_cast<std::uint32_t>(image.width));
+  PutBig32(header, static_cast<std::uint32_t>(image.height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits per channel, RGBA, deflate, filtered, not interlaced
+  PutChunk(png, "IHDR", header.data(), header.size());
+  PutChunk(png, "IDAT", zlib.data(), zlib.size());
+  PutChunk(png, "IEND", nullptr, 0);
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) return false;
+  if (std::fwrite(png.data(), 1, png.size(), file.get()) != png.size()) return false;
+  return std::fclose(file.release()) == 0;
 }
 
 }  // namespace sr::gl

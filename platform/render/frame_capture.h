@@ -1,6 +1,6 @@
 // FrameCapture: reads back what the default framebuffer shows and writes it as a PNG.
 // Guarantees: the image's rows are top first (as a PNG wants), alpha is forced opaque, and a write
-// failure is reported as false, never a crash. stb_image_write's implementation lives here, once.
+// failure is reported as false, never a crash. A PNG decodes to exactly the image's pixels.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -46,23 +46,26 @@ MeshData Box() {
   return m;
 }
 
-MeshData RoundedBox() {
+// Each face owns half of every edge's rounding (45 degrees): fine splits it in three rows, coarse in
+// one. The flat middle of a face is one quad: normal and UV are linear there, so rows would add nothing.
+MeshData RoundedBox(bool fine) {
   constexpr float r = 0.12f;
   constexpr float in = 0.5f - r;
   // Denser near the edges, where the surface bends.
-  const std::array<float, 9> coords{-0.5f, -0.5f + r * 0.3f, -0.5f + r * 0.7f, -in, 0.0f,
-                                    in,    0.5f - r * 0.7f,  0.5f - r * 0.3f,  0.5f};
+  const std::vector<float> coords = fine ? std::vector<float>{-0.5f, -0.5f + r * 0.3f, -0.5f + r * 0.7f, -in,
+                                                               in, 0.5f - r * 0.7f, 0.5f - r * 0.3f, 0.5f}
+                                         : std::vector<float>{-0.5f, -in, in, 0.5f};
   const int n = static_cast<int>(coords.size());
   MeshData m;
   for (const Face& f : kFaces) {
     const std::uint16_t base = Index(m);
     for (int j = 0; j < n; ++j) {
       for (int i = 0; i < n; ++i) {
-        const glm::vec3 p = f.n * 0.5f + f.u * coords[static_cast<std::size_t>(i)] + f.v * coords[static_cast<std::size_t>(j)];
+        const float cu = coords[static_cast<std::size_t>(i)], cv = coords[static_cast<std::size_t>(j)];
+        const glm::vec3 p = f.n * 0.5f + f.u * cu + f.v * cv;
         const glm::vec3 inner = glm::clamp(p, glm::vec3(-in), glm::vec3(in));
         const glm::vec3 normal = glm::normalize(p - inner);
-        m.vertices.push_back({inner + normal * r, normal,
-                              {coords[static_cast<std::size_t>(i)] + 0.5f, coords[static_cast<std::size_t>(j)] + 0.5f}});
+        m.vertices.push_back({inner + normal * r, normal, {cu + 0.5f, cv + 0.5f}});
       }
     }
     for (int j = 0; j + 1 < n; ++j)
@@ -94,9 +97,12 @@ void Revolve(MeshData& m, const std::vector<Ring>& rings, int segments) {
   for (std::size_t r = 0; r + 1 < rings.size(); ++r)
     for (int s = 0; s < segments; ++s) {
       const auto a = static_cast<std::uint16_t>(base + static_cast<int>(r) * stride + s);
-      // Wound so the outside faces outwards for a viewer looking along +Z (left-handed view).
-      AddQuadIndices(m, a, static_cast<std::uint16_t>(a + stride), static_cast<std::uint16_t>(a + stride + 1),
-                     static_cast<std::uint16_t>(a + 1));
+      const auto b = static_cast<std::uint16_t>(a + stride), c = static_cast<std::uint16_t>(a + stride + 1),
+                 d = static_cast<std::uint16_t>(a + 1);
+      // Counter-clockwise seen from outside, like every closed mesh here (back faces are culled). Next
+      // to a pole (a ring of radius 0) half of the quad has no area and is left out.
+      if (rings[r + 1].radius > 1e-6f) m.indices.insert(m.indices.end(), {a, c, b});
+      if (rings[r].radius > 1e-6f) m.indices.insert(m.indices.end(), {a, d, c});
     }
 }
 
@@ -186,17 +192,76 @@ MeshData Plane() {
 
 }  // namespace
 
+namespace {
+
+// How finely each level of detail divides a round shape: segments around, rows from pole to pole of a
+// sphere, rows per rounded end of a capsule, and whether a rounded box keeps its three rows per edge
+// (fine), one (coarse) or becomes a plain box.
+struct DetailShape {
+  int segments, stacks, capStacks;
+};
+constexpr DetailShape kDetailShapes[kMeshDetailCount] = {{24, 16, 6}, {16, 10, 4}, {10, 6, 2}, {6, 3, 1}, {4, 2, 1}};
+
+const DetailShape& ShapeOf(MeshDetail detail) { return kDetailShapes[static_cast<int>(detail)]; }
+
+// How far a polygon of n sides inscribed in a circle strays inside it, as a fraction of the radius.
+float PolygonError(int sides) { return 1.0f - std::cos(kPi / static_cast<float>(sides)); }
+
+// A rounded box's rounding radius as a fraction of its half size, and how far its outline strays:
+// by the rounding's own segments (three rows per 45 degrees: 24 around; one: 8), or, as a plain box,
+// by the whole corner.
+constexpr float kRoundingPerHalfSize = 0.24f;
+
+}  // namespace
+
+float SilhouetteError(MeshKind kind, MeshDetail detail) {
+  const DetailShape& d = ShapeOf(detail);
+  switch (kind) {
+    case MeshKind::Box:
+    case MeshKind::Quad:
+    case MeshKind::Plane: return 0.0f;
+    case MeshKind::RoundedBox:
+      if (detail == MeshDetail::Full) return kRoundingPerHalfSize * PolygonError(24);
+      if (detail == MeshDetail::Middle) return kRoundingPerHalfSize * PolygonError(8);
+      return kRoundingPerHalfSize * (std::sqrt(2.0f) - 1.0f);
+    case MeshKind::Sphere: return PolygonError(std::min(d.segments, 2 * d.stacks));
+    case MeshKind::Cylinder:
+    case MeshKind::Cone: return PolygonError(d.segments);
+    case MeshKind::Capsule: return PolygonError(std::min(d.segments, 4 * d.capStacks));
+  }
+  return 0.0f;
+}
+
+MeshDetail CoarsestDetail(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Box:
+    case MeshKind::Quad:
+    case MeshKind::Plane: return MeshDetail::Full;
+    case MeshKind::RoundedBox: return MeshDetail::Low;
+    default: return MeshDetail::Speck;
+  }
+}
+
+MeshDetail DetailFor(MeshKind kind, float radiusPixels, float tolerancePixels) {
+  MeshDetail chosen = MeshDetail::Full;
+  for (int d = 1; d <= static_cast<int>(CoarsestDetail(kind)); ++d) {
+    const auto detail = static_cast<MeshDetail>(d);
+    if (SilhouetteError(kind, detail) * radiusPixels > tolerancePixels) break;
+    chosen = detail;
+  }
+  return chosen;
+}
+
 MeshData BuildMesh(MeshKind kind, MeshDetail detail) {
-  const bool low = detail == MeshDetail::Low;
-  const bool mid = detail == MeshDetail::Middle;
-  const int segments = low ? 10 : mid ? 16 : 24;
+  const DetailShape& d = ShapeOf(detail);
   switch (kind) {
     case MeshKind::Box: return Box();
-    case MeshKind::RoundedBox: return low ? Box() : RoundedBox();
-    case MeshKind::Sphere: return Sphere(segments, low ? 6 : mid ? 10 : 16);
-    case MeshKind::Cylinder: return Cylinder(segments);
-    case MeshKind::Cone: return Cone(segments);
-    case MeshKind::Capsule: return Capsule(segments, low ? 2 : mid ? 4 : 6);
+    case MeshKind::RoundedBox:
+      return detail == MeshDetail::Full ? RoundedBox(true) : detail == MeshDetail::Middle ? RoundedBox(false) : Box();
+    case MeshKind::Sphere: return Sphere(d.segments, d.stacks);
+    case MeshKind::Cylinder: return Cylinder(d.segments);
+    case MeshKind::Cone: return Cone(d.segments);
+    case MeshKind::Capsule: return Capsule(d.segments, d.capStacks);
     case MeshKind::Quad: return Quad();
     case MeshKind::Plane: return Plane();
   }

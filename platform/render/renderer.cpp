@@ -37,9 +37,18 @@ constexpr MeshKind kAllMeshes[kMeshKindCount] = {MeshKind::Box,     MeshKind::Ro
                                                  MeshKind::Cylinder, MeshKind::Cone,      MeshKind::Capsule,
                                                  MeshKind::Quad,     MeshKind::Plane};
 
-std::string WithDefine(const char* body, bool lit) {
-  return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + body;
+std::string WithDefines(const char* body, bool lit, bool textured) {
+  return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + (textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") +
+         body;
 }
+
+bool FullyOpaque(const TextureImage& img) {
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+    if (img.rgba[i] != 255) return false;
+  return true;
+}
+
+bool Closed(MeshKind kind) { return kind != MeshKind::Quad && kind != MeshKind::Plane; }
 
 // Uploads a texture with its mip chain (made on the CPU: see MipChain).
 Texture Upload(const std::vector<TextureImage>& chain) {
@@ -88,11 +97,13 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath) : Renderer(deskt
 Renderer::Renderer(bool desktopGl, RenderAssets assets)
     : desktopGl_(desktopGl),
       font_(std::move(assets.font)),
-      lit_(WithDefine(shaders::kMeshVertex, true), WithDefine(shaders::kMeshFragment, true), desktopGl),
-      unlit_(WithDefine(shaders::kMeshVertex, false), WithDefine(shaders::kMeshFragment, false), desktopGl),
       ribbonProgram_(shaders::kRibbonVertex, shaders::kRibbonFragment, desktopGl),
       ui_(shaders::kUiVertex, shaders::kUiFragment, desktopGl),
       uiBatcher_(font_) {
+  for (bool lit : {false, true})
+    for (bool textured : {false, true})
+      meshPrograms_[MeshProgram(lit, textured)] =
+          ShaderProgram(WithDefines(shaders::kMeshVertex, lit, textured), WithDefines(shaders::kMeshFragment, lit, textured), desktopGl);
   instanceBuffer_ = MakeBuffer();
   for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
@@ -102,6 +113,7 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
     m.vbo = MakeBuffer();
     m.ibo = MakeBuffer();
     m.indexCount = static_cast<GLsizei>(data.indices.size());
+    m.vertexCount = static_cast<GLsizei>(data.vertices.size());
     glBindVertexArray(m.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
@@ -130,6 +142,7 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
   for (const auto& [name, chain] : assets.textures) {
     textureSlots_.emplace(std::string(name), static_cast<int>(textures_.size()));
     textures_.push_back(Upload(chain));
+    textureOpaque_.push_back(FullyOpaque(chain.front()));
   }
   textureSlots_.emplace("", 0);
   shadowSlot_ = TextureSlot("shadow");
@@ -181,10 +194,14 @@ int Renderer::TextureSlot(const std::string& name) {
   return 0;
 }
 
+bool Renderer::CullsBackFaces(const GroupKey& key) const {
+  return Closed(key.mesh) && !key.transparent && textureOpaque_[static_cast<std::size_t>(key.texture)];
+}
+
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
   for (Group& g : groups_)
     if (g.key == key) return g;
-  groups_.push_back({key, {}, 0});
+  groups_.push_back({key, {}, 0, 0.0f, 0.0f});
   return groups_.back();
 }
 
@@ -199,7 +216,21 @@ bool Renderer::InFrustum(const glm::mat4& model) const {
   return true;
 }
 
-bool Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv,
+MeshDetail Renderer::DetailOf(MeshKind kind, const glm::mat4& model) const {
+  if (CoarsestDetail(kind) == MeshDetail::Full || detailTolerancePixels <= 0.0f) return MeshDetail::Full;
+  const glm::vec3 axes(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                       glm::length(glm::vec3(model[2])));
+  // The radius whose segments show: around the axis for a cylinder or cone (their length has none),
+  // the largest for the rest.
+  const bool aroundY = kind == MeshKind::Cylinder || kind == MeshKind::Cone;
+  const float radius = 0.5f * (aroundY ? std::max(axes.x, axes.z) : std::max({axes.x, axes.y, axes.z}));
+  // Judged where the mesh may come nearest the camera, so a long part pointing at it keeps its detail.
+  const float nearest = glm::dot(glm::vec3(model[3]) - view_.position, camForward_) - 0.5f * (axes.x + axes.y + axes.z);
+  if (nearest <= 0.0f) return MeshDetail::Full;
+  return DetailFor(kind, radius * pixelsPerUnitAtDepth1_ / nearest, detailTolerancePixels);
+}
+
+bool Renderer::AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv,
                            glm::vec4 emission) {
   if (key.view < 0 && !InFrustum(model)) {
     ++stats_.culled;
@@ -209,7 +240,13 @@ bool Renderer::AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec
   const float det = glm::determinant(m3);
   if (std::abs(det) < 1e-12f) return false;  // squashed flat: nothing to see, and no normal matrix
   const glm::mat3 n = glm::transpose(glm::inverse(m3));
-  GroupFor(key).instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
+  key.mirrored = det < 0.0f && CullsBackFaces(key);
+  Group& group = GroupFor(key);
+  const glm::vec3 centre(model[3]);
+  const float depth = glm::dot(centre - view_.position, camForward_);
+  group.nearest = group.instances.empty() ? depth : std::min(group.nearest, depth);
+  group.top = group.instances.empty() ? centre.y : std::max(group.top, centre.y);
+  group.instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
   return true;
 }
 
@@ -282,17 +319,7 @@ void Renderer::CollectScene(Runtime& runtime) {
           ++stats_.viewMeshInstances;
           continue;
         }
-        MeshDetail detail = MeshDetail::Full;
-        if (mr->mesh != MeshKind::Box && mr->mesh != MeshKind::Quad && mr->mesh != MeshKind::Plane) {
-          const float radius = 0.5f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                                glm::length(glm::vec3(model[2]))});
-          const float depth = glm::dot(glm::vec3(model[3]) - view_.position, camForward_);
-          const float pixels = radius * pixelsPerUnitAtDepth1_;  // times depth: the radius on screen
-          if (depth > 0.0f && pixels < lowDetailPixels * depth)
-            detail = MeshDetail::Low;
-          else if (depth > 0.0f && pixels < midDetailPixels * depth && mr->mesh != MeshKind::RoundedBox)
-            detail = MeshDetail::Middle;  // a rounded box's edges are too small for fewer rows to help
-        }
+        const MeshDetail detail = DetailOf(mr->mesh, model);
         const GroupKey key{mr->mesh, detail, TextureSlot(mat->texture), mat->lit, mat->transparent, -1};
         if (AddInstance(key, model, mat->color, glm::vec4(mat->tiling, mat->offset), mat->emission))
           ++stats_.meshInstances;
@@ -387,7 +414,7 @@ void Renderer::CollectUi(Runtime& runtime, glm::ivec2 drawablePx) {
   drawList_.Build(runtime, drawablePx);
   uiBatcher_.Clear();
   const auto& items = drawList_.items();
-  const float blinkOn = std::fmod(timeSeconds_, 1.0f) < 0.55f ? 1.0f : 0.0f;
+  const float blinkOn = std::fmod(timeSeconds_, 1.0) < 0.55 ? 1.0f : 0.0f;
   auto caretFor = [&](const UiDrawItem& item) {
     if (item.graphic->kind() != GraphicKind::Text || blinkOn == 0.0f) return false;
     const auto* field = item.graphic->GetComponentInParent<InputField>();
@@ -432,7 +459,10 @@ void Renderer::CollectUi(Runtime& runtime, glm::ivec2 drawablePx) {
   stats_.uiQuads = uiBatcher_.quadCount();
 }
 
-void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances) {
+void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances, GLsizei vertices) {
+  const long long copies = std::max(instances, 1);
+  stats_.triangles += copies * (count / 3);
+  stats_.vertices += copies * vertices;
   if (instances > 0)
     glDrawElementsInstanced(mode, count, indexType, nullptr, instances);
   else if (indexType)
@@ -443,13 +473,26 @@ void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instan
 }
 
 void Renderer::DrawGroups(bool transparent, int view) {
-  for (const Group& g : groups_) {
+  bool culling = false;
+  for (const std::size_t index : drawOrder_) {
+    const Group& g = groups_[index];
     if (g.instances.empty() || g.key.transparent != transparent || g.key.view != view) continue;
-    ShaderProgram& p = g.key.lit ? lit_ : unlit_;
+    if (CullsBackFaces(g.key)) {
+      if (!culling) glEnable(GL_CULL_FACE);
+      culling = true;
+      // Outside faces wind counter-clockwise on screen; a mirroring transform turns them over.
+      glFrontFace(g.key.mirrored ? GL_CW : GL_CCW);
+    } else if (culling) {
+      glDisable(GL_CULL_FACE);
+      culling = false;
+    }
+    ShaderProgram& p = meshPrograms_[MeshProgram(g.key.lit, g.key.texture != 0)];
     p.Use();
-    glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : (g.key.texture ? 0.5f : 0.0f));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
+    if (g.key.texture != 0) {
+      glUniform1f(p.Uniform("uCutout"), transparent ? 0.004f : 0.5f);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
+    }
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh) +
                                   static_cast<std::size_t>(g.key.detail) * kMeshKindCount];
     glBindVertexArray(mesh.vao.get());
@@ -465,7 +508,11 @@ void Renderer::DrawGroups(bool transparent, int view) {
     glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal0)));
     glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal1)));
     glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal2)));
-    Draw(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, static_cast<GLsizei>(g.instances.size()));
+    Draw(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, static_cast<GLsizei>(g.instances.size()), mesh.vertexCount);
+  }
+  if (culling) {
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
   }
 }
 
@@ -482,14 +529,14 @@ void Renderer::DrawViews(glm::vec3 lightColor, glm::vec3 ambient) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    for (ShaderProgram* p : {&lit_, &unlit_}) {
-      p->Use();
-      glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, &v.viewProj[0][0]);
-      glUniform3fv(p->Uniform("uLightDir"), 1, &v.lightDir[0]);
-      glUniform3fv(p->Uniform("uLightColor"), 1, &lightColor[0]);
-      glUniform3fv(p->Uniform("uAmbient"), 1, &ambient[0]);
-      glUniform2f(p->Uniform("uFog"), 1e6f, 2e6f);  // no fog in a preview
-      glUniform3fv(p->Uniform("uEye"), 1, &v.eye[0]);
+    for (ShaderProgram& p : meshPrograms_) {
+      p.Use();
+      glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, &v.viewProj[0][0]);
+      glUniform3fv(p.Uniform("uLightDir"), 1, &v.lightDir[0]);
+      glUniform3fv(p.Uniform("uLightColor"), 1, &lightColor[0]);
+      glUniform3fv(p.Uniform("uAmbient"), 1, &ambient[0]);
+      glUniform2f(p.Uniform("uFog"), 1e6f, 2e6f);  // no fog in a preview
+      glUniform3fv(p.Uniform("uEye"), 1, &v.eye[0]);
     }
     DrawGroups(false, static_cast<int>(i));
     glEnable(GL_BLEND);
@@ -507,7 +554,7 @@ void Renderer::DrawRibbons() {
   ribbonProgram_.Use();
   glUniformMatrix4fv(ribbonProgram_.Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
   glBindVertexArray(ribbonVao_.get());
-  Draw(GL_TRIANGLES, static_cast<GLsizei>(ribbon_.size()), 0, 0);
+  Draw(GL_TRIANGLES, static_cast<GLsizei>(ribbon_.size()), 0, 0, static_cast<GLsizei>(ribbon_.size()));
 }
 
 void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenViewProj) {
@@ -547,6 +594,8 @@ void Renderer::DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenVie
     glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(std::uint32_t)));
     ++stats_.drawCalls;
+    stats_.triangles += 2LL * batch.quadCount;
+    stats_.vertices += 4LL * batch.quadCount;
   }
 }
 
@@ -581,11 +630,26 @@ glm::vec4 Renderer::PlaceCamera(Runtime& runtime, float realDt) {
 void Renderer::StageInstances() {
   // One upload for every instance group.
   staging_.clear();
-  for (Group& g : groups_) {
+  drawOrder_.clear();
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    Group& g = groups_[i];
     g.first = staging_.size();
     staging_.insert(staging_.end(), g.instances.begin(), g.instances.end());
-    if (!g.instances.empty()) ++stats_.meshGroups;
+    if (g.instances.empty()) continue;
+    ++stats_.meshGroups;
+    drawOrder_.push_back(i);
   }
+  const auto ground = [&](const Group& g) { return g.key.mesh == MeshKind::Plane && !g.key.transparent; };
+  std::sort(drawOrder_.begin(), drawOrder_.end(), [&](std::size_t a, std::size_t b) {
+    const Group &ga = groups_[a], &gb = groups_[b];
+    if (ga.key.transparent || gb.key.transparent) {
+      if (ga.key.transparent != gb.key.transparent) return gb.key.transparent;
+      return a < b;
+    }
+    if (ground(ga) != ground(gb)) return ground(gb);
+    const float ka = ground(ga) ? -ga.top : ga.nearest, kb = ground(gb) ? -gb.top : gb.nearest;
+    return ka != kb ? ka < kb : a < b;
+  });
 }
 
 void Renderer::ClearFrame(glm::vec4 sky) {
@@ -609,17 +673,17 @@ Renderer::SceneLight Renderer::SetUpLighting(Runtime& runtime, glm::vec4 sky) {
     light.color = l->color * l->intensity;
     light.ambient = l->ambient;
   }
-  // Light and fog are the same for both mesh programs.
-  for (ShaderProgram* p : {&lit_, &unlit_}) {
-    p->Use();
-    glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
-    glUniform1i(p->Uniform("uTex"), 0);
-    glUniform3fv(p->Uniform("uLightDir"), 1, &light.direction[0]);
-    glUniform3fv(p->Uniform("uLightColor"), 1, &light.color[0]);
-    glUniform3fv(p->Uniform("uAmbient"), 1, &light.ambient[0]);
-    glUniform3fv(p->Uniform("uFogColor"), 1, &sky[0]);
-    glUniform2f(p->Uniform("uFog"), settings.fogStart, settings.fogEnd);
-    glUniform3fv(p->Uniform("uEye"), 1, &view_.position[0]);
+  // Light and fog are the same for every mesh program.
+  for (ShaderProgram& p : meshPrograms_) {
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
+    glUniform1i(p.Uniform("uTex"), 0);
+    glUniform3fv(p.Uniform("uLightDir"), 1, &light.direction[0]);
+    glUniform3fv(p.Uniform("uLightColor"), 1, &light.color[0]);
+    glUniform3fv(p.Uniform("uAmbient"), 1, &light.ambient[0]);
+    glUniform3fv(p.Uniform("uFogColor"), 1, &sky[0]);
+    glUniform2f(p.Uniform("uFog"), settings.fogStart, settings.fogEnd);
+    glUniform3fv(p.Uniform("uEye"), 1, &view_.position[0]);
   }
   return light;
 }
@@ -644,7 +708,7 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   screen_ = glm::max(drawablePx, glm::ivec2(1));
-  timeSeconds_ += realDt;
+  timeSeconds_ += static_cast<double>(realDt);
   const glm::vec4 sky = PlaceCamera(runtime, realDt);
 
   stats_ = {};

@@ -6,9 +6,11 @@
 // world-space labels and all screen UI are a few draws more. Meshes under a ModelView's stage go to
 // groups of that view instead, drawn after the UI into the view's rect with its own camera and a
 // light from over its shoulder. Instances wholly outside the main view's frustum are left out
-// before upload: the picture is the same. Storage is reused: once warm a frame allocates nothing; stream buffers are orphaned before
-// each write, so no write waits on or duplicates a buffer still being drawn from. Needs a current GL
-// context for its whole life.
+// before upload, round meshes take the coarsest level of detail whose outline stays within a third
+// of a pixel, and opaque closed meshes skip their back faces: the picture is the same. Storage is
+// reused: once warm a frame allocates nothing; stream buffers are orphaned before each write, so no
+// write waits on or duplicates a buffer still being drawn from. Needs a current GL context for its
+// whole life.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -51,6 +53,10 @@ struct RenderStats {
   int culled = 0;              // instances left out: wholly outside the main view
   int modelViews = 0;          // views drawn this frame
   int viewMeshInstances = 0;   // meshes drawn inside them (also counted in meshInstances)
+  // What the GL draws were asked to process: triangles sent and vertices shaded (per instance),
+  // meshes and UI alike; the driver's cost on the submitting thread grows with these.
+  long long triangles = 0;
+  long long vertices = 0;
   // Wall-clock cost of this frame on the CPU, for benchmarks and overlays only: building the
   // batches from the scene, then the GL calls (with a software rasteriser these include its
   // vertex processing).
@@ -77,10 +83,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   RenderSettings settings;
-  // Round meshes whose radius on screen is below this many pixels use their low-detail version,
-  // and below midDetailPixels their middle one.
-  float lowDetailPixels = 9.0f;
-  float midDetailPixels = 28.0f;
+  // Round meshes use the coarsest level of detail whose outline strays at most this many pixels
+  // from the true shape where the mesh comes nearest the camera (0: always full detail). At a third
+  // of a pixel an insect's small eyes, half sunk in its head, still meet it in a round line.
+  float detailTolerancePixels = 0.35f;
   // When set, every frame is seen from this pose instead of the scene's camera rigs (level maps).
   std::optional<ViewPose> fixedView;
 
@@ -110,17 +116,22 @@ class Renderer {
     bool lit;
     bool transparent;
     int view;  // index into views_, or -1 for the main view
+    bool mirrored = false;  // culled back faces, with a mirroring transform: the winding turns over
     bool operator==(const GroupKey&) const = default;
   };
   struct Group {
     GroupKey key;
     std::vector<Instance> instances;
     std::size_t first = 0;  // in the staging buffer
+    // This frame: the nearest instance centre's depth in the view, and the highest centre.
+    float nearest = 0.0f;
+    float top = 0.0f;
   };
   struct GpuMesh {
     VertexArray vao;
     Buffer vbo, ibo;
     GLsizei indexCount = 0;
+    GLsizei vertexCount = 0;
   };
   struct ViewPass {
     const ModelView* view = nullptr;
@@ -144,16 +155,21 @@ class Renderer {
 
   // The frame's phases, in the order Render runs them.
   glm::vec4 PlaceCamera(Runtime& runtime, float realDt);  // the view, its matrices; returns the sky
-  void StageInstances();                                  // every group's instances into one list
+  void StageInstances();                                  // every group's instances into one list, ordered
   void ClearFrame(glm::vec4 sky);                         // uploads the instances, clears the target
   SceneLight SetUpLighting(Runtime& runtime, glm::vec4 sky);
   void DrawPasses(const SceneLight& light);               // opaque, transparent, ribbons, UI, views
 
+  static std::size_t MeshProgram(bool lit, bool textured) { return (lit ? 2u : 0u) + (textured ? 1u : 0u); }
   int TextureSlot(const std::string& name);
+  // Back faces are left out: a closed mesh, drawn opaque, whose texture has no holes (its back faces
+  // can never show).
+  bool CullsBackFaces(const GroupKey& key) const;
   Group& GroupFor(const GroupKey& key);
   // False when nothing was added: squashed flat, or (in the main view) wholly out of sight.
-  bool AddInstance(const GroupKey& key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
+  bool AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
   bool InFrustum(const glm::mat4& model) const;  // may any of this unit-cube mesh show?
+  MeshDetail DetailOf(MeshKind kind, const glm::mat4& model) const;  // in the main view
   void CollectViews(Runtime& runtime);
   // -1: the main view; an index into views_; kHidden: under the stage of a view not drawn this frame.
   int ViewOf(const GameObject& go) const;
@@ -165,13 +181,16 @@ class Renderer {
   void DrawViews(glm::vec3 lightColor, glm::vec3 ambient);
   void DrawRibbons();
   void DrawUi(const glm::mat4& worldViewProj, const glm::mat4& screenViewProj);
-  void Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances);
+  void Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instances, GLsizei vertices);
 
   bool desktopGl_;
   FontAtlas font_;
-  ShaderProgram lit_, unlit_, ribbonProgram_, ui_;
+  // The mesh programs by MeshProgram(lit, textured); then trails and widgets.
+  std::array<ShaderProgram, 4> meshPrograms_;
+  ShaderProgram ribbonProgram_, ui_;
   std::vector<GpuMesh> meshes_;
   std::vector<Texture> textures_;  // slot 0 is plain white
+  std::vector<bool> textureOpaque_;  // per slot: every texel fully opaque
   std::unordered_map<std::string, int> textureSlots_;
   int shadowSlot_ = 0;
   Texture atlas_;
@@ -186,11 +205,15 @@ class Renderer {
   glm::vec3 camRight_{1, 0, 0}, camUp_{0, 1, 0}, camForward_{0, 0, 1};
   glm::ivec2 screen_{1, 1};
   float pixelsPerUnitAtDepth1_ = 1.0f;
-  float timeSeconds_ = 0.0f;
+  double timeSeconds_ = 0.0;  // real seconds drawn; double, so the caret still blinks after days
 
   static constexpr int kHidden = -2;
   std::vector<ViewPass> views_;
   std::vector<Group> groups_;
+  // Indices into groups_ in drawing order: opaque groups nearest first, ground planes after them,
+  // highest first, so the depth test spares shading what is already covered; transparent groups
+  // keep the order they were made in.
+  std::vector<std::size_t> drawOrder_;
   std::vector<Instance> staging_;
   std::vector<RibbonVertex> ribbon_;
   UiDrawList drawList_;

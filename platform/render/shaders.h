@@ -1,6 +1,7 @@
 // The renderer's GLSL sources (written without a #version line; ShaderProgram adds it).
 //   kMeshVertex/kMeshFragment: instanced meshes; compiled with LIT 1 (one directional light,
-//     hemisphere ambient, a soft rim, distance fog) and LIT 0 (flat colour times texture).
+//     hemisphere ambient, a soft rim, distance fog) or LIT 0 (flat colour), each with TEXTURED 1
+//     (colour times texture, cut out where nearly clear) or TEXTURED 0 (colour alone).
 //   kRibbon*: vertex-coloured triangles for trails.
 //   kUi*: screen and world-space widgets: rounded shapes by distance, sprites, SDF text with outline.
 #pragma once
@@ -23,39 +24,50 @@ layout(location = 11) in vec3 iN1;
 layout(location = 12) in vec3 iN2;
 uniform mat4 uViewProj;
 out vec3 vNormal;
+#if TEXTURED
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmission;
+#endif
+flat out vec4 vColor;  // one value per instance: nothing to interpolate
+flat out vec3 vEmission;
 out vec3 vWorld;
 void main() {
   vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = mat3(iN0, iN1, iN2) * aNormal;
+#if TEXTURED
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+#endif
   vColor = iColor;
   vEmission = iEmission.rgb;
   gl_Position = uViewProj * w;
 }
 )";
 
+// Without TEXTURED the surface is its colour alone: no texture is read and nothing is cut out.
 inline constexpr const char* kMeshFragment = R"(
+#if TEXTURED
 uniform sampler2D uTex;
+uniform float uCutout;
+in vec2 vUv;
+#endif
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uEye;
-uniform float uCutout;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmission;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 in vec3 vWorld;
 out vec4 oColor;
 void main() {
+#if TEXTURED
   vec4 base = vColor * texture(uTex, vUv);
   if (base.a < uCutout) discard;
+#else
+  vec4 base = vColor;
+#endif
   vec3 toEye = normalize(uEye - vWorld);
 #if LIT
   vec3 n = normalize(vNormal);

@@ -202,10 +202,19 @@ void AnalyticsUploader::Run() {
 
     if (!batch.empty()) {
       const bool stored = db->Append(batch);
+      // The queue is bounded: beyond maxUnsent the oldest unsent events go, so the newest (what the
+      // player does now) survive a long time offline. One line when it starts dropping: an error
+      // while a receiver is configured (events are lost), information when there is none (the
+      // device only ever keeps its latest events).
       const std::int64_t dropped = db->TrimUnsent(settings.maxUnsent);
       if (dropped > 0 && !overflowing) {
-        Line(true, "Analytics: more than " + std::to_string(settings.maxUnsent) +
-                       " events wait to be sent; dropping the oldest");
+        const std::string most = std::to_string(settings.maxUnsent);
+        if (endpoint_) {
+          Line(true, "Analytics: more than " + most + " events wait to be sent; dropping the oldest");
+        } else {
+          Line(false, "Analytics: no upload address, so this device keeps only the latest " + most +
+                          " events; dropping the oldest");
+        }
       }
       overflowing = dropped > 0;
       const std::int64_t unsentNow = db->Count(AnalyticsDatabase::Sent::No);

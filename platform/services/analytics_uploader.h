@@ -5,7 +5,8 @@
 // later try with doubling waits; an event is marked sent only after the receiver said so, and every
 // record names its event uniquely, so a batch resent after a crash is recognised as a repeat;
 // shutdown finishes the request in flight and makes one last bounded try, none when the receiver is
-// already known to be down. Nothing is sent before SetUploadAllowed(true).
+// already known to be down. Nothing is sent before SetUploadAllowed(true). At most maxUnsent events
+// wait; beyond that the oldest are dropped, with one line each time it starts.
 #pragma once
 
 #include <chrono>

@@ -67,11 +67,11 @@ Outcome PlayLevel(sr::Runtime& rt, const Play& play) {
   rt.LoadScene(content::kGameScene);
   rt.Step(kStep);
   const int load = rt.sceneLoadCount();
-  float lastClick = -10.0f;
+  double lastClick = -10.0;
   auto click = [&](const char* name) {
     sr::GameObject* go = rt.Find(name);
     auto* button = go ? go->GetComponent<sr::Button>() : nullptr;
-    const float now = rt.time().unscaledTime;
+    const double now = rt.time().unscaledTime;
     if (!button || !button->isActiveAndEnabled() || !button->interactable || now - lastClick < 0.5f) return false;
     lastClick = now;
     sr::InputScript::Of(rt).Click(now, name);

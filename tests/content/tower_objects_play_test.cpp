@@ -60,14 +60,14 @@ class TowerFixturePlayTest : public ::testing::Test {
     rt.Step(kStep);
     rt.Step(kStep);
     sr::InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Play);
-    const float started = rt.time().time;
+    const double started = rt.time().time;
     for (int frame = 0; frame < 60 * 60; ++frame) {
       rt.Step(kStep);
       if (watch) watch();
       if (game::Game_Controller::Instance && game::Game_Controller::Instance->gameState == game::GameState::NewSkin)
         break;
     }
-    return rt.time().time - started;
+    return static_cast<float>(rt.time().time - started);
   }
 };
 

@@ -52,7 +52,7 @@ TEST(AnimatorTest, DisabledOrHiddenAnimatorIgnoresTriggersButRecordsThemAndWakes
   a.SetEnabled(false);
   a.SetTrigger("Run");
   EXPECT_EQ(a.state(), "Walk");
-  const float t = a.stateTime();
+  const double t = a.stateTime();
   rt.Step(kDt);
   EXPECT_EQ(a.stateTime(), t);  // a disabled animator does not advance
   a.SetEnabled(true);

@@ -1,5 +1,6 @@
 // Delayed, game-time and repeating calls end after their full delay, counted from the time of the
-// frame they were scheduled in, at any frame rate, whether scheduled from Update or between frames.
+// frame they were scheduled in, at any frame rate, whether scheduled from Update or between frames,
+// and still so after forty hours of play, when a float clock could no longer add a 1/60 s frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +20,17 @@ struct TimerCase {
   float delay;
   From from;
   int framesToDue;  // frames after the scheduling frame in which the call runs
+  double startClock = 0.0;  // where the runtime's clocks stand before the first frame
 };
+
+constexpr double kFortyHours = 40.0 * 3600.0;
+
+// A runtime whose clocks read `seconds` already, as after a session that long with no scene switch.
+void StartClocksAt(Runtime& rt, double seconds) {
+  rt.time().time = seconds;
+  rt.time().unscaledTime = seconds;
+  rt.time().timeSinceLevelLoad = seconds;
+}
 
 // Schedules both kinds of one-shot once, from its Update of frame `atFrame`.
 struct Scheduler : Component {
@@ -41,6 +52,7 @@ class ExactTimerTest : public ::testing::TestWithParam<TimerCase> {};
 TEST_P(ExactTimerTest, OneShotsRunInTheFirstFrameThatReachesTheirDelay) {
   const TimerCase c = GetParam();
   Runtime rt;
+  StartClocksAt(rt, c.startClock);
   std::vector<std::uint64_t> fired;
   for (int i = 0; i < 5; ++i) rt.Step(c.frame);  // the clocks are well away from zero
   std::uint64_t scheduledIn = 0;
@@ -75,6 +87,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerCase{"frameEnd10_between", 0.1f, 0.3f, From::BetweenFrames, 3},
                       TimerCase{"zero60_update", 1.0f / 60, 0.0f, From::Update, 0}),
     [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
+
+// The same moments forty hours into a session (a float clock there moves in steps of 1/64 s).
+INSTANTIATE_TEST_SUITE_P(
+    FortyHours, ExactTimerTest,
+    ::testing::Values(TimerCase{"bullet60_update", 1.0f / 60, 0.32f, From::Update, 20, kFortyHours},
+                      TimerCase{"bullet60_between", 1.0f / 60, 0.32f, From::BetweenFrames, 20, kFortyHours},
+                      TimerCase{"half60_update", 1.0f / 60, 0.5f, From::Update, 30, kFortyHours},
+                      TimerCase{"half30_between", 1.0f / 30, 0.5f, From::BetweenFrames, 15, kFortyHours},
+                      TimerCase{"frameEnd10_update", 0.1f, 0.3f, From::Update, 3, kFortyHours}),
+    [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
+
+TEST(LongSessionTest, FortyHoursInEveryClockAdvancesByTheFrameStepAndARepeatKeepsItsBeat) {
+  Runtime rt;
+  StartClocksAt(rt, kFortyHours);
+  rt.Step(1.0f / 60);
+  std::vector<std::uint64_t> beats;
+  rt.timers().RepeatingCall(0.5f, 0.5f, [&] { beats.push_back(rt.time().frameCount); });
+  const std::uint64_t startFrame = rt.time().frameCount;
+  const double step = static_cast<double>(1.0f / 60);
+  // Ten minutes of play, frame by frame.
+  for (int i = 1; i <= 60 * 600; ++i) {
+    const Time before = rt.time();
+    rt.Step(1.0f / 60);
+    const Time& now = rt.time();
+    ASSERT_NEAR(now.time - before.time, step, 1e-9) << "frame " << i;
+    ASSERT_NEAR(now.unscaledTime - before.unscaledTime, step, 1e-9) << "frame " << i;
+    ASSERT_NEAR(now.timeSinceLevelLoad - before.timeSinceLevelLoad, step, 1e-9) << "frame " << i;
+  }
+  EXPECT_NEAR(rt.time().time - kFortyHours, step * (60 * 600 + 1), 1e-6);
+  // Every half second on the dot: the 30th frame after scheduling, then every 30 frames.
+  ASSERT_EQ(beats.size(), 1200u);
+  for (std::size_t k = 0; k < beats.size(); ++k)
+    ASSERT_EQ(beats[k], startFrame + 30 * (k + 1)) << "beat " << k;
+}
 
 TEST(ExactTimerTest, GameTimeCallCountsTheFramesGameTimeAtHalfSpeed) {
   Runtime rt;

@@ -1,4 +1,5 @@
-// Haptic pulses: recorded, forwarded to the device, and a small camera shake that dies away.
+// Haptic pulses: counted, the latest kept, forwarded to the device, and a small camera shake that
+// dies away.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +45,24 @@ TEST(HapticsTest, PulsesAreRecordedAndReachTheDevice) {
   EXPECT_GT(calls[0].profile.highFrequency, 0.0f);
   EXPECT_GT(calls[0].profile.seconds, 0.0f);
   EXPECT_LT(calls[0].profile.seconds, 0.5f);
+}
+
+// A session of any length: every pulse is counted, only the latest are kept, in order.
+TEST(HapticsTest, ManyPulsesAreAllCountedAndOnlyTheLatestKept) {
+  Runtime rt;
+  Haptics& h = rt.GetOrAddSystem<Haptics>();
+  const int many = static_cast<int>(Haptics::kKeptPulses) * 50;
+  for (int i = 0; i < many; ++i) h.Pulse(i % 2 == 0 ? HapticKind::Success : HapticKind::Warning, i);
+  EXPECT_EQ(h.CountPulses(HapticKind::Success), many / 2);
+  EXPECT_EQ(h.CountPulses(HapticKind::Warning), many / 2);
+  EXPECT_EQ(h.CountPulses(HapticKind::Failure), 0);
+  ASSERT_EQ(h.pulses().size(), Haptics::kKeptPulses);
+  EXPECT_EQ(h.pulses().front().controllerNumber, many - static_cast<int>(Haptics::kKeptPulses));
+  EXPECT_EQ(h.pulses().back().controllerNumber, many - 1);
+  EXPECT_EQ(h.pulses().back().kind, HapticKind::Warning);
+  h.ClearPulses();
+  EXPECT_TRUE(h.pulses().empty());
+  EXPECT_EQ(h.CountPulses(HapticKind::Success), 0);
 }
 
 TEST(HapticsTest, ShakeIsSmallDecaysOnTheRealClockAndEndsAtZero) {

@@ -391,7 +391,7 @@ TEST_F(InputFixture, ScriptDragMovesAlongTheLineAndSteers) {
   InputScript& script = InputScript::Of(rt);
   script.Drag(0.1f, {100, 500}, {400, 500}, 0.5f, 2).Axis(0.2f, 0.5f);
   std::vector<Touch> seen;
-  float beganAt = -1.0f, endedAt = -1.0f;
+  double beganAt = -1.0, endedAt = -1.0;
   for (int f = 0; f < 90; ++f) {
     rt.Step(kDt);
     if (input.touchCount() == 0) continue;

@@ -1,7 +1,12 @@
 // Runtime systems: one may be added from inside another's phase (a button click that plays the
-// first sound adds the audio system during the input phase) without upsetting the frame.
+// first sound adds the audio system during the input phase) without upsetting the frame; a system
+// hears of every object made after it joined, already in the scene.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 
 namespace {
@@ -38,6 +43,44 @@ TEST(RuntimeSystemsTest, ASystemAddedDuringBeginFrameJoinsTheFrameSafely) {
   rt.Step(1.0f / 60.0f);
   EXPECT_GE(rt.GetOrAddSystem<Late<0>>().frames, 1);
   EXPECT_EQ(rt.GetOrAddSystem<Late<7>>().frames, 2) << "added during the phase, it still runs in it";
+}
+
+// Notes each object it hears of, with whether a reference to it already holds and its parent.
+struct Maker : RuntimeSystem {
+  struct Heard {
+    std::string name;
+    bool held = false;
+    const Transform* parent = nullptr;
+  };
+  std::vector<Heard> heard;
+  void OnObjectCreated(Runtime&, GameObject& go) override {
+    heard.push_back({go.name, Ref<GameObject>(go).Get() == &go, go.transform().parent()});
+  }
+};
+
+TEST(RuntimeSystemsTest, ASystemHearsOfEveryObjectMadeAfterItJoined) {
+  Runtime rt(1);
+  rt.CreateGameObject("Before");
+  Maker& maker = rt.GetOrAddSystem<Maker>();
+  GameObject& root = rt.CreateGameObject("Root");
+  rt.CreateGameObject("Child", &root.transform());
+  rt.RegisterPrefab("Thing", [](Runtime& r) -> GameObject& {
+    GameObject& go = r.CreateGameObject("Thing_Root");
+    r.CreateGameObject("Thing_Part", &go.transform());
+    return go;
+  });
+  rt.Instantiate("Thing");
+  rt.Step(1.0f / 60.0f);
+
+  std::vector<std::string> names;
+  for (const Maker::Heard& h : maker.heard) {
+    names.push_back(h.name);
+    EXPECT_TRUE(h.held) << h.name << ": in the scene when heard of";
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Root", "Child", "Thing_Root", "Thing_Part"}));
+  ASSERT_EQ(maker.heard.size(), 4u);
+  EXPECT_EQ(maker.heard[0].parent, nullptr);
+  EXPECT_EQ(maker.heard[1].parent, &root.transform()) << "a child is heard of under its parent";
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(LevelManagerTest, ReloadHoldsOneSecondOfRealTimeEvenWhenGameTimeStands) {
   const int loads = rt.sceneLoadCount();
   Ask(GameState::MissionPass);
   rt.time().timeScale = 0.0f;
-  const float gameTime = rt.time().time;
+  const double gameTime = rt.time().time;
   levelManager().ReloadLevel();
   Steps(30);
   ASSERT_EQ(rt.sceneLoadCount(), loads);

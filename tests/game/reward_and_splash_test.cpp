@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(TimeScale, SplashHoldTest, ::testing::Values(1.0f, 0.0f
 TEST_P(SplashHoldTest, TheGameSceneWaitsForTheFullBarOnTheRealClock) {
   rt.time().timeScale = GetParam();
   LoadSplash();
-  const float start = rt.time().unscaledTime;
+  const double start = rt.time().unscaledTime;
   int switchedAtFrame = -1;
   for (int f = 1; f <= 120 && switchedAtFrame < 0; ++f) {
     Steps(1);

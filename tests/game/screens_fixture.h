@@ -108,10 +108,10 @@ class ScreensScene : public GameScene {
   }
   // Real seconds until pred holds, stepping at most `limit` seconds; -1 if it never does.
   float SecondsUntil(const std::function<bool()>& pred, float limit = 5.0f) {
-    const float start = rt.time().unscaledTime;
+    const double start = rt.time().unscaledTime;
     while (rt.time().unscaledTime - start < limit) {
       rt.Step(kFrame);
-      if (pred()) return rt.time().unscaledTime - start;
+      if (pred()) return static_cast<float>(rt.time().unscaledTime - start);
     }
     return -1.0f;
   }

@@ -239,7 +239,7 @@ TEST_F(ShopTest, ADoubleTapBuysOneLevelAndATapAfterThePulseBuysTheNext) {
   PP::SetPlayerCash(1000);
   LoadScreens();
   auto& script = sr::InputScript::Of(rt);
-  const float now = rt.time().unscaledTime;
+  const double now = rt.time().unscaledTime;
   script.Click(now, "Power").Click(now + 0.1f, "Power");
   Steps(30);
   EXPECT_EQ(PP::CurrentPowerLevel(), 1);

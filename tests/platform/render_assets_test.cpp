@@ -64,6 +64,77 @@ TEST(MeshBuilderTest, UnitMeshesHaveTheDocumentedExtentsAndOutwardNormals) {
   for (const MeshVertex& v : BuildMesh(MeshKind::Quad).vertices) EXPECT_EQ(v.normal, glm::vec3(0, 0, -1));
 }
 
+// Back faces of the closed meshes are culled: every triangle must wind the same way seen from outside
+// (counter-clockwise on screen, in this left-handed world: its edge cross product points inwards), at
+// every level of detail, and no triangle may be without area.
+TEST(MeshBuilderTest, ClosedMeshesWindEveryTriangleOutwards) {
+  for (MeshKind kind : {MeshKind::Box, MeshKind::RoundedBox, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Cone,
+                        MeshKind::Capsule}) {
+    for (int d = 0; d < kMeshDetailCount; ++d) {
+      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind) << " detail " << d);
+      const MeshData m = BuildMesh(kind, static_cast<MeshDetail>(d));
+      int outward = 0, inward = 0, flat = 0;
+      for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
+        const glm::vec3 cross = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(cross) < 1e-7f) {
+          ++flat;
+          continue;
+        }
+        const glm::vec3 out = a.normal + b.normal + c.normal;
+        (glm::dot(cross, out) < 0.0f ? outward : inward) += 1;
+      }
+      EXPECT_EQ(inward, 0);
+      EXPECT_EQ(flat, 0);
+      EXPECT_GT(outward, 0);
+    }
+  }
+}
+
+struct DetailCase {
+  MeshKind kind;
+  float radiusPixels;
+  MeshDetail expected;
+};
+
+TEST(MeshBuilderTest, DetailForPicksTheCoarsestLevelWhoseOutlineStaysWithinHalfAPixel) {
+  const DetailCase cases[] = {
+      {MeshKind::Sphere, 100.0f, MeshDetail::Full},    {MeshKind::Sphere, 40.0f, MeshDetail::Full},
+      {MeshKind::Sphere, 20.0f, MeshDetail::Middle},   {MeshKind::Sphere, 8.0f, MeshDetail::Low},
+      {MeshKind::Sphere, 3.0f, MeshDetail::Tiny},      {MeshKind::Sphere, 1.0f, MeshDetail::Speck},
+      {MeshKind::Sphere, 0.1f, MeshDetail::Speck},     {MeshKind::Cylinder, 8.0f, MeshDetail::Low},
+      {MeshKind::Cone, 3.0f, MeshDetail::Tiny},        {MeshKind::Capsule, 8.0f, MeshDetail::Middle},
+      {MeshKind::Capsule, 1.0f, MeshDetail::Speck},    {MeshKind::RoundedBox, 200.0f, MeshDetail::Full},
+      {MeshKind::RoundedBox, 20.0f, MeshDetail::Middle}, {MeshKind::RoundedBox, 4.0f, MeshDetail::Low},
+      {MeshKind::RoundedBox, 0.5f, MeshDetail::Low},   {MeshKind::Box, 0.1f, MeshDetail::Full},
+      {MeshKind::Quad, 0.1f, MeshDetail::Full},        {MeshKind::Plane, 0.1f, MeshDetail::Full},
+  };
+  for (const DetailCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(c.kind) << " at " << c.radiusPixels << " px");
+    EXPECT_EQ(DetailFor(c.kind, c.radiusPixels, 0.5f), c.expected);
+    EXPECT_EQ(DetailFor(c.kind, c.radiusPixels, 0.0f), MeshDetail::Full) << "no tolerance: always full detail";
+  }
+  // At every size the choice keeps within the tolerance and the next coarser level would not, and a
+  // coarser level never costs more triangles.
+  for (MeshKind kind : {MeshKind::RoundedBox, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Cone, MeshKind::Capsule}) {
+    std::size_t finer = BuildMesh(kind, MeshDetail::Full).indices.size();
+    for (int d = 1; d <= static_cast<int>(CoarsestDetail(kind)); ++d) {
+      const std::size_t n = BuildMesh(kind, static_cast<MeshDetail>(d)).indices.size();
+      EXPECT_LT(n, finer) << "kind " << static_cast<int>(kind) << " detail " << d;
+      finer = n;
+    }
+    for (float r = 0.25f; r < 400.0f; r *= 1.1f) {
+      const MeshDetail chosen = DetailFor(kind, r, 0.5f);
+      if (chosen != MeshDetail::Full) {
+        EXPECT_LE(SilhouetteError(kind, chosen) * r, 0.5f);
+      }
+      if (chosen != CoarsestDetail(kind)) {
+        EXPECT_GT(SilhouetteError(kind, static_cast<MeshDetail>(static_cast<int>(chosen) + 1)) * r, 0.5f);
+      }
+    }
+  }
+}
+
 TEST(TextureMakerTest, NamedTexturesExistTileAndUnknownNamesDoNot) {
   for (const char* name : {"road", "wood", "grid", "cash", "coin", "net", "shadow", "white"}) {
     SCOPED_TRACE(name);

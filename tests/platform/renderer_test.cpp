@@ -2,6 +2,10 @@
 // materials, effects, labels and widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "engine/render/particle_effect.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/canvas.h"
@@ -72,14 +76,14 @@ TEST_F(RendererTest, OneDrawPerMeshAndMaterialGroupWhateverTheColours) {
     AddMesh(rt, MeshKind::Sphere, {static_cast<float>(i % 8) - 4.0f, 2.0f, static_cast<float>(i / 8)}, glm::vec4(0, 1, 0, 1),
             glm::vec3(0.5f), true);
   AddMesh(rt, MeshKind::Box, {0.0f, -1.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(1.0f), true).material().texture = "wood";
-  renderer->lowDetailPixels = renderer->midDetailPixels = 0.0f;  // keep every sphere at full detail: one group
+  renderer->detailTolerancePixels = 0.0f;  // keep every sphere at full detail: one group
   Frames(rt);
   const auto& s = renderer->stats();
   EXPECT_EQ(s.meshInstances, 101);
   EXPECT_EQ(s.meshGroups, 3);  // plain boxes, spheres, wooden box
   EXPECT_EQ(s.drawCalls, 3);
   // Far away, the spheres (a few pixels across) switch to their low-detail mesh: still one draw.
-  renderer->lowDetailPixels = 1000.0f;
+  renderer->detailTolerancePixels = 1000.0f;
   Frames(rt);
   EXPECT_EQ(renderer->stats().meshGroups, 3);
 }
@@ -99,6 +103,111 @@ TEST_F(RendererTest, OnlyWhatCanShowIsDrawnAndNothingThatShowsIsLost) {
   const Blob bar = FindPixels(img, IsColour(kGreen));
   EXPECT_GT(bar.count, 100) << "the bar's end is on screen";
   EXPECT_LT(bar.mean.x, img.width * 0.4f);
+}
+
+// Far round meshes are drawn with a fraction of the triangles and the picture barely moves: outlines
+// shift by under a third of a pixel, so only a few edge pixels change at all.
+TEST_F(RendererTest, FarRoundMeshesCostFewTrianglesAndLookTheSame) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 3.0f, -10.0f}, {0.0f, 0.0f, 20.0f});
+  const MeshKind kinds[] = {MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Cone, MeshKind::RoundedBox};
+  for (int i = 0; i < 60; ++i)
+    AddMesh(rt, kinds[i % 5], {static_cast<float>(i % 10) * 1.2f - 5.4f, 0.5f, 12.0f + static_cast<float>(i / 10) * 12.0f},
+            glm::vec4(0.9f, 0.3f, 0.2f, 1.0f), glm::vec3(0.8f, 1.0f, 0.8f), true);
+  const float tolerance = renderer->detailTolerancePixels;  // the game's
+  renderer->detailTolerancePixels = 0.0f;
+  const auto full = Frames(rt);
+  const long long fullTriangles = renderer->stats().triangles;
+  renderer->detailTolerancePixels = tolerance;
+  const auto coarse = Frames(rt);
+  EXPECT_EQ(renderer->stats().meshInstances, 60);
+  EXPECT_LT(renderer->stats().triangles * 2, fullTriangles);
+  const Blob drawn = FindPixels(full, [](const std::uint8_t* q) { return q[0] > q[2] + 40; });
+  ASSERT_GT(drawn.count, 3000);
+  int changed = 0;
+  for (int y = 0; y < full.height; ++y)
+    for (int x = 0; x < full.width; ++x)
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(static_cast<int>(full.At(x, y)[k]) - static_cast<int>(coarse.At(x, y)[k])) > 24) {
+          ++changed;
+          break;
+        }
+  EXPECT_LT(changed, drawn.count / 20);
+}
+
+// Back faces of opaque closed meshes are left out. A mirroring scale turns a mesh's winding over,
+// and a texture with holes lets its back faces show: both must still draw as before.
+TEST_F(RendererTest, CullingBackFacesKeepsMirroredMeshesAndShowsBackFacesThroughHoles) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 2.0f, -6.0f});
+  auto& ball = AddMesh(rt, MeshKind::Sphere, {0.0f, 0.0f, 0.0f}, glm::vec4(kRed, 1.0f), glm::vec3(2.0f), true);
+  const auto upright = Frames(rt);
+  ball.transform().localScale = {-2.0f, 2.0f, 2.0f};
+  const auto mirrored = Frames(rt);
+  const auto red = [](const std::uint8_t* q) { return q[0] > 100 && q[1] < 90; };
+  const Blob a = FindPixels(upright, red), b = FindPixels(mirrored, red);
+  ASSERT_GT(a.count, 2000);
+  EXPECT_NEAR(b.count, a.count, a.count / 50);
+  // Shaded alike: the side facing the viewer, not the far side's inside.
+  const glm::ivec2 c(static_cast<int>(a.mean.x), static_cast<int>(a.mean.y));
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(upright.At(c.x, c.y)[k], mirrored.At(c.x, c.y)[k], 6);
+
+  // A netted crate: through the front face's holes the back face's cords show.
+  ball.gameObject().SetActive(false);
+  auto& crate = AddMesh(rt, MeshKind::Box, {0.0f, 0.0f, 0.0f}, glm::vec4(1.0f), glm::vec3(3.0f));
+  crate.material().texture = "net";
+  const auto box = Frames(rt);
+  crate.mesh = MeshKind::Quad;  // its front face alone, where the box's front face is
+  crate.transform().localPosition.z = -1.5f;
+  crate.transform().localScale = {3.0f, 3.0f, 1.0f};
+  const auto front = Frames(rt);
+  const auto cord = [](const std::uint8_t* q) { return q[0] > 150 && q[1] > 150 && q[2] > 150; };
+  EXPECT_GT(FindPixels(box, cord).count, FindPixels(front, cord).count * 3 / 2);
+}
+
+// Opaque groups are drawn nearest first and ground planes last, whatever order the scene made them
+// in; transparent ones after them all. Building the same scene in the opposite order gives the same
+// picture: the order only spares shading, it never changes what shows.
+TEST_F(RendererTest, TheSceneLooksTheSameWhateverOrderItWasBuiltIn) {
+  auto build = [&](Runtime& rt, bool reversed) {
+    AddCamera(rt, {0.0f, 4.0f, -8.0f}, {0.0f, 0.0f, 6.0f});
+    std::vector<std::function<void()>> parts = {
+        [&] { AddMesh(rt, MeshKind::Plane, {0.0f, -0.02f, 20.0f}, glm::vec4(0.3f, 0.7f, 0.3f, 1.0f), glm::vec3(80.0f, 1.0f, 80.0f), true); },
+        [&] {
+          AddMesh(rt, MeshKind::Plane, {0.0f, 0.0f, 20.0f}, glm::vec4(1.0f), glm::vec3(6.0f, 1.0f, 60.0f), true).material().texture = "road";
+        },
+        [&] {
+          for (int i = 0; i < 12; ++i)
+            AddMesh(rt, MeshKind::Sphere, {static_cast<float>(i % 4) - 1.5f, 0.5f, static_cast<float>(i / 4) * 4.0f}, glm::vec4(kRed, 1.0f),
+                    glm::vec3(0.9f), true)
+                .castShadow = true;
+        },
+        [&] { AddMesh(rt, MeshKind::Box, {0.0f, 1.0f, 14.0f}, glm::vec4(kBlue, 1.0f), glm::vec3(5.0f, 2.0f, 1.0f), true); },
+        [&] {
+          auto& glass = AddMesh(rt, MeshKind::Box, {3.8f, 0.8f, 2.0f}, glm::vec4(1.0f, 1.0f, 1.0f, 0.4f), glm::vec3(1.5f), true);
+          glass.material().transparent = true;
+        },
+        [&] { AddMesh(rt, MeshKind::Cylinder, {-2.0f, 1.0f, 9.0f}, glm::vec4(kGreen, 1.0f), glm::vec3(0.6f, 2.0f, 0.6f), true); },
+    };
+    if (reversed) std::reverse(parts.begin(), parts.end());
+    for (auto& add : parts) add();
+  };
+  Runtime forward(1), backward(1);
+  build(forward, false);
+  build(backward, true);
+  const auto a = Frames(forward);
+  renderer = std::make_unique<gl::Renderer>(window().desktopGl());
+  const auto b = Frames(backward);
+  ASSERT_GT(FindPixels(a, IsColour(kRed)).count, 500);
+  ASSERT_GT(FindPixels(a, IsColour(kBlue)).count, 500);
+  int differ = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::abs(static_cast<int>(a.rgba[i + k]) - static_cast<int>(b.rgba[i + k])) > 2) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, 20);
 }
 
 TEST_F(RendererTest, TextureOffsetScrollsAndTilingRepeats) {

@@ -11,7 +11,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_synth.h"
-#include "engine/audio/null_audio_backend.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "platform/sdl_audio_backend.h"
@@ -46,8 +46,9 @@ TEST_F(SdlAudioTest, DummyDriverFallsBackToSilenceWithOneInfoLine) {
   LogCapture log;
   auto backend = CreateSdlAudioBackend();
   ASSERT_NE(backend, nullptr);
-  EXPECT_EQ(backend->name(), "null");
-  EXPECT_NE(dynamic_cast<NullAudioBackend*>(backend.get()), nullptr);
+  // The fallback keeps nothing of what it is asked to play, so a long run without sound stays small.
+  EXPECT_EQ(backend->name(), "silent");
+  EXPECT_NE(dynamic_cast<SilentAudioBackend*>(backend.get()), nullptr);
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, LogLevel::Info);

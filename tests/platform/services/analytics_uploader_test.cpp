@@ -1,6 +1,7 @@
 // The analytics worker against a real loopback receiver: every event lands in analytics.db with its
 // columns; nothing leaves before upload is allowed; batches arrive once allowed; a dead receiver
-// means one line, a kept queue and a later retry; a batch the receiver cannot read is not resent;
+// means one line, a kept queue and a later retry; a queue that cannot drain keeps its latest
+// events; a batch the receiver cannot read is not resent;
 // and a game killed with SIGKILL while its batch was in flight has every event delivered exactly once
 // after it starts again.
 #include "platform/services/analytics_uploader.h"
@@ -160,6 +161,52 @@ TEST(AnalyticsUploader, ADeadReceiverKeepsTheQueueAndALaterRetryDeliversIt) {
   EXPECT_NE(lines.Errors()[0].find("127.0.0.1:" + std::to_string(port) + "/v1/logs"), std::string::npos)
       << lines.Errors()[0];
   EXPECT_TRUE(lines.WaitFor("works again"));
+}
+
+// A device that cannot send for a long time (no upload address at all, or a receiver it may not
+// or cannot reach) keeps only the latest max_unsent events and says so once when it starts dropping:
+// as information when nothing could ever be sent, as an error when events that should have been
+// delivered are lost.
+TEST(AnalyticsUploader, ALongWaitKeepsOnlyTheLatestEventsWithOneLine) {
+  struct Case {
+    const char* name;
+    bool receiver;
+    bool error;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no upload address", false, false,
+       "Analytics: no upload address, so this device keeps only the latest 10 events; dropping the oldest"},
+      {"events waiting for a receiver", true, true, "Analytics: more than 10 events wait to be sent; dropping the oldest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Lines lines;
+    // A receiver is named but never allowed, so nothing leaves and the queue only grows.
+    auto options = Options(dir, c.receiver ? 9 : 0, lines);
+    options.settings.maxUnsent = 10;
+    {
+      AnalyticsUploader up(std::move(options));
+      RecordLevels(up, 1, 25);
+      ASSERT_TRUE(up.WaitUntilSettled(kSettle));
+      EXPECT_EQ(up.stats().stored, 25);
+      EXPECT_EQ(up.stats().unsent, 10);
+      RecordLevels(up, 26, 30);  // still dropping: no second line
+      ASSERT_TRUE(up.WaitUntilSettled(kSettle));
+      EXPECT_EQ(up.stats().unsent, 10);
+    }
+    RawDb db(dir / AnalyticsDatabase::kFileName);
+    EXPECT_EQ(db.Text("SELECT count(*) FROM events"), "10");
+    EXPECT_EQ(db.Text("SELECT parameters FROM events ORDER BY id LIMIT 1"), R"({"QZ_Current_Level":"21"})");
+    EXPECT_EQ(db.Text("SELECT parameters FROM events ORDER BY id DESC LIMIT 1"), R"({"QZ_Current_Level":"30"})");
+    const auto errors = lines.Errors();
+    const auto infos = lines.Infos();
+    const auto& said = c.error ? errors : infos;
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], c.line);
+    EXPECT_TRUE((c.error ? infos : errors).empty());
+  }
 }
 
 TEST(AnalyticsUploader, ClosingDoesNotWaitAgainOnAReceiverThatStoppedAnswering) {
