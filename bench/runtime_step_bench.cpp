@@ -5,16 +5,18 @@
 // on this thread's CPU clock, so "ratio" (beside / alone) is taken side by side on a noisy machine;
 // "allocs_per_step" counts heap allocations per step once warm (must be 0).
 // BM_PoolToggle: the same 200 live components while a pool switches 100 objects off and 100 others
-// on every frame; it reports the frame's cost and its allocations (must be 0).
+// on every frame, in order or at random; it reports the frame's cost and its allocations (must be 0).
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
 
 #include <cmath>
 #include <ctime>
+#include <utility>
 #include <memory>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/core/runtime.h"
 
 namespace {
@@ -125,24 +127,40 @@ BENCHMARK(BM_BesideInactive)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BesideDisabled)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_PoolToggle(benchmark::State& state) {
-  // kLiveObjects + kParkedObjects movers; a window of kLiveObjects of them is active and slides by
-  // kLiveObjects every frame: the oldest go back to the pool, the next ones come out of it.
+  // kLiveObjects + kParkedObjects movers, kLiveObjects of them active. Every frame kLiveObjects go
+  // back to the pool and as many come out of it: in order (range 0: the oldest go, the next ones
+  // come, as a round-robin pool hands them out) or at random (range 1).
+  const bool atRandom = state.range(0) == 1;
   Runtime rt(3);
   constexpr int kAll = kLiveObjects + kParkedObjects;
-  std::vector<GameObject*> all;
-  for (int i = 0; i < kAll; ++i) all.push_back(&AddMover(rt, i));
+  std::vector<GameObject*> live, parked;
+  for (int i = 0; i < kAll; ++i) (i < kLiveObjects ? live : parked).push_back(&AddMover(rt, i));
   rt.Step(kFrame);
-  for (int i = kLiveObjects; i < kAll; ++i) all[static_cast<std::size_t>(i)]->SetActive(false);
-  int head = 0;
+  for (GameObject* go : parked) go->SetActive(false);
+  Random pick(9);
+  std::size_t head = 0;  // in order: live holds a window of the ring live + parked
   auto frame = [&] {
-    for (int k = 0; k < kLiveObjects; ++k) {
-      all[static_cast<std::size_t>((head + k) % kAll)]->SetActive(false);
-      all[static_cast<std::size_t>((head + kLiveObjects + k) % kAll)]->SetActive(true);
+    // Constant-time bookkeeping that allocates nothing, so the frame's cost is the runtime's.
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kLiveObjects); ++k) {
+      if (atRandom) {
+        const auto i = static_cast<std::size_t>(pick.Range(0, kLiveObjects));
+        const auto j = static_cast<std::size_t>(pick.Range(0, kParkedObjects));
+        live[i]->SetActive(false);
+        parked[j]->SetActive(true);
+        std::swap(live[i], parked[j]);
+      } else {
+        // The oldest live one goes back; the one parked longest comes out.
+        const std::size_t i = (head + k) % kLiveObjects;
+        const std::size_t j = (head + k) % kParkedObjects;
+        live[i]->SetActive(false);
+        parked[j]->SetActive(true);
+        std::swap(live[i], parked[j]);
+      }
     }
-    head = (head + kLiveObjects) % kAll;
+    head += kLiveObjects;
     rt.Step(kFrame);
   };
-  for (int i = 0; i < 3 * kAll / kLiveObjects; ++i) frame();  // every object has been out of the pool
+  for (int i = 0; i < 3 * kAll / kLiveObjects; ++i) frame();  // warm
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench::Allocations();
@@ -152,7 +170,7 @@ void BM_PoolToggle(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       state.iterations() ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
 }
-BENCHMARK(BM_PoolToggle)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PoolToggle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

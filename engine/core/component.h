@@ -91,6 +91,7 @@ class Component : public Object {
   bool destroyQueued_ = false;
   bool destroyed_ = false;
   int order_ = 0;  // ExecutionOrder() as read when it last joined the phase lists
+  std::uint32_t listed_[3] = {};  // its index in each phase list when last seen there: checked before use
   std::uint8_t phases_ = AllPhases;
   std::uint64_t sequence_ = 0;
 };

@@ -1,13 +1,14 @@
 // Runtime: the object store, the lifecycle and the frame.
 // Algorithm: each per-frame phase keeps a list of the live components whose class overrides it (started,
 // enabled, on an active object), sorted by (ExecutionOrder, creation sequence). A component joins its
-// lists at its first Start or when it is enabled again, by a binary search and a sorted insert, and
-// leaves them the moment it is disabled, its object deactivated or it is destroyed, so a frame never
-// visits what does not run, and toggling costs a search and a short move in a list of live ones.
-// A phase walk follows those joins and leaves: what joins at a place after the component being run
-// runs in the same walk, what leaves before its turn does not. Destroyed components keep their memory
-// until the sweep after the frame's destroys. Activation is recomputed top-down for a subtree
-// whenever an object's active flag, a parent or a component's enabled flag changes.
+// lists at its first Start or when it is enabled again, and leaves them the moment it is disabled, its
+// object deactivated or it is destroyed, so a frame never visits what does not run. Both are a binary
+// search in a list of live ones: leaving empties the entry (holes are swept when the list's next walk
+// starts), joining takes a hole beside its place or makes room with a short move, so a pool can switch
+// hundreds of objects a frame. A phase walk follows those joins and leaves: what joins at a place after
+// the component being run runs in the same walk, what leaves before its turn does not. Destroyed
+// components keep their memory until the sweep after the frame's destroys. Activation is recomputed
+// top-down for a subtree whenever an object's active flag, a parent or a component's enabled flag changes.
 #include "engine/core/runtime.h"
 
 #include <algorithm>
@@ -26,11 +27,6 @@ bool RunsBefore(const Component* a, const Component* b) {
 }
 }  // namespace
 
-bool Runtime::ListedBefore(const Component* a, const Component* b) {
-  if (a->order_ != b->order_) return a->order_ < b->order_;
-  return a->sequence_ < b->sequence_;
-}
-
 Runtime::Runtime(std::uint64_t seed) : random_(seed) {
   // Room for a busy frame's destroys from the start, so the first frame that removes a few pickups
   // and effects at once grows no list in the middle of play.
@@ -44,7 +40,7 @@ Runtime::Runtime(std::uint64_t seed) : random_(seed) {
   componentGraveyard_.reserve(kRoom);
   pendingStart_.reserve(kRoom);
   startScratch_.reserve(kRoom);
-  for (auto& list : phaseLists_) list.reserve(16 * kRoom);
+  for (auto& list : phaseLists_) list.entries.reserve(16 * kRoom);
 }
 
 Runtime::~Runtime() {
@@ -187,42 +183,103 @@ void Runtime::WakeBatch(std::vector<Ref<Component>> batch) {
     if (Component* c = r.Get()) RefreshComponent(*c);
 }
 
+std::size_t Runtime::CountUpTo(const std::vector<Listed>& v, Place place) {
+  // A binary search that halves the range with a conditional move instead of a jump.
+  if (v.empty()) return 0;
+  const Listed* base = v.data();
+  std::size_t n = v.size();
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base += place < base[half].place ? 0 : half;
+    n -= half;
+  }
+  return static_cast<std::size_t>(base - v.data()) + (place < base->place ? 0 : 1);
+}
+
 void Runtime::Enlist(Component& c) {
   // The order is read now, while the component is in no list: a list's order never changes under it.
   c.order_ = c.ExecutionOrder();
+  const Listed entry{PlaceOf(c), &c};
   for (std::size_t p = 0; p < phaseLists_.size(); ++p) {
     if (!(c.phases_ & (1u << p))) continue;
-    auto& list = phaseLists_[p];
-    list.insert(std::upper_bound(list.begin(), list.end(), &c, ListedBefore), &c);
-    // A place at or before the component being run (itself, enabled again) has had its turn.
-    if (p == walkPhase_ && (c.order_ < walkOrder_ || (c.order_ == walkOrder_ && c.sequence_ <= walkSequence_)))
-      ++walkNext_;
+    PhaseList& list = phaseLists_[p];
+    std::vector<Listed>& v = list.entries;
+    // The newest component of its order usually goes last: that needs no search.
+    const std::size_t i = v.empty() || v.back().place < entry.place ? v.size() : CountUpTo(v, entry.place);
+    // In this phase's walk, a place at or before the one being run (itself, enabled again) has had
+    // its turn; after it, the component runs in this walk.
+    const bool walking = p == walkPhase_;
+    const bool passed = walking && entry.place <= walkPlace_;
+    // The nearest hole, looked for a short way on both sides (its own, if it left since the last
+    // sweep, is the one just before, and is taken first so places stay unique).
+    std::size_t hole = v.size();
+    if (list.holes) {
+      for (std::size_t d = 0; d < kHoleReach && hole == v.size(); ++d) {
+        if (d < i && !v[i - 1 - d].component) hole = i - 1 - d;
+        else if (i + d < v.size() && !v[i + d].component) hole = i + d;
+      }
+    }
+    std::size_t slot = i;
+    if (hole < v.size()) {
+      // The entries between the hole and the place move one step into it, keeping the order.
+      auto move = [&](std::size_t to, std::size_t from) {
+        v[to] = v[from];
+        if (v[to].component) v[to].component->listed_[p] = static_cast<std::uint32_t>(to);
+      };
+      if (hole >= i) {
+        for (std::size_t k = hole; k > i; --k) move(k, k - 1);
+      } else {
+        slot = i - 1;
+        for (std::size_t k = hole; k < slot; ++k) move(k, k + 1);
+      }
+      v[slot] = entry;
+      --list.holes;
+      // walkNext_ counts the entries at or before the walk's place: the new one may be one, the
+      // hole was one if it lay before walkNext_.
+      if (walking) walkNext_ = walkNext_ + (passed ? 1 : 0) - (hole < walkNext_ ? 1 : 0);
+    } else {
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), entry);
+      if (passed) ++walkNext_;
+    }
+    c.listed_[p] = static_cast<std::uint32_t>(slot);
   }
 }
 
 void Runtime::Delist(Component& c) {
+  const Place place = PlaceOf(c);
   for (std::size_t p = 0; p < phaseLists_.size(); ++p) {
     if (!(c.phases_ & (1u << p))) continue;
-    auto& list = phaseLists_[p];
-    const auto it = std::lower_bound(list.begin(), list.end(), &c, ListedBefore);
-    assert(it != list.end() && *it == &c);
-    if (p == walkPhase_ && static_cast<std::size_t>(it - list.begin()) < walkNext_) --walkNext_;
-    list.erase(it);
+    PhaseList& list = phaseLists_[p];
+    std::vector<Listed>& v = list.entries;
+    // Where it last sat, unless entries have moved since; then a search: places are unique in a
+    // list, so its entry is the last one at or before its place.
+    std::size_t i = c.listed_[p];
+    if (i >= v.size() || v[i].component != &c) i = CountUpTo(v, place) - 1;
+    assert(i < v.size() && v[i].component == &c);
+    v[i].component = nullptr;
+    ++list.holes;
   }
 }
 
 template <class Fn>
 void Runtime::ForEachLive(std::size_t phase, Fn&& fn) {
-  // Index walk over a list that callbacks may change: Enlist and Delist keep walkNext_ on the next
-  // component due, so nobody runs twice or is skipped.
-  const std::vector<Component*>& list = phaseLists_[phase];
+  PhaseList& list = phaseLists_[phase];
+  if (list.holes) {
+    std::erase_if(list.entries, [](const Listed& e) { return !e.component; });
+    list.holes = 0;
+  }
+  // Index walk over a list that callbacks may change: a component that leaves leaves a hole, one
+  // that joins before walkNext_ moves it on, so nobody runs twice or is skipped.
+  const std::vector<Listed>& v = list.entries;
   walkPhase_ = phase;
   walkNext_ = 0;
-  while (walkNext_ < list.size()) {
-    Component* c = list[walkNext_++];
-    walkOrder_ = c->order_;
-    walkSequence_ = c->sequence_;
-    fn(*c);
+  while (walkNext_ < v.size()) {
+    const Listed e = v[walkNext_++];
+    walkPlace_ = e.place;
+    if (e.component) {
+      e.component->listed_[phase] = static_cast<std::uint32_t>(walkNext_ - 1);  // sweeps move entries
+      fn(*e.component);
+    }
   }
   walkPhase_ = kNoWalk;
 }

@@ -130,8 +130,6 @@ class Runtime {
   // object, and leaves them the moment either stops (or it is destroyed).
   void Enlist(Component& component);
   void Delist(Component& component);
-  // The phase lists' order: the execution order recorded when the component joined, then creation.
-  static bool ListedBefore(const Component* a, const Component* b);
   // Calls fn on every component of phase list `phase` (0 fixed, 1 update, 2 late), in list order;
   // a component that joins during the walk runs in it when its place is after the current one.
   template <class Fn>
@@ -152,17 +150,37 @@ class Runtime {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   // Per frame phase (FixedUpdate, Update, LateUpdate) the live components (started, enabled, on an
-  // active object) whose class has code for it, each list sorted by (order, sequence): a phase walks
-  // exactly the components it calls, and what is disabled or inactive costs nothing per frame.
-  std::array<std::vector<Component*>, 3> phaseLists_;
-  // The walk in progress: its list, the index of the next component to visit and the place (order,
-  // sequence) of the one being visited. walkNext_ counts the entries at or before that place, so
-  // joining or leaving the list during the walk moves it along with them.
+  // active object) whose class has code for it, sorted by place: a phase walks exactly the
+  // components it calls, and what is disabled or inactive costs nothing per frame. A component that
+  // leaves empties its entry (a hole, kept until the list's next walk starts, so leaving moves
+  // nothing), and one that joins moves its neighbours up to a nearby hole, or makes room when there
+  // is none; places are unique in a list, holes included.
+  // A place is one number, execution order above creation sequence, kept in the entry: a search reads
+  // one array and compares without a branch, so a pool's pattern cannot make it mispredict.
+  __extension__ using Place = unsigned __int128;
+  static Place PlaceOf(const Component& c) {
+    const auto order = static_cast<std::uint64_t>(static_cast<std::int64_t>(c.order_) - INT32_MIN);
+    return (static_cast<Place>(order) << 64) | c.sequence_;
+  }
+  struct Listed {
+    Place place = 0;
+    Component* component = nullptr;  // null: a hole
+  };
+  // How many entries of `v` have a place at or before `place` (its index if it is there).
+  static std::size_t CountUpTo(const std::vector<Listed>& v, Place place);
+  static constexpr std::size_t kHoleReach = 16;  // how far Enlist looks for a hole on each side
+  struct PhaseList {
+    std::vector<Listed> entries;
+    std::size_t holes = 0;
+  };
+  std::array<PhaseList, 3> phaseLists_;
+  // The walk in progress: its list, the index of the next entry to visit and the place of the one
+  // being visited. Entries before walkNext_ are at or before that place, the rest after it; Enlist
+  // keeps it so, which is what decides whether a component that joins runs in this walk.
   static constexpr std::size_t kNoWalk = 3;
   std::size_t walkPhase_ = kNoWalk;
   std::size_t walkNext_ = 0;
-  int walkOrder_ = 0;
-  std::uint64_t walkSequence_ = 0;
+  Place walkPlace_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity
   std::vector<Ref<GameObject>> destroyQueue_;

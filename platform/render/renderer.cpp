@@ -130,7 +130,7 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-    for (GLuint a = 3; a <= 12; ++a) {
+    for (GLuint a = 3; a <= 9; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -239,14 +239,13 @@ bool Renderer::AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color
   const glm::mat3 m3(model);
   const float det = glm::determinant(m3);
   if (std::abs(det) < 1e-12f) return false;  // squashed flat: nothing to see, and no normal matrix
-  const glm::mat3 n = glm::transpose(glm::inverse(m3));
   key.mirrored = det < 0.0f && CullsBackFaces(key);
   Group& group = GroupFor(key);
   const glm::vec3 centre(model[3]);
   const float depth = glm::dot(centre - view_.position, camForward_);
   group.nearest = group.instances.empty() ? depth : std::min(group.nearest, depth);
   group.top = group.instances.empty() ? centre.y : std::max(group.top, centre.y);
-  group.instances.push_back({model, color, uv, emission, n[0], n[1], n[2]});
+  group.instances.push_back({model, color, uv, emission});
   return true;
 }
 
@@ -505,9 +504,6 @@ void Renderer::DrawGroups(bool transparent, int view) {
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, uvTransform)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, emission)));
-    glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal0)));
-    glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal1)));
-    glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal2)));
     Draw(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, static_cast<GLsizei>(g.instances.size()), mesh.vertexCount);
   }
   if (culling) {

@@ -107,7 +107,6 @@ class Renderer {
     glm::vec4 color;
     glm::vec4 uvTransform;  // tiling, offset
     glm::vec4 emission;
-    glm::vec3 normal0, normal1, normal2;
   };
   struct GroupKey {
     MeshKind mesh;

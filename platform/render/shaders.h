@@ -19,9 +19,6 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUvTransform;
 layout(location = 9) in vec4 iEmission;
-layout(location = 10) in vec3 iN0;
-layout(location = 11) in vec3 iN1;
-layout(location = 12) in vec3 iN2;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 #if TEXTURED
@@ -33,7 +30,9 @@ out vec3 vWorld;
 void main() {
   vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = mat3(iN0, iN1, iN2) * aNormal;
+  // Normals take the model's cofactor matrix: the inverse transpose times the determinant, whose
+  // size and sign vanish in the fragment's normalising and facing the eye.
+  vNormal = mat3(cross(iM1.xyz, iM2.xyz), cross(iM2.xyz, iM0.xyz), cross(iM0.xyz, iM1.xyz)) * aNormal;
 #if TEXTURED
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
 #endif

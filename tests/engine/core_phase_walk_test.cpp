@@ -78,6 +78,9 @@ TEST(PhaseWalkTest, SwitchingComponentsDuringTheWalkKeepsTheFullWalksOrder) {
       {"disables everything before it, enables the last", "e", {{'a', false}, {'b', false}, {'e', true}}, "abcde",
        "cde"},
       {"enables both ends", "ae", {{'a', true}, {'e', true}}, "bcde", "abcde"},
+      {"disables itself, enables the next one", "d", {{'c', false}, {'d', true}}, "abcde", "abde"},
+      {"disables itself and the next one, enables the one before", "b", {{'c', false}, {'d', false}, {'b', true}},
+       "ace", "abe"},
   };
   for (const WalkCase& tc : cases) {
     SCOPED_TRACE(tc.name);
