@@ -76,7 +76,7 @@ int RunAutoplay(const GlobalOptions& global, const AutoplayOptions& options) {
     }
     session.Begin();
     content::AutoplayBot bot(rt, global.seed);
-    const float dt = 1.0f / 60.0f;
+    const float dt = kFrameStep;
     // Room for every run plus its screens (computed wide: 1000000 levels of an hour each fit).
     const auto maxFrames = static_cast<std::int64_t>(static_cast<double>(options.levels) * 4.0 *
                                                      (static_cast<double>(options.maxLevelSeconds) + 60.0) * 60.0);

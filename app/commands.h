@@ -7,6 +7,9 @@
 
 namespace sr::app {
 
+// The frame step of the commands that play headless or render a fixed number of frames.
+constexpr float kFrameStep = 1.0f / 60.0f;
+
 struct GlobalOptions {
   std::string dataDir;
   std::string assetDir;  // --assets; empty: the shipped assets found from the executable (FindAssetDir)

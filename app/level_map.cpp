@@ -26,7 +26,6 @@ namespace sr::app {
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kStripLength = 64.0f;  // world units of road per strip
 constexpr int kGapPx = 6;              // dark seam between strips
 constexpr float kMargin = 3.0f;        // world units of ground around what the level holds
@@ -117,7 +116,7 @@ int RunLevelMap(const GlobalOptions& global, const LevelMapOptions& options) {
 
     session.Begin(content::kGameScene);
     Runtime& runtime = session.runtime();
-    for (int i = 0; i < 30; ++i) runtime.Step(kStep);  // loaded, awake, labels laid out
+    for (int i = 0; i < 30; ++i) runtime.Step(kFrameStep);  // loaded, awake, labels laid out
     // The map shows the level, not the screens over it.
     // The labels are drawn half as large again: seen from this high they must still read.
     for (const auto& o : runtime.objects()) {
@@ -144,7 +143,7 @@ int RunLevelMap(const GlobalOptions& global, const LevelMapOptions& options) {
                        bounds.nearZ - (static_cast<float>(s) + 0.5f) * stripLength};
       renderer.fixedView = pose;
       for (int f = 0; f < 2; ++f) {
-        renderer.Render(runtime, px, kStep);
+        renderer.Render(runtime, px, kFrameStep);
         if (f == 0) window.Swap();
       }
       const gl::CapturedImage strip = gl::CaptureFramebuffer(px);

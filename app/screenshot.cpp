@@ -34,7 +34,6 @@ namespace sr::app {
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 
 bool IsServiceScene(const std::string& scene) {
   return scene == "consent" || scene == "privacy" || scene == "banner" || scene == "interstitial" || scene == "rewarded" ||
@@ -194,7 +193,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
         gearPressed = true;
         InputScript::Of(runtime).Click(runtime.time().unscaledTime, content::ui_names::SettingsGear);
       }
-      runtime.Step(kStep);
+      runtime.Step(kFrameStep);
     }
     if (guard <= 0) {
       std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
@@ -202,8 +201,8 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     }
     for (int f = 0; f < frames; ++f) {
       if (options.scene == "run") bot->Tick();  // keep steering; press nothing on the screens
-      runtime.Step(kStep);
-      renderer.Render(runtime, window.drawableSize(), kStep);
+      runtime.Step(kFrameStep);
+      renderer.Render(runtime, window.drawableSize(), kFrameStep);
       if (f + 1 < frames) window.Swap();
     }
     const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());

@@ -5,14 +5,14 @@
 namespace content {
 
 namespace {
-struct Look {
+struct BurstLook {
   float duration;
   int count;
   glm::vec4 color, colorB;
   float speed, gravity, size;
 };
 
-void Register(sr::Runtime& rt, const char* name, Look values) {
+void Register(sr::Runtime& rt, const char* name, BurstLook values) {
   rt.RegisterPrefab(name, [name, values](sr::Runtime& r) -> sr::GameObject& {
     auto& go = r.CreateGameObject(name);
     auto& fx = go.AddComponent<sr::ParticleEffect>();
@@ -27,7 +27,7 @@ void Register(sr::Runtime& rt, const char* name, Look values) {
   });
 }
 
-Look Values(float duration, int count, glm::vec4 a, glm::vec4 b, float speed, float gravity, float size) {
+BurstLook Values(float duration, int count, glm::vec4 a, glm::vec4 b, float speed, float gravity, float size) {
   return {duration, count, a, b, speed, gravity, size};
 }
 }  // namespace

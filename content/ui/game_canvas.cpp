@@ -26,8 +26,6 @@ namespace {
 using namespace ui_kit;
 namespace names = ui_names;
 
-constexpr glm::vec2 kCentre{0.5f, 0.5f};
-constexpr glm::vec2 kTop{0.5f, 1.0f};
 
 sr::GameObject& BuildHome(sr::Runtime& rt, sr::GameObject& canvas, game::UI_Manager& ui) {
   auto& home = Panel(rt, canvas, names::PanelHome);

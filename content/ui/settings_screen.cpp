@@ -16,7 +16,6 @@ namespace {
 using namespace ui_kit;
 namespace names = ui_names;
 
-constexpr glm::vec2 kCentre{0.5f, 0.5f};
 constexpr glm::vec2 kSwitchSize{220.0f, 110.0f};
 constexpr std::array<const char*, 3> kRowLabels = {"MUSIC", "SOUND", "VIBRATION"};
 

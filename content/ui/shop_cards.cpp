@@ -17,7 +17,6 @@ namespace {
 using namespace ui_kit;
 namespace names = ui_names;
 
-constexpr glm::vec2 kCentre{0.5f, 0.5f};
 // Three cards fit the narrowest phone the canvas meets (864 units across at 9:20).
 constexpr glm::vec2 kCardSize{264.0f, 360.0f};
 constexpr float kCardRadius = 44.0f;

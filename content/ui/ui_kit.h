@@ -26,6 +26,10 @@ inline constexpr glm::vec4 Orange{1.0f, 0.52f, 0.14f, 1.0f};
 inline constexpr glm::vec4 Blue{0.26f, 0.56f, 1.0f, 1.0f};
 inline constexpr glm::vec4 Red{1.0f, 0.33f, 0.26f, 1.0f};
 
+// Anchors in the parent rectangle.
+inline constexpr glm::vec2 kCentre{0.5f, 0.5f};
+inline constexpr glm::vec2 kTop{0.5f, 1.0f};
+
 // The darker base of a button of this colour.
 glm::vec4 Shade(glm::vec4 c, float f = 0.62f);
 

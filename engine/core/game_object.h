@@ -141,4 +141,9 @@ T* Component::GetComponentInParent(bool includeInactive) const {
   return gameObject_->GetComponentInParent<T>(includeInactive);
 }
 
+// Shows or hides the object `go` refers to; nothing when it is gone.
+inline void SetActive(const Ref<GameObject>& go, bool active) {
+  if (GameObject* g = go.Get()) g->SetActive(active);
+}
+
 }  // namespace sr

@@ -6,10 +6,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 
 namespace sr {
 
 using WallTime = std::chrono::system_clock::time_point;
+
+// Milliseconds since the Unix epoch on the system clock (the time stamps services send and keep).
+inline std::int64_t NowUnixMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 class WallClock {
  public:

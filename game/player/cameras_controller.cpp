@@ -9,14 +9,6 @@
 
 namespace game {
 
-namespace {
-
-void SetActive(const sr::Ref<sr::GameObject>& camera, bool on) {
-  if (camera) camera->SetActive(on);
-}
-
-}  // namespace
-
 void Cameras_Controller::Start() {
   if (Game_Controller* gc = Game_Controller::Instance) {
     gc->OnHome.Add(this, [this] { OnHome(); });

@@ -5,12 +5,6 @@
 
 namespace game {
 
-namespace {
-void SetActive(const sr::Ref<sr::GameObject>& go, bool active) {
-  if (sr::GameObject* g = go.Get()) g->SetActive(active);
-}
-}  // namespace
-
 void Main_Canvas_Controller::Start() {
   Game_Controller* gc = Game_Controller::Instance;
   if (!gc) return;

@@ -30,10 +30,6 @@ namespace game {
 
 namespace {
 
-void SetActive(const sr::Ref<sr::GameObject>& go, bool active) {
-  if (sr::GameObject* g = go.Get()) g->SetActive(active);
-}
-
 void AskForState(GameState state) {
   if (Game_Controller::Instance) Game_Controller::Instance->changeGameState(state);
 }

@@ -39,10 +39,6 @@ constexpr std::array<StoredLevel, 3> kStored = {{
 
 const StoredLevel& Stored(Upgrade_Manager::Kind kind) { return kStored[static_cast<std::size_t>(kind)]; }
 
-void SetActive(const sr::Ref<sr::GameObject>& go, bool active) {
-  if (sr::GameObject* g = go.Get()) g->SetActive(active);
-}
-
 void OnClick(const sr::Ref<sr::GameObject>& go, const sr::Object& owner, std::function<void()> handler) {
   sr::GameObject* g = go.Get();
   sr::Button* b = g ? g->GetComponent<sr::Button>() : nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/services/wall_clock.h"
 #include "platform/services/otlp_logs.h"
 
 namespace sr {
@@ -48,11 +49,7 @@ std::int64_t RejectedRecords(const std::string& body, std::string& message) {
 
 AnalyticsUploader::AnalyticsUploader(Options options) : options_(std::move(options)), session_(RandomHex(16)) {
   if (!options_.nowUnixMs) {
-    options_.nowUnixMs = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-          .count();
-    };
+    options_.nowUnixMs = [] { return NowUnixMs(); };
   }
   if (!options_.settings.otlpEndpoint.empty()) {
     std::string error;

@@ -7,15 +7,11 @@
 #include <charconv>
 #include <chrono>
 
+#include "engine/services/wall_clock.h"
 
 namespace sr {
 
 namespace {
-
-std::int64_t NowUnixMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // A whole number in the signed 64-bit range, given as a JSON integer or as a text of decimal digits.
 bool ReadWhole(const nlohmann::json& value, std::int64_t& out) {

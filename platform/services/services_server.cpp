@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "engine/core/log.h"
+#include "engine/services/wall_clock.h"
 #include "platform/services/bounded_file.h"
 #include "platform/services/otlp_logs.h"
 #include "platform/services/services_config.h"
@@ -17,11 +18,6 @@ namespace sr {
 namespace {
 
 using Json = nlohmann::json;
-
-std::int64_t NowUnixMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // An OTLP error answer: a google.rpc.Status in JSON.
 std::string StatusBody(int code, const std::string& message) { return Json{{"code", code}, {"message", message}}.dump(); }
