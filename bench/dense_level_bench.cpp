@@ -1,7 +1,9 @@
-// The densest level the game has: 60 enemy insects, 30 breakable blocks, 6 money towers, cash on the
-// road, two merge grids (the first fills the squad), gate pairs, wooden walls, the merge gate and
-// moving scenery, played headless in the real game scene on the fifth level (walls stand from
-// there) with the fire rate, range and squad at their highest. One iteration is one run from Play to the finish.
+// The densest levels: the bench's own (60 enemy insects, 30 breakable blocks, 6 money towers, cash on
+// the road, two merge grids (the first fills the squad), gate pairs, wooden walls, the merge gate and
+// moving scenery: far denser than any shipped level) and the densest shipped one (the most objects:
+// level_15, spinners, blocks, cash and the wall finale), each played headless in the real game scene
+// on the fifth level (walls stand from there) with the fire rate, range and squad at their highest.
+// One iteration is one run from Play to the finish.
 // Reports how many times faster than real time the run plays (game seconds per wall second, and
 // per second of this thread's CPU time, which a busy machine does not inflate), the
 // heap allocations per running frame once the pools are warm, and how many running frames allocated.
@@ -25,6 +27,7 @@
 #include "game/combat/bullet_pooler.h"
 #include "game/core/game_controller.h"
 #include "game/core/pp.h"
+#include "game/level/grid_area_manager.h"
 #include "game/player/character_controller.h"
 
 namespace {
@@ -37,7 +40,8 @@ double CpuSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
-const std::string kLevel = std::string(SQUADRUN_BENCH_DIR) + "/levels/level_dense.json";
+const std::string kBenchLevel = std::string(SQUADRUN_BENCH_DIR) + "/levels/level_dense.json";
+const std::string kShippedLevel = std::string(SQUADRUN_BENCH_DIR) + "/../assets/levels/level_15.json";
 
 bool RunEnded() {
   const game::Game_Controller* gc = game::Game_Controller::Instance;
@@ -45,14 +49,14 @@ bool RunEnded() {
          gc->gameState != game::GameState::WallSmashing;
 }
 
-void BM_DenseLevel(benchmark::State& state) {
+void PlayLevel(benchmark::State& state, const std::string& path) {
   sr::Log::SetConsoleEnabled(false);
   sr::MemoryKeyValueStore store;
   game::PP::SetStore(&store);
   content::ContentLibrary library = content::ContentLibrary::Load();
-  const content::LevelFile level = content::ReadLevelFile(kLevel);
+  const content::LevelFile level = content::ReadLevelFile(path);
   if (level.fallback) {
-    state.SkipWithError("the dense level cannot be read");
+    state.SkipWithError("the level cannot be read");
     return;
   }
   library.PlayOnly(level);
@@ -74,7 +78,8 @@ void BM_DenseLevel(benchmark::State& state) {
     rt.Step(kStep);
     sr::InputScript::Of(rt).Click(rt.time().unscaledTime, content::ui_names::Play);
     const double gameStart = rt.time().time;
-    double fullAt = -1.0;
+    // A level without a merge grid never fills the squad: its steady part starts at Play.
+    double fullAt = rt.FindObjectOfType<game::Grid_Area_Manager>(true) ? -1.0 : gameStart;
     objects = rt.objectCount();
     components = 0;
     for (const auto& o : rt.objects()) components += o->components().size();
@@ -105,7 +110,9 @@ void BM_DenseLevel(benchmark::State& state) {
     wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     cpuSeconds += CpuSeconds() - cpuStart;
     gameSeconds += rt.time().time - gameStart;
-    finished += game::Game_Controller::Instance && game::Game_Controller::Instance->gameState == game::GameState::NewSkin;
+    // Passed: the new-skin card, or the pass screen of a level that offers none.
+    const game::Game_Controller* gc = game::Game_Controller::Instance;
+    finished += gc && (gc->gameState == game::GameState::NewSkin || gc->gameState == game::GameState::MissionPass);
   }
   state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0;
   state.counters["times_real_time_cpu"] = cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0.0;
@@ -120,7 +127,10 @@ void BM_DenseLevel(benchmark::State& state) {
   state.counters["components"] = static_cast<double>(components);
   game::PP::SetStore(nullptr);
 }
+void BM_DenseLevel(benchmark::State& state) { PlayLevel(state, kBenchLevel); }
+void BM_DensestShippedLevel(benchmark::State& state) { PlayLevel(state, kShippedLevel); }
 BENCHMARK(BM_DenseLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DensestShippedLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

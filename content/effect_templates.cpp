@@ -42,7 +42,7 @@ void RegisterEffectTemplates(sr::Runtime& rt) {
 
 game::Particle_Manager& BuildParticleManager(sr::Runtime& rt) {
   auto& pm = rt.CreateGameObject("Particle_Manager").AddComponent<game::Particle_Manager>();
-  pm.Pool_Size = 10;
+  pm.Pool_Size = 20;  // the densest level's hits at the top fire rate never outrun the pool
   pm.hit_Effect_Particle = kHitEffect;
   pm.bloodParticleSystem = kBloodEffect;
   pm.UpgradeParticleSystem = kUpgradeEffect;

@@ -19,7 +19,6 @@
 #include "game/level/grid_area_manager.h"
 #include "game/level/level_tower_money.h"
 #include "game/level/money.h"
-#include "game/ui/timed_destroy.h"
 
 namespace content {
 
@@ -255,8 +254,7 @@ void RegisterTowerTemplates(sr::Runtime& rt) {
   rt.RegisterPrefab(kCashBurstTemplate, [](sr::Runtime& r) -> sr::GameObject& {
     BuildScope scope(r);
     sr::GameObject& go = r.CreateGameObject(kCashBurstTemplate);
-    const sr::ParticleEffect& fx = AddCashBurst(go, 1.4f);
-    go.AddComponent<game::Timed_Destroy>().seconds = fx.duration + 0.1f;
+    AddCashBurst(go, 1.4f);  // it switches itself off when done: Cash_Manager hands it out again
     return go;
   });
 }

@@ -18,6 +18,8 @@ namespace sr {
 
 class Animator : public Component {
  public:
+  Animator() { triggers_.reserve(kTriggerHistory); }  // the history never grows during play
+
   std::string defaultState = "Idle";  // set on the template
 
   void SetTrigger(std::string_view name);

@@ -6,9 +6,7 @@
 
 namespace sr {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
 Runtime& Component::runtime() const { return gameObject_->runtime(); }
-const Time& Component::time() const { return gameObject_->runtime().time(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -25,9 +25,10 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *gameObject_; }
-  Transform& transform() const;
+  // Read by nearly every component every frame: kept beside the object pointer, one load each.
+  Transform& transform() const { return *transform_; }
   Runtime& runtime() const;
-  const Time& time() const;
+  const Time& time() const { return *time_; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -79,6 +80,8 @@ class Component : public Object {
   friend class Runtime;
   friend class GameObject;
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;  // its object's, set on attach
+  const Time* time_ = nullptr;      // its runtime's clock, set on attach
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

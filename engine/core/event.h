@@ -65,12 +65,26 @@ class Event {
     // Walk a snapshot so that changes made by handlers are safe.
     const std::size_t n = entries_.size();
     if (n == 0) return;
-    std::vector<std::shared_ptr<Slot>> snapshot;
-    snapshot.reserve(n);
-    for (const auto& e : entries_) snapshot.push_back(e.slot);
+    // One kept snapshot list per nesting depth, so a raise allocates nothing once its lists have
+    // grown. Read by index: a nested raise may add a depth and move the lists.
+    const std::size_t depth = depth_;
+    if (snapshots_.size() <= depth) snapshots_.emplace_back();
+    snapshots_[depth].clear();
+    for (const auto& e : entries_) snapshots_[depth].push_back(e.slot);
+    struct Leave {
+      const Event* event;
+      std::size_t depth;
+      ~Leave() {
+        event->snapshots_[depth].clear();  // the slots of removed handlers go now
+        event->depth_ = depth;
+      }
+    } leave{this, depth};
+    depth_ = depth + 1;
     // Destroys wait for the end of the frame, so no owner dies inside this walk.
-    for (const auto& slot : snapshot)
+    for (std::size_t i = 0; i < n; ++i) {
+      Slot* slot = snapshots_[depth][i].get();
       if (!slot->removed) slot->fn(args...);
+    }
   }
   void operator()(Args... args) const { Raise(args...); }
 
@@ -88,6 +102,10 @@ class Event {
     DropDead();
     const Id id = ++lastId_;
     entries_.push_back({id, std::make_shared<Slot>(Slot{std::move(handler), owner, false})});
+    // The first raise's snapshot list gets its room now, while handlers are added (a scene being
+    // built), not in the middle of play.
+    if (snapshots_.empty()) snapshots_.emplace_back();
+    if (snapshots_[0].capacity() < entries_.size()) snapshots_[0].reserve(2 * entries_.size());
     return id;
   }
   void DropDead() const {
@@ -102,6 +120,8 @@ class Event {
   }
 
   mutable std::vector<Entry> entries_;  // a raise drops the handlers whose owner is gone
+  mutable std::vector<std::vector<std::shared_ptr<Slot>>> snapshots_;  // the handlers of the raises under way
+  mutable std::size_t depth_ = 0;                                      // how many raises are under way
   Id lastId_ = 0;
 };
 

@@ -18,6 +18,8 @@ void GameObject::SetActive(bool active) {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.gameObject_ = this;
+  c.transform_ = &transform_;
+  c.time_ = &runtime_->time();
   components_.push_back(std::move(component));
   runtime_->OnComponentAttached(c);
 }

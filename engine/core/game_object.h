@@ -66,6 +66,16 @@ class GameObject : public Object {
     CollectInChildren<T>(out, includeInactive);
     return out;
   }
+  // Calls fn(T&) on every component GetComponentsInChildren would list, in the same order, without
+  // making the list (for code that runs during play). fn must not change the hierarchy it walks.
+  template <class T, class Fn>
+  void ForEachInChildren(Fn&& fn, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+    for (Transform* child : transform_.children()) child->gameObject().ForEachInChildren<T>(fn, includeInactive);
+  }
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const {
     for (const Transform* t = &transform_; t; t = t->parent()) {

@@ -44,7 +44,7 @@ class Registry {
   std::size_t LiveCount() const { return slots_.LiveCount(); }
 
  private:
-  SlotPool<Object*> slots_;
+  SlotPool<Object*, /*Stable=*/false> slots_;  // read on every handle look-up: one flat array
 };
 
 // A generation-checked handle. Reads as null once its target is destroyed.

@@ -27,7 +27,21 @@ bool RunsBefore(const Component* a, const Component* b) {
 }
 }  // namespace
 
-Runtime::Runtime(std::uint64_t seed) : random_(seed) {}
+Runtime::Runtime(std::uint64_t seed) : random_(seed) {
+  // Room for a busy frame's destroys from the start, so the first frame that removes a few pickups
+  // and effects at once grows no list in the middle of play.
+  constexpr std::size_t kRoom = 64;
+  destroyQueue_.reserve(kRoom);
+  destroyScratch_.reserve(kRoom);
+  componentDestroyQueue_.reserve(kRoom);
+  componentDestroyScratch_.reserve(kRoom);
+  dead_.reserve(4 * kRoom);
+  graveyard_.reserve(kRoom);
+  componentGraveyard_.reserve(kRoom);
+  pendingStart_.reserve(kRoom);
+  startScratch_.reserve(kRoom);
+  for (auto& list : phaseLists_) list.entries.reserve(16 * kRoom);
+}
 
 Runtime::~Runtime() {
   tearingDown_ = true;
@@ -350,9 +364,12 @@ void Runtime::ReleaseObject(GameObject& object) {
 
 void Runtime::ProcessDestroys() {
   // Destroys requested by OnDestroy callbacks are handled in the same pass.
+  // The queues trade places with kept scratch lists, so both keep their room: a frame that destroys
+  // something (a collected pickup) allocates nothing for it.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
+    std::vector<Ref<Component>>& comps = componentDestroyScratch_;
+    comps.clear();
+    comps.swap(componentDestroyQueue_);
     for (auto& r : comps) {
       if (Component* c = r.Get()) {
         DestroyComponentNow(*c);
@@ -367,11 +384,14 @@ void Runtime::ProcessDestroys() {
         }
       }
     }
-    auto objs = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    std::vector<Ref<GameObject>>& objs = destroyScratch_;
+    objs.clear();
+    objs.swap(destroyQueue_);
     for (auto& r : objs)
       if (GameObject* o = r.Get()) DestroyNow(*o);
   }
+  destroyScratch_.clear();
+  componentDestroyScratch_.clear();
   PurgeDead();
 }
 

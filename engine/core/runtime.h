@@ -185,6 +185,8 @@ class Runtime {
   std::vector<Component*> startScratch_;  // the Starts being run; keeps its capacity
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<Ref<GameObject>> destroyScratch_;  // the destroys being run; keeps its capacity
+  std::vector<Ref<Component>> componentDestroyScratch_;
   std::vector<std::vector<Ref<Component>>> batches_;
   std::uint64_t nextSequence_ = 0;
   double fixedAccumulator_ = 0.0;

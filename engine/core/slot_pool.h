@@ -1,17 +1,19 @@
 // SlotPool<T>: values in reusable slots addressed by (index, generation), the one handle scheme of
 // the runtime (scene objects and tweens). Guarantees: releasing a slot bumps its generation, so every
-// handle to the old value reads as empty from then on; a value never moves while the pool grows (a
-// callback may start new ones while its own is in use); a retired slot is reused only after the
-// next Recycle, so a value whose callback is still running stays intact until then.
+// handle to the old value reads as empty from then on; with `Stable` (the default) a value never
+// moves while the pool grows (a callback may start new ones while its own is in use), without it the
+// slots are one array (a look-up is one load, for values nobody holds by address); a retired slot is
+// reused only after the next Recycle, so a value whose callback is still running stays intact until then.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 namespace sr {
 
-template <class T>
+template <class T, bool Stable = true>
 class SlotPool {
  public:
   struct Handle {
@@ -28,6 +30,10 @@ class SlotPool {
     } else {
       index = static_cast<std::uint32_t>(slots_.size());
       slots_.emplace_back();
+      // Room for every slot to be released or retired at once, made while the pool grows, so that
+      // ending values (a frame's destroys) never grows a list.
+      if (free_.capacity() < slots_.size()) free_.reserve(2 * slots_.size());
+      if (retired_.capacity() < slots_.size()) retired_.reserve(2 * slots_.size());
     }
     slots_[index].used = true;
     return {index, slots_[index].generation};
@@ -78,7 +84,8 @@ class SlotPool {
     return true;
   }
 
-  std::deque<Slot> slots_;  // a deque: growing never moves a value
+  // A deque when values must stay put: growing never moves one.
+  std::conditional_t<Stable, std::deque<Slot>, std::vector<Slot>> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> retired_;
 };

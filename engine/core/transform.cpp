@@ -1,4 +1,5 @@
-// World values are composed from the parent chain on demand; the hierarchy is shallow in this game.
+// World values are composed from the parent chain on demand and remembered per transform; a read
+// walks the chain comparing local values and recomposes only from the first one that changed.
 #include "engine/core/transform.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 
@@ -57,6 +59,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
   if (parent_) parent_->DetachChild(this);
   parent_ = parent;
+  world_.version = 0;  // another chain: the next read makes the pose anew, under a new version
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) {
     SetPosition(wp);
@@ -66,28 +69,45 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   gameObject_->runtime().RefreshActivation(*gameObject_);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
+const Transform::WorldCache& Transform::World() const {
+  const WorldCache* up = parent_ ? &parent_->World() : nullptr;
+  const std::uint64_t parentVersion = up ? up->version : 0;
+  WorldCache& w = world_;
+  if (w.version != 0 && w.parent == parent_ && w.parentVersion == parentVersion && BitwiseEqual(w.position, localPosition) &&
+      BitwiseEqual(w.localRotation, localRotation) && BitwiseEqual(w.scale, localScale))
+    return w;
   // Holders at rest (a level root, a container) add nothing: their parent's matrix is the answer.
-  if (localPosition == glm::vec3(0.0f) && localScale == glm::vec3(1.0f) && localRotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f))
-    return parent_ ? parent_->localToWorldMatrix() : glm::mat4(1.0f);
-  // T * R * S composed directly: the rotation's columns scaled, the translation in the last column.
-  glm::mat4 m = glm::toMat4(localRotation);
-  m[0] *= localScale.x;
-  m[1] *= localScale.y;
-  m[2] *= localScale.z;
-  m[3] = glm::vec4(localPosition, 1.0f);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
+  if (localPosition == glm::vec3(0.0f) && localScale == glm::vec3(1.0f) &&
+      localRotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+    w.matrix = up ? up->matrix : glm::mat4(1.0f);
+  } else {
+    // T * R * S composed directly: the rotation's columns scaled, the translation in the last column.
+    glm::mat4 m = glm::toMat4(localRotation);
+    m[0] *= localScale.x;
+    m[1] *= localScale.y;
+    m[2] *= localScale.z;
+    m[3] = glm::vec4(localPosition, 1.0f);
+    w.matrix = up ? up->matrix * m : m;
+  }
+  w.rotation = up ? up->rotation * localRotation : localRotation;
+  w.position = localPosition;
+  w.localRotation = localRotation;
+  w.scale = localScale;
+  w.parent = parent_;
+  w.parentVersion = parentVersion;
+  w.version = ++versions_;
+  return w;
 }
 
 glm::vec3 Transform::position() const {
-  return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+  return parent_ ? glm::vec3(parent_->World().matrix * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
   localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+glm::quat Transform::rotation() const { return parent_ ? World().rotation : localRotation; }
 
 void Transform::SetRotation(const glm::quat& world) {
   localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
@@ -111,11 +131,16 @@ glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAn
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = glm::quat(glm::radians(degrees)); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-  return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+  return glm::vec3(World().matrix * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-  return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+  const WorldCache& w = World();
+  if (w.inverseVersion != w.version) {
+    w.inverse = glm::inverse(w.matrix);
+    w.inverseVersion = w.version;
+  }
+  return glm::vec3(w.inverse * glm::vec4(world, 1.0f));
 }
 
 void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {

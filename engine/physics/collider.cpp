@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
@@ -27,6 +28,22 @@ WorldShape Collider::WorldShapeNow() const {
   BuildShape(transform().localToWorldMatrix(), s);
   s.from = s.center;
   return s;
+}
+
+const WorldShape& Collider::CurrentShape() {
+  std::uint64_t version = 0;
+  const glm::mat4& m = transform().localToWorldMatrix(version);
+  const glm::vec3 size = ShapeSize();
+  // Bitwise: a kept shape is exactly the one a rebuild would give.
+  if (version != shapeVersion_ || !BitwiseEqual(center, shapeCenter_) || !BitwiseEqual(size, shapeSize_)) {
+    shape_ = WorldShape{};
+    BuildShape(m, shape_);
+    ++shapeBuilds_;
+    shapeVersion_ = version;
+    shapeCenter_ = center;
+    shapeSize_ = size;
+  }
+  return shape_;
 }
 
 void Collider::SweepFromHere() {

@@ -43,6 +43,9 @@ class Collider : public Component {
  protected:
   // The shape in world space, given the object's local-to-world matrix.
   virtual void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const = 0;
+  // The shape's own size fields (a box's size, a sphere's radius in x): with `center` and the world
+  // matrix they are everything BuildShape reads.
+  virtual glm::vec3 ShapeSize() const = 0;
 
  private:
   friend class Physics;
@@ -60,7 +63,16 @@ class Collider : public Component {
   static constexpr std::uint32_t kNotResting = UINT32_MAX;
   std::uint32_t restSlot_ = kNotResting;
   std::uint32_t stillSteps_ = 0;  // steps in a row in which its world shape stayed the same
+  std::uint64_t restVersion_ = 0;  // the value of shapeBuilds_ its resting shape is known to equal
   WorldShape lastShape_;
+  // The world shape made at the step before, kept while the world matrix (by version), centre and
+  // size are unchanged: a still collider is not rebuilt every step.
+  const WorldShape& CurrentShape();
+  WorldShape shape_;
+  std::uint64_t shapeVersion_ = 0;  // the transform's world version shape_ was made at; 0: none
+  std::uint64_t shapeBuilds_ = 0;   // how many times shape_ was made: equal counts, the same shape
+  glm::vec3 shapeCenter_{0.0f}, shapeSize_{0.0f};
+  std::uint64_t chainVersion_ = 0;  // the world version at which chainKey_ was last confirmed
 };
 
 }  // namespace sr

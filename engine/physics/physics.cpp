@@ -40,6 +40,18 @@ bool SameShape(const WorldShape& a, const WorldShape& b) {
 
 Physics::Physics() {
   for (auto& m : layerMasks_) m = ~0u;
+  // Room for a busy level's step from the start, so a new peak of overlaps does not grow a buffer
+  // in the middle of play.
+  constexpr std::size_t kRoom = 256;
+  colliders_.reserve(4 * kRoom);
+  bodies_.reserve(kRoom);
+  proxies_.reserve(kRoom);
+  items_.reserve(kRoom);
+  pairs_.reserve(kRoom);
+  restingPairs_.reserve(kRoom);
+  contacts_.reserve(kRoom);
+  nextContacts_.reserve(kRoom);
+  enters_.reserve(kRoom);
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
@@ -106,12 +118,16 @@ void Physics::ForgetBodiesBelow(GameObject& object) {
 }
 
 Rigidbody* Physics::BodyOf(Collider& c) {
+  // An unchanged world version means an unchanged parent chain: the key need not be walked again.
+  const std::uint64_t version = c.shapeVersion_;  // CurrentShape has just read it
+  if (c.bodyEpoch_ == bodyEpoch_ && c.chainVersion_ == version && version != 0) return c.body_;
   const std::uint64_t key = ChainKey(c.transform());
   if (c.bodyEpoch_ != bodyEpoch_ || c.chainKey_ != key) {
     c.body_ = c.attachedRigidbody();
     c.bodyEpoch_ = bodyEpoch_;
     c.chainKey_ = key;
   }
+  c.chainVersion_ = version;
   return c.body_;
 }
 
@@ -140,6 +156,7 @@ void Physics::Rebin() {
       Proxy rest = p;
       rest.shape.from = rest.shape.center;
       p.collider->restSlot_ = static_cast<std::uint32_t>(resting_.size());
+      p.collider->restVersion_ = p.collider->shapeBuilds_;  // this step's shape, the one it rests with
       resting_.push_back({rest, true});
     } else {
       proxies_[stay++] = p;
@@ -193,16 +210,26 @@ void Physics::BuildProxies() {
     b->lowest_ = 0.0f;
   }
   for (Collider* c : colliders_) {
-    Proxy p;
-    c->BuildShape(c->transform().localToWorldMatrix(), p.shape);
-    p.body = BodyOf(*c);
-    p.layer = LayerIndex(c->gameObject().layer);
-    p.trigger = c->isTrigger;
+    const WorldShape& shape = c->CurrentShape();
+    Rigidbody* body = BodyOf(*c);
+    const std::uint32_t layer = LayerIndex(c->gameObject().layer);
     if (c->restSlot_ != Collider::kNotResting) {
       const Proxy& r = resting_[c->restSlot_].proxy;
-      if (!p.body && r.layer == p.layer && r.trigger == p.trigger && SameShape(r.shape, p.shape)) continue;
+      if (!body && r.layer == layer && r.trigger == c->isTrigger) {
+        // The shape it rests with was made at restVersion_: the same version is the same shape.
+        if (c->restVersion_ == c->shapeBuilds_) continue;
+        if (SameShape(r.shape, shape)) {
+          c->restVersion_ = c->shapeBuilds_;
+          continue;
+        }
+      }
       Wake(*c);
     }
+    Proxy p;
+    p.shape = shape;
+    p.body = body;
+    p.layer = layer;
+    p.trigger = c->isTrigger;
     if (!p.body) {
       c->stillSteps_ = SameShape(c->lastShape_, p.shape) ? c->stillSteps_ + 1 : 0;
       c->lastShape_ = p.shape;

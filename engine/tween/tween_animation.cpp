@@ -60,13 +60,15 @@ void TweenAnimation::StartMotion() {
     case TweenPreset::MoveTo: tween_ = tweens.LocalPosition(t, value, duration, this); break;
     case TweenPreset::ScaleTo: tween_ = tweens.Scale(t, value, duration, this); break;
     case TweenPreset::Spin: {
-      const glm::vec3 axis = glm::length(value) > 1e-6f ? glm::normalize(value) : glm::vec3(0, 1, 0);
-      Transform* target = &t;  // safe: the tween dies with this component, and so with its object
-      const glm::quat rest = restRotation_;
+      spinAxis_ = glm::length(value) > 1e-6f ? glm::normalize(value) : glm::vec3(0, 1, 0);
+      spinRest_ = restRotation_;
+      // Only `this` is captured, so the setter fits in the function's own storage and starting a
+      // spin (a captured insect's, every time) allocates nothing. Safe: the tween dies with this
+      // component, and a new motion kills the old one before it changes the spin's fields.
       tween_ = tweens
                    .Float([] { return 0.0f; },
-                          [target, rest, axis](float degrees) {
-                            target->localRotation = rest * glm::angleAxis(glm::radians(degrees), axis);
+                          [this](float degrees) {
+                            transform().localRotation = spinRest_ * glm::angleAxis(glm::radians(degrees), spinAxis_);
                           },
                           360.0f, duration, this, static_cast<const Object*>(&t))
                    .SetLoops(loops, LoopType::Restart)

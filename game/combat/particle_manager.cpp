@@ -1,5 +1,4 @@
-// The search for an idle effect starts after the last one handed out, so in steady use it succeeds
-// at its first step and nothing is allocated.
+// Each kind of effect is an EffectPool of clones under the manager.
 #include "game/combat/particle_manager.h"
 
 #include "engine/core/game_object.h"
@@ -27,71 +26,39 @@ void Particle_Manager::Start() {
   Fill(DeathParticlePool, DeathParticleSystem);
 }
 
-void Particle_Manager::Fill(Pool& pool, const std::string& templ) {
-  pool.clear();
-  if (templ.empty()) return;  // no effect of this kind in this scene
-  pool.reserve(static_cast<std::size_t>(Pool_Size) * 2);
-  for (int i = 0; i < Pool_Size; ++i) {
-    sr::GameObject* clone = runtime().TryInstantiate(templ, &transform(), "Particle_Manager", "no such effects");
-    if (!clone) return;
-    clone->SetActive(false);
-    pool.emplace_back(clone->GetComponent<sr::ParticleEffect>());
-  }
-}
-
-sr::ParticleEffect* Particle_Manager::Take(Pool& pool, int& current) {
-  const int n = static_cast<int>(pool.size());
-  if (n == 0) return nullptr;
-  for (int i = 0; i < n; ++i) {
-    const int k = (current + i) % n;
-    sr::ParticleEffect* e = pool[static_cast<std::size_t>(k)].Get();
-    if (e && !e->gameObject().activeSelf()) {
-      current = (k + 1) % n;
-      return e;
-    }
-  }
-  sr::ParticleEffect* first = pool.front().Get();
-  if (!first) return nullptr;
-  sr::GameObject& clone = runtime().Instantiate(first->gameObject(), &transform());
-  clone.SetActive(false);
-  pool.emplace_back(clone.GetComponent<sr::ParticleEffect>());
-  current = n;
-  return pool.back().Get();
-}
-
-void Particle_Manager::Place(sr::ParticleEffect* effect, const glm::vec3& position) {
-  effect->transform().SetPosition(position);
+void Particle_Manager::Fill(EffectPool& pool, const std::string& templ) {
+  pool.Fill(runtime(), templ, &transform(), Pool_Size, "Particle_Manager", "no such effects");
 }
 
 void Particle_Manager::Spawn_HitEffectParticle(const glm::vec3& position) {
-  sr::ParticleEffect* e = Take(hitEffectPool, currentIndexHitEffect);
+  sr::GameObject* e = Take(hitEffectPool);
   if (!e) return;
-  Place(e, position);
+  e->transform().SetPosition(position);
   if (Sound_Manager::instance) Sound_Manager::instance->PlayOneShot(Sound_Manager::instance->Hit_Effect_Sound, 1.0f);
-  e->gameObject().SetActive(true);
+  e->SetActive(true);
 }
 
 void Particle_Manager::Spawn_BloodParticle(const sr::Transform& at) {
-  sr::ParticleEffect* e = Take(bloodParticlePool, currentIndexBloodParticle);
+  sr::GameObject* e = Take(bloodParticlePool);
   if (!e) return;
-  Place(e, at.position());
+  e->transform().SetPosition(at.position());
   if (Sound_Manager::instance) Sound_Manager::instance->PlayOneShot(Sound_Manager::instance->NegativeGate, 1.0f);
-  e->gameObject().SetActive(true);
+  e->SetActive(true);
 }
 
 void Particle_Manager::Spawn_UpgradeParticleSystem(const glm::vec3& position) {
-  sr::ParticleEffect* e = Take(upgradeParticlePool, currentIndexUpgradeParticle);
+  sr::GameObject* e = Take(upgradeParticlePool);
   if (!e) return;
-  Place(e, position);
+  e->transform().SetPosition(position);
   if (Sound_Manager::instance) Sound_Manager::instance->PlayOneShot(Sound_Manager::instance->Upgrade, 1.0f);
-  e->gameObject().SetActive(true);
+  e->SetActive(true);
 }
 
 void Particle_Manager::Spawn_DeathEffectParticle(const glm::vec3& position) {
-  sr::ParticleEffect* e = Take(DeathParticlePool, currentIndexDeathParticle);
+  sr::GameObject* e = Take(DeathParticlePool);
   if (!e) return;
-  Place(e, position);
-  e->gameObject().SetActive(true);
+  e->transform().SetPosition(position);
+  e->SetActive(true);
 }
 
 }  // namespace game

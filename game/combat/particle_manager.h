@@ -13,6 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/render/particle_effect.h"
+#include "game/combat/effect_pool.h"
 #include "game/core/execution_order.h"
 
 namespace game {
@@ -45,16 +46,10 @@ class Particle_Manager : public sr::Component {
   std::size_t DeathPoolSize() const { return DeathParticlePool.size(); }
 
  private:
-  using Pool = std::vector<sr::Ref<sr::ParticleEffect>>;
-  void Fill(Pool& pool, const std::string& templ);
-  sr::ParticleEffect* Take(Pool& pool, int& current);
-  void Place(sr::ParticleEffect* effect, const glm::vec3& position);
+  void Fill(EffectPool& pool, const std::string& templ);
+  sr::GameObject* Take(EffectPool& pool) { return pool.Take(runtime(), &transform()); }
 
-  Pool hitEffectPool, bloodParticlePool, upgradeParticlePool, DeathParticlePool;
-  int currentIndexHitEffect = 0;
-  int currentIndexBloodParticle = 0;
-  int currentIndexUpgradeParticle = 0;
-  int currentIndexDeathParticle = 0;
+  EffectPool hitEffectPool, bloodParticlePool, upgradeParticlePool, DeathParticlePool;
 };
 
 }  // namespace game

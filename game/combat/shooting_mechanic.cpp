@@ -70,7 +70,7 @@ void Shooting_Mechanic::CheckValues() {
 
 void Shooting_Mechanic::UpdateShootPoints() {
   shootPoints.clear();
-  for (Shoot_Point* point : GetComponentsInChildren<Shoot_Point>()) shootPoints.emplace_back(point);
+  gameObject().ForEachInChildren<Shoot_Point>([this](Shoot_Point& point) { shootPoints.emplace_back(&point); });
 }
 
 void Shooting_Mechanic::Update() {

@@ -9,7 +9,7 @@ namespace game {
 void Gate::TurnOff() {
   if (closing_) return;
   closing_ = true;
-  for (sr::BoxCollider* box : GetComponentsInChildren<sr::BoxCollider>()) box->SetEnabled(false);
+  gameObject().ForEachInChildren<sr::BoxCollider>([](sr::BoxCollider& box) { box.SetEnabled(false); });
   sr::GameObject* holder = &gameObject();
   sr::TweenScale(transform(), 0.0f, CloseSeconds).OnComplete([holder] { holder->SetActive(false); });
 }

@@ -31,6 +31,10 @@ sr::Tween Leg(sr::Transform& insect, const glm::vec3& to, float speed) {
 }  // namespace
 
 void Grid_Area_Manager::Awake() {
+  // Kills keep being captured until the first arrivals: room for several waves of them (kills may
+  // come before Start when the grid is switched on late).
+  Insect_Levels.reserve(4 * Capacity);
+  Insect_Transforms.reserve(4 * Capacity);
   runtime().timers().DelayedCall(RegisterSeconds, [this] { Register(); }, this);
 }
 
@@ -65,18 +69,22 @@ void Grid_Area_Manager::MoveToMergeArea(sr::Transform& TargetTransform, int Inse
   // Several hits in one physics step may report the same death: the insect is captured once.
   for (const auto& t : Insect_Transforms)
     if (t.Get() == &TargetTransform) return;
+  // The legs' callbacks find the insect by its entry here (the list only grows while the scene
+  // lives), so they capture two words and fit in the function's own storage: no allocation per kill.
+  const std::size_t slot = Insect_Transforms.size();
   Insect_Transforms.emplace_back(&TargetTransform);
   Insect_Levels.push_back(Insect_Level);
   if (!Side) {
     sr::Log::Error("Grid_Area_Manager {}: no Side; the captured insect waits where it went down", gameObject().name);
     return;
   }
-  sr::Ref<sr::Transform> insect(&TargetTransform);
   glm::vec3 p = TargetTransform.position();
   p.x = Side->position().x;
-  Leg(TargetTransform, p, speed).OnComplete([this, insect] {
+  Leg(TargetTransform, p, speed).OnComplete([this, slot] {
+    sr::Transform* insect = Captured(slot);
     if (!insect || !Side) return;
-    Leg(*insect, Side->position(), speed).OnComplete([this, insect] {
+    Leg(*insect, Side->position(), speed).OnComplete([this, slot] {
+      sr::Transform* insect = Captured(slot);
       if (!insect) return;
       sr::Transform* stay = At(InsectStayLocations, EmptyPoint, "InsectStayLocations");
       if (!stay) {
@@ -86,6 +94,10 @@ void Grid_Area_Manager::MoveToMergeArea(sr::Transform& TargetTransform, int Inse
       Leg(*insect, stay->position(), speed).OnComplete([this] { ++EmptyPoint; });
     });
   });
+}
+
+sr::Transform* Grid_Area_Manager::Captured(std::size_t slot) const {
+  return slot < Insect_Transforms.size() ? Insect_Transforms[slot].Get() : nullptr;
 }
 
 void Grid_Area_Manager::OnTriggerEnter(sr::Collider& other) {

@@ -67,6 +67,7 @@ class Grid_Area_Manager : public sr::Component {
  private:
   void Register();
   void PlacementDone(int index);
+  sr::Transform* Captured(std::size_t slot) const;  // captured insect `slot`, or null once it is gone
   // The entry of `list` at `index`, or its last entry (with one error line) past the end.
   sr::Transform* At(const std::vector<sr::Ref<sr::Transform>>& list, int index, const char* what);
 

@@ -156,7 +156,7 @@ void Character_Controller::ChangeInputSpeed(sr::InputField& field) {
 
 void Character_Controller::GetAnimators() {
   currentAnimators.clear();
-  for (sr::Animator* a : GetComponentsInChildren<sr::Animator>(true)) currentAnimators.emplace_back(a);
+  gameObject().ForEachInChildren<sr::Animator>([this](sr::Animator& a) { currentAnimators.emplace_back(&a); }, true);
 }
 
 void Character_Controller::SetAnimatorTrigger(std::string_view trigger) {
@@ -240,7 +240,7 @@ void Character_Controller::OnExitMergeArea() {
 }
 
 void Character_Controller::ResetSweeps() {
-  for (sr::Collider* c : GetComponentsInChildren<sr::Collider>(true)) c->ResetSweep();
+  gameObject().ForEachInChildren<sr::Collider>([](sr::Collider& c) { c.ResetSweep(); }, true);
 }
 
 // --- Composition -----------------------------------------------------------------------------------
@@ -280,9 +280,11 @@ void Character_Controller::OnEnterMergeGate() {
   // Inactive insects (taken by a money tower) slide in too: their sound and flash play once more.
   for (const auto& insect : GeneratedInsects) {
     if (!insect) continue;
-    sr::Ref<sr::Transform> target = insect;
-    sr::TweenPosition(*insect, centre, MergeGateSlideSeconds).OnComplete([this, target] {
-      if (target) target->gameObject().SetActive(false);
+    // The slide belongs to the insect's object, so its callback never runs once the insect is gone:
+    // the plain pointer is safe, and two words fit in the function's own storage.
+    sr::Transform* target = insect.Get();
+    sr::TweenPosition(*target, centre, MergeGateSlideSeconds).OnComplete([this, target] {
+      target->gameObject().SetActive(false);
       if (Sound_Manager::instance) Sound_Manager::instance->PlayOneShot(Sound_Manager::instance->Upgrade, 1.0f);
       if (Particle_Manager::instance) Particle_Manager::instance->Spawn_UpgradeParticleSystem(transform().position());
     });

@@ -29,11 +29,13 @@ void Cash_Manager::ShowAmount(int amount) {
     return;
   }
   // The count runs on a 0..1 progress so that it ends exactly on the amount, however large.
-  const long long from = shown_;
-  const long long span = static_cast<long long>(amount) - from;
+  // The count's ends live here, so the setter captures `this` alone and fits in the function's own
+  // storage: a pickup's count allocates nothing.
+  countFrom_ = shown_;
+  countSpan_ = static_cast<long long>(amount) - countFrom_;
   tweens
       .Float([] { return 0.0f; },
-             [this, from, span](float p) { Show(static_cast<int>(from + std::llround(static_cast<double>(span) * p))); },
+             [this](float p) { Show(static_cast<int>(countFrom_ + std::llround(static_cast<double>(countSpan_) * p))); },
              1.0f, countSeconds, this, &target_)
       .SetUpdate(true);
 }
@@ -43,8 +45,24 @@ sr::GameObject* Cash_Manager::SpawnCash_Prefab(sr::Transform& SpawnPosition) {
   return Spawn(Cash_Prefab, p, SpawnPosition.rotation());
 }
 
+void Cash_Manager::Start() {
+  FillBursts();
+  UpdateUI();
+}
+
+void Cash_Manager::FillBursts() {
+  bursts_.Fill(runtime(), Cash_ParticleSystem, nullptr, BurstPoolSize, "Cash_Manager", "no pickup bursts");
+}
+
 sr::GameObject* Cash_Manager::GenerateCashParticleSystem(sr::Transform& SpawnPosition) {
-  return Spawn(Cash_ParticleSystem, SpawnPosition.position(), SpawnPosition.rotation());
+  if (Cash_ParticleSystem.empty()) return nullptr;
+  if (!bursts_.filled()) FillBursts();  // asked before Start
+  sr::GameObject* burst = bursts_.Take(runtime(), nullptr);
+  if (!burst) return nullptr;
+  burst->transform().SetPosition(SpawnPosition.position());
+  burst->transform().SetRotation(SpawnPosition.rotation());
+  burst->SetActive(true);
+  return burst;
 }
 
 sr::GameObject* Cash_Manager::Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation) {

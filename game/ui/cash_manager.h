@@ -2,8 +2,9 @@
 // cash an enemy drops where it dies, the burst of a collected pickup).
 // Guarantees: it holds no amount of its own, so every display reads PP::PlayerCash afresh; the text is
 // right from the first frame of every scene load; with countSeconds above 0 a new amount is counted
-// up or down to on the real clock and always ends exactly on it; the clones it spawns are independent
-// scene objects it never keeps or removes (the templates remove themselves).
+// up or down to on the real clock and always ends exactly on it; a dropped cash clone is an
+// independent scene object it never keeps or removes, while the pickup bursts come from a pool made
+// at Start (each switches itself off when done and is handed out again), so a pickup clones nothing.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/text.h"
+#include "game/combat/effect_pool.h"
 #include "game/core/execution_order.h"
 
 namespace game {
@@ -34,7 +36,7 @@ class Cash_Manager : public sr::Component {
 
   int ExecutionOrder() const override { return order::Cash_Manager; }
   void Awake() override { instance = this; }
-  void Start() override { UpdateUI(); }
+  void Start() override;
   void OnDestroy() override {
     if (instance == this) instance = nullptr;
   }
@@ -49,16 +51,25 @@ class Cash_Manager : public sr::Component {
   // Clones Cash_Prefab at the scene root, 5 units behind SpawnPosition along world z, with its world
   // rotation. Returns the clone, or null when the template is missing (a set-up fault).
   sr::GameObject* SpawnCash_Prefab(sr::Transform& SpawnPosition);
-  // Clones Cash_ParticleSystem at the scene root, at SpawnPosition's world pose.
+  // Shows a Cash_ParticleSystem burst at the scene root, at SpawnPosition's world pose: an idle one of
+  // the pool, or a new clone when all are playing. Null when the template is missing.
   sr::GameObject* GenerateCashParticleSystem(sr::Transform& SpawnPosition);
+
+  // Bursts made ahead: more pickups than this within one burst's time only then clone another.
+  static constexpr int BurstPoolSize = 6;
+  std::size_t BurstPoolCount() const { return bursts_.size(); }
 
  private:
   sr::GameObject* Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation);
   void Show(int amount);
 
+  void FillBursts();
+
+  EffectPool bursts_;
   bool shownOnce_ = false;
   int shown_ = 0;   // on the text now
   int target_ = 0;  // where the count ends
+  long long countFrom_ = 0, countSpan_ = 0;  // the running count: from, and how far
 };
 
 }  // namespace game

@@ -1,7 +1,11 @@
 // Objects, transforms, look-ups and references.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+#include <functional>
+#include <vector>
 
 #include "engine/core/runtime.h"
 
@@ -42,6 +46,55 @@ TEST(TransformTest, WorldPoseComposesThroughParents) {
   child.transform().SetPosition({1, 2, 5});
   ExpectNear(child.transform().position(), {1, 2, 5});
   ExpectNear(parent.transform().InverseTransformPoint({1, 2, 5}), child.transform().localPosition);
+}
+
+// The world matrix as composed from scratch: T * R * S of every transform from the root down.
+glm::mat4 Composed(const Transform& t) {
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+                          glm::scale(glm::mat4(1.0f), t.localScale);
+  return t.parent() ? Composed(*t.parent()) * local : local;
+}
+
+void ExpectSameMatrix(const glm::mat4& a, const glm::mat4& b) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], kEps) << "column " << c << " row " << r;
+}
+
+TEST(TransformTest, RememberedWorldPoseFollowsEveryChangeAnywhereUpTheChain) {
+  Runtime rt;
+  rt.RegisterPrefab("leaf", [](Runtime& r) -> GameObject& { return r.CreateGameObject("leaf"); });
+  auto& top = rt.CreateGameObject("top");
+  auto& mid = rt.CreateGameObject("mid", &top.transform());
+  auto& other = rt.CreateGameObject("other");
+  other.transform().localPosition = {-4, 0, 7};
+  Transform& leaf = rt.Instantiate("leaf", &mid.transform()).transform();
+  leaf.localPosition = {0, 1, 2};
+  const std::uint64_t first = leaf.worldVersion();
+  EXPECT_EQ(leaf.worldVersion(), first) << "nothing changed: the same pose";
+
+  // Each change is made straight on the fields, after the leaf's pose was read once.
+  const std::vector<std::function<void()>> changes = {
+      [&] { top.transform().localScale = {2, 1, 3}; },
+      [&] { mid.transform().localRotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)); },
+      [&] { top.transform().localPosition.z += 5.0f; },
+      [&] { leaf.localRotation = glm::angleAxis(glm::radians(-60.0f), glm::vec3(0, 1, 0)); },
+      [&] { mid.transform().SetParent(&other.transform(), false); },
+      [&] { leaf.SetParent(&top.transform(), false); },
+      [&] { rt.Instantiate("leaf", &leaf).transform().SetParent(nullptr); },  // an unrelated clone
+  };
+  std::uint64_t last = first;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameMatrix(leaf.localToWorldMatrix(), Composed(leaf));
+    changes[i]();
+    ExpectSameMatrix(leaf.localToWorldMatrix(), Composed(leaf));
+    ExpectNear(leaf.position(), glm::vec3(Composed(leaf)[3]));
+    if (i + 1 < changes.size()) {
+      EXPECT_NE(leaf.worldVersion(), last) << "the pose changed";
+    }
+    last = leaf.worldVersion();
+  }
+  EXPECT_EQ(leaf.worldVersion(), last) << "a clone elsewhere leaves the leaf's pose alone";
 }
 
 TEST(TransformTest, SetParentKeepsWorldPoseOrLocalPose) {
