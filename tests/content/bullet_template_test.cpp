@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kBulletFrame = 1.0f / 60.0f;
 
 struct Gate : sr::Component {
   int hits = 0;
@@ -50,7 +50,7 @@ class BulletTemplateTest : public ::testing::Test {
     pool.bulletPrefab = content::kBulletTemplate;
     pool.ColorDataSheet = &colors;
     rt.EndBatch();
-    rt.Step(kFrame);
+    rt.Step(kBulletFrame);
   }
   void TearDown() override { game::PP::SetStore(nullptr); }
 
@@ -99,7 +99,7 @@ TEST_F(BulletTemplateTest, FliesPastTheSquadAndStopsAtAThinGateWithOneHitEffect)
   auto& gate = Box<Gate>(-15.0f, {4, 4, 0.05f});
   game::Bullet& b = Fire({0, 1, 0}, {0, 0, -1});
   game::Bullet& other = Fire({0, 1, -30}, {0, 0, 1});  // head on; bullets never stop bullets
-  for (int i = 0; i < 30; ++i) rt.Step(kFrame);
+  for (int i = 0; i < 30; ++i) rt.Step(kBulletFrame);
   EXPECT_EQ(squad.hits, 1);
   EXPECT_EQ(gate.hits, 2);
   EXPECT_FALSE(b.gameObject().activeSelf());

@@ -20,7 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kReloadStep = 1.0f / 60.0f;
 
 class LevelReloadTest : public ::testing::Test {
  protected:
@@ -53,7 +53,7 @@ class LevelReloadTest : public ::testing::Test {
     return mover ? mover->path().length() : -1.0f;
   }
   static void Steps(sr::Runtime& rt, int n) {
-    for (int i = 0; i < n; ++i) rt.Step(kStep);
+    for (int i = 0; i < n; ++i) rt.Step(kReloadStep);
   }
 };
 

@@ -24,7 +24,7 @@
 namespace {
 
 namespace names = content::ui_names;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kShopFrame = 1.0f / 60.0f;
 
 // The stored value of `key` read with a connection of its own; -1 when the key is not there.
 int ReadStored(const std::filesystem::path& file, const std::string& key) {
@@ -34,10 +34,10 @@ int ReadStored(const std::filesystem::path& file, const std::string& key) {
 }
 
 bool Until(sr::Runtime& rt, const std::function<bool()>& done, float seconds, content::AutoplayBot* bot = nullptr) {
-  for (float t = 0; t < seconds; t += kFrame) {
+  for (float t = 0; t < seconds; t += kShopFrame) {
     if (done()) return true;
     if (bot) bot->Tick();
-    rt.Step(kFrame);
+    rt.Step(kShopFrame);
   }
   return done();
 }

@@ -21,7 +21,7 @@ using Log = std::vector<std::string>;
 constexpr float kStep = 0.02f;  // one fixed step per Step
 
 // Writes "<own label><<other object's name>" for every enter it receives.
-struct Listener : Component {
+struct ContactListener : Component {
   Log* log = nullptr;
   std::string label;
   Collider* lastOther = nullptr;
@@ -55,8 +55,8 @@ std::string Name(char prefix, int i, int k = -1) {
   return s;
 }
 
-Listener& Listen(GameObject& go, Log& log, std::string label = "") {
-  auto& l = go.AddComponent<Listener>();
+ContactListener& Listen(GameObject& go, Log& log, std::string label = "") {
+  auto& l = go.AddComponent<ContactListener>();
   l.log = &log;
   l.label = label.empty() ? go.name : std::move(label);
   return l;
@@ -111,8 +111,8 @@ TEST(PhysicsTest, EnterOncePerBeginningOverlapToBothSides) {
   ball.transform().localPosition = {0, 0, 0};
   Steps(rt, 10);  // stays inside: still one enter
   EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
-  EXPECT_EQ(gate.GetComponent<Listener>()->lastOther, ball.GetComponent<Collider>());
-  EXPECT_EQ(ball.GetComponent<Listener>()->lastOther, gate.GetComponent<Collider>());
+  EXPECT_EQ(gate.GetComponent<ContactListener>()->lastOther, ball.GetComponent<Collider>());
+  EXPECT_EQ(ball.GetComponent<ContactListener>()->lastOther, gate.GetComponent<Collider>());
 
   ball.transform().localPosition = {5, 0, 0};
   Steps(rt, 2);

@@ -18,10 +18,10 @@ namespace {
 
 using namespace sr;
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kTweenStep = 1.0f / 60.0f;
 
-void Frames(Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.Step(kDt);
+void TweenFrames(Runtime& rt, int n) {
+  for (int i = 0; i < n; ++i) rt.Step(kTweenStep);
 }
 
 glm::quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
@@ -42,14 +42,14 @@ TEST_P(TweenEaseTest, ValuesAtQuarterHalfAndEnd) {
   GameObject& go = rt.CreateGameObject("mover");
   bool done = false;
   Tween t = TweenPosition(go.transform(), {10, 0, 0}, 1.0f).SetEase(c.ease).OnComplete([&] { done = true; });
-  Frames(rt, 15);
+  TweenFrames(rt, 15);
   EXPECT_NEAR(go.transform().position().x, 10.0f * c.atQuarter, 2e-3f);
-  Frames(rt, 15);
+  TweenFrames(rt, 15);
   EXPECT_NEAR(go.transform().position().x, 10.0f * c.atHalf, 2e-3f);
   EXPECT_TRUE(t.IsActive());
-  Frames(rt, 29);
+  TweenFrames(rt, 29);
   EXPECT_FALSE(done);
-  Frames(rt, 1);
+  TweenFrames(rt, 1);
   EXPECT_TRUE(done);
   EXPECT_FALSE(t.IsActive());
   EXPECT_EQ(go.transform().position(), glm::vec3(10, 0, 0));  // lands exactly
@@ -82,7 +82,7 @@ TEST(TweenTest, DefaultCurveIsOutQuadratic) {
   Runtime rt;
   GameObject& go = rt.CreateGameObject("mover");
   TweenLocalPosition(go.transform(), {0, 4, 0}, 1.0f);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_NEAR(go.transform().localPosition.y, 3.0f, 1e-3f);
 }
 
@@ -111,7 +111,7 @@ TEST(TweenTest, ZeroDurationCompletesInTheSameStepEvenWhenChained) {
       TweenLocalPosition(go.transform(), {3, 0, 0}, 0.0f).OnComplete([&] { order.push_back(3); });
     });
   });
-  rt.Step(kDt);
+  rt.Step(kTweenStep);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(go.transform().localPosition, glm::vec3(3, 0, 0));
   EXPECT_EQ(starter.completions, 1);  // started in Update, done in the same step's tween phase
@@ -126,12 +126,12 @@ TEST(TweenTest, TweenStartedByACompletionBeginsFromWhereTheFirstEnded) {
   TweenLocalPosition(go.transform(), {1, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
     second = TweenLocalPosition(go.transform(), {1, 2, 0}, 0.5f).SetEase(Ease::Linear);
   });
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_EQ(go.transform().localPosition, glm::vec3(1, 0, 0));
   EXPECT_TRUE(second.IsActive());
-  Frames(rt, 15);  // the second leg has had 15 frames, not 16: no frame is counted twice
+  TweenFrames(rt, 15);  // the second leg has had 15 frames, not 16: no frame is counted twice
   EXPECT_NEAR(go.transform().localPosition.y, 1.0f, 1e-3f);
-  Frames(rt, 15);
+  TweenFrames(rt, 15);
   EXPECT_EQ(go.transform().localPosition, glm::vec3(1, 2, 0));
 }
 
@@ -148,11 +148,11 @@ TEST(TweenTest, CallbacksMayDestroyObjectsWhoseTweensThenEndSilently) {
     TweenScale(c.transform(), 2.0f, 0.25f).SetEase(Ease::Linear).OnComplete([&] { ++cDone; });
   });
   TweenPosition(b.transform(), {0, 5, 0}, 1.0f).OnComplete([&] { ++bDone; });
-  Frames(rt, 15);
+  TweenFrames(rt, 15);
   EXPECT_EQ(aDone, 1);
   EXPECT_EQ(rt.Find("a"), nullptr);
   EXPECT_EQ(rt.Find("b"), nullptr);
-  Frames(rt, 60);
+  TweenFrames(rt, 60);
   EXPECT_EQ(bDone, 0);
   EXPECT_EQ(cDone, 1);
   EXPECT_EQ(c.transform().localScale, glm::vec3(2.0f));
@@ -169,7 +169,7 @@ TEST(TweenTest, KillStopsWhereItIsCompleteJumpsToTheEndAndCallsBack) {
   Tween killed = TweenLocalPosition(k.transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++kDone; });
   Tween completed =
       TweenLocalPosition(c.transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++cDone; });
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   killed.Kill();
   completed.Complete();
   EXPECT_NEAR(k.transform().localPosition.x, 5.0f, 1e-3f);
@@ -177,7 +177,7 @@ TEST(TweenTest, KillStopsWhereItIsCompleteJumpsToTheEndAndCallsBack) {
   EXPECT_EQ(cDone, 1);
   EXPECT_FALSE(killed.IsActive());
   EXPECT_FALSE(completed.IsActive());
-  Frames(rt, 60);
+  TweenFrames(rt, 60);
   EXPECT_NEAR(k.transform().localPosition.x, 5.0f, 1e-3f);
   EXPECT_EQ(kDone, 0);
   EXPECT_EQ(cDone, 1);
@@ -189,7 +189,7 @@ TEST(TweenTest, StaleHandlesNeverReachTheTweenThatReusesTheirSlot) {
   Runtime rt;
   GameObject& go = rt.CreateGameObject("go");
   Tween old = TweenLocalPosition(go.transform(), {1, 0, 0}, 0.1f);
-  Frames(rt, 10);
+  TweenFrames(rt, 10);
   EXPECT_FALSE(old.IsActive());
   auto& tweens = rt.GetOrAddSystem<Tweens>();
   const std::size_t slots = tweens.SlotCount();
@@ -200,7 +200,7 @@ TEST(TweenTest, StaleHandlesNeverReachTheTweenThatReusesTheirSlot) {
   old.Pause();
   old.SetLoops(-1).SetEase(Ease::InBack).OnComplete([] { FAIL() << "stale handle reached a new tween"; });
   fresh.OnComplete([&] { ++newDone; });
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_EQ(newDone, 1);
   EXPECT_EQ(go.transform().localPosition, glm::vec3(0, 1, 0));
   Tween empty;
@@ -213,14 +213,14 @@ TEST(TweenTest, PauseHoldsTheValueAndPlayResumes) {
   Runtime rt;
   GameObject& go = rt.CreateGameObject("go");
   Tween t = TweenLocalPosition(go.transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
-  Frames(rt, 15);
+  TweenFrames(rt, 15);
   t.Pause();
   EXPECT_TRUE(t.IsActive());
   EXPECT_FALSE(t.IsPlaying());
-  Frames(rt, 60);
+  TweenFrames(rt, 60);
   EXPECT_NEAR(go.transform().localPosition.x, 2.5f, 1e-3f);
   t.Play();
-  Frames(rt, 15);
+  TweenFrames(rt, 15);
   EXPECT_NEAR(go.transform().localPosition.x, 5.0f, 1e-3f);
   Tween other = TweenScale(go.transform(), 2.0f, 1.0f);
   rt.GetOrAddSystem<Tweens>().KillAll();
@@ -238,7 +238,7 @@ TEST(TweenTest, KillTweensOfEndsOnlyThatObjectsTweens) {
   TweenScale(target.transform(), 2.0f, 1.0f).OnComplete([&] { ++callbacks; });
   TweenTiling(renderer, {3, 3}, 1.0f).OnComplete([&] { ++callbacks; });
   Tween survivor = TweenPosition(other.transform(), {0, 5, 0}, 1.0f);
-  Frames(rt, 10);
+  TweenFrames(rt, 10);
 
   // By transform: only the two transform tweens; the material tween belongs to the renderer.
   EXPECT_EQ(KillTweensOf(target.transform()), 2);
@@ -250,7 +250,7 @@ TEST(TweenTest, KillTweensOfEndsOnlyThatObjectsTweens) {
   EXPECT_EQ(target.transform().localPosition, glm::vec3(9, 9, 9));
   EXPECT_EQ(renderer.sharedMaterial()->tiling, glm::vec2(3, 3));
   EXPECT_TRUE(survivor.IsActive());
-  Frames(rt, 60);
+  TweenFrames(rt, 60);
   EXPECT_EQ(callbacks, 2);
   EXPECT_EQ(other.transform().position(), glm::vec3(0, 5, 0));
   EXPECT_EQ(KillTweensOf(target), 0);
@@ -279,7 +279,7 @@ TEST_P(TweenLoopTest, ValueAfterFrames) {
                 .SetEase(Ease::Linear)
                 .SetLoops(c.loops, c.type)
                 .OnComplete([&] { ++done; });
-  Frames(rt, c.frames);
+  TweenFrames(rt, c.frames);
   EXPECT_NEAR(go.transform().localPosition.x, c.expected, 1e-3f);
   EXPECT_EQ(t.IsActive(), c.activeAfter);
   EXPECT_EQ(done, c.activeAfter ? 0 : 1);
@@ -308,11 +308,11 @@ TEST(TweenTest, IncrementalRotationKeepsTurningTheSameWay) {
   Runtime rt;
   GameObject& go = rt.CreateGameObject("go");
   TweenLocalRotation(go.transform(), Yaw(90), 1.0f).SetEase(Ease::Linear).SetLoops(4, LoopType::Incremental);
-  Frames(rt, 150);  // 2.5 loops: 225 degrees
+  TweenFrames(rt, 150);  // 2.5 loops: 225 degrees
   const glm::vec3 f = go.transform().localRotation * glm::vec3(0, 0, 1);
   EXPECT_NEAR(f.x, std::sin(glm::radians(225.0f)), 1e-3f);
   EXPECT_NEAR(f.z, std::cos(glm::radians(225.0f)), 1e-3f);
-  Frames(rt, 90);  // four quarter turns: back to the start
+  TweenFrames(rt, 90);  // four quarter turns: back to the start
   EXPECT_NEAR(std::abs(glm::dot(go.transform().localRotation, glm::quat(1, 0, 0, 0))), 1.0f, 1e-4f);
 }
 
@@ -343,7 +343,7 @@ TEST_P(TweenClockTest, RealClockIgnoresTimeScaleGameClockFollowsIt) {
   GameObject& real = rt.CreateGameObject("real");
   TweenLocalPosition(game.transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
   Tween r = TweenLocalPosition(real.transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
-  Frames(rt, 60);
+  TweenFrames(rt, 60);
   EXPECT_NEAR(game.transform().localPosition.x, c.gameX, 1e-3f);
   EXPECT_NEAR(real.transform().localPosition.x, c.realX, 1e-3f);
   EXPECT_FALSE(r.IsActive());
@@ -374,17 +374,17 @@ TEST(TweenTest, DestroyedOwnerEndsTheTweenSilently) {
   GameObject& mover = rt.CreateGameObject("mover");
   auto mat = MakeMaterial(glm::vec4(1));
   TweenOffset(mover, mat, {1, 0}, 1.0f).OnComplete([&] { ++done; });
-  Frames(rt, 20);
+  TweenFrames(rt, 20);
   EXPECT_GT(value, 0.0f);
   rt.Destroy(&holder);
   rt.Destroy(&mover);
-  rt.Step(kDt);  // the destroys land at the end of this frame
+  rt.Step(kTweenStep);  // the destroys land at the end of this frame
   EXPECT_FALSE(t.IsActive());
   const int callsAtDestroy = calls;
   const float held = value;
   const glm::vec2 offset = mat->offset;  // the material outlives its owner here
   EXPECT_GT(offset.x, 0.0f);
-  Frames(rt, 90);
+  TweenFrames(rt, 90);
   EXPECT_EQ(calls, callsAtDestroy);
   EXPECT_EQ(value, held);
   EXPECT_EQ(mat->offset, offset);
@@ -398,9 +398,9 @@ TEST(TweenTest, DestroyedTargetWithoutOwnerAlsoEnds) {
   GameObject& go = rt.CreateGameObject("go");
   int done = 0;
   Tween t = tweens.LocalPosition(go.transform(), {1, 0, 0}, 1.0f, nullptr).OnComplete([&] { ++done; });
-  Frames(rt, 5);
+  TweenFrames(rt, 5);
   rt.Destroy(&go);
-  Frames(rt, 90);
+  TweenFrames(rt, 90);
   EXPECT_FALSE(t.IsActive());
   EXPECT_EQ(done, 0);
 }
@@ -412,11 +412,11 @@ TEST(TweenTest, RotationTakesTheShortestWay) {
   GameObject& go = rt.CreateGameObject("go");
   go.transform().localRotation = Yaw(170);
   TweenLocalRotation(go.transform(), Yaw(-170), 1.0f).SetEase(Ease::Linear);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   // Through 180 (facing -z), not back through 0 (facing +z).
   const glm::vec3 f = go.transform().localRotation * glm::vec3(0, 0, 1);
   EXPECT_NEAR(f.z, -1.0f, 1e-3f);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_NEAR(std::abs(glm::dot(go.transform().localRotation, Yaw(-170))), 1.0f, 1e-5f);
 }
 
@@ -430,7 +430,7 @@ TEST(TweenTest, WorldTargetsUnderATransformedParent) {
   TweenPosition(child.transform(), {0, 0, 0}, 0.5f);
   const glm::quat goal = glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0));
   TweenRotation(child.transform(), goal, 0.5f);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   const glm::vec3 p = child.transform().position();
   EXPECT_NEAR(glm::length(p), 0.0f, 1e-4f);
   EXPECT_NEAR(std::abs(glm::dot(child.transform().rotation(), goal)), 1.0f, 1e-5f);
@@ -442,12 +442,12 @@ TEST(TweenTest, ScaleUniformAndPerAxis) {
   GameObject& go = rt.CreateGameObject("go");
   go.transform().localScale = {1, 1, 0};
   TweenScale(go.transform(), glm::vec3(1, 1, 4), 1.0f).SetEase(Ease::Linear);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_NEAR(go.transform().localScale.z, 2.0f, 1e-3f);
   EXPECT_EQ(go.transform().localScale.x, 1.0f);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   TweenScale(go.transform(), 0.5f, 0.0f);
-  rt.Step(kDt);
+  rt.Step(kTweenStep);
   EXPECT_EQ(go.transform().localScale, glm::vec3(0.5f));
 }
 
@@ -464,12 +464,12 @@ TEST(TweenTest, MaterialTilingOnTheRenderersOwnCopyAndOffsetOnAGivenMaterial) {
   GameObject& road = rt.CreateGameObject("road");
   auto roadMat = MakeMaterial(glm::vec4(1), "stripes");
   TweenOffset(road, roadMat, {0, -2}, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_TRUE(renderer.hasOwnMaterial());
   EXPECT_NEAR(renderer.sharedMaterial()->tiling.y, 3.0f, 1e-3f);
   EXPECT_EQ(shared->tiling, glm::vec2(1, 1));  // the other renderer's material is untouched
   EXPECT_NEAR(roadMat->offset.y, -1.0f, 1e-3f);
-  Frames(rt, 60);
+  TweenFrames(rt, 60);
   EXPECT_EQ(renderer.sharedMaterial()->tiling, glm::vec2(1, 5));
   EXPECT_NEAR(roadMat->offset.y, -3.0f, 1e-3f);  // keeps scrolling the same way
 }
@@ -482,16 +482,16 @@ TEST(TweenTest, FloatThroughSetterAndSliderValue) {
   slider.onValueChanged.AddUnowned([&](float v) { seen.push_back(v); });
   bool done = false;
   TweenSliderValue(slider, 1.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { done = true; });
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_NEAR(slider.value(), 0.5f, 1e-3f);
   EXPECT_EQ(seen.size(), 30u);
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_TRUE(done);
   EXPECT_EQ(slider.value(), 1.0f);
 
   float volume = 1.0f;
   TweenFloat(bar, [&] { return volume; }, [&](float v) { volume = v; }, 0.0f, 0.5f).SetEase(Ease::InQuad);
-  Frames(rt, 15);
+  TweenFrames(rt, 15);
   EXPECT_NEAR(volume, 0.75f, 1e-3f);  // 1 - 0.5^2
 }
 
@@ -502,7 +502,7 @@ TEST(TweenTest, RelativeEndValueIsAnOffsetFromTheStart) {
   TweenLocalPosition(go.transform(), {0, 2, 0}, 0.5f).SetRelative();
   TweenLocalRotation(go.transform(), Yaw(90), 0.5f).SetRelative();
   go.transform().localRotation = Yaw(90);  // read on the first step, not at creation
-  Frames(rt, 30);
+  TweenFrames(rt, 30);
   EXPECT_EQ(go.transform().localPosition, glm::vec3(1, 3, 1));
   EXPECT_NEAR(std::abs(glm::dot(go.transform().localRotation, Yaw(180))), 1.0f, 1e-5f);
 }
@@ -535,10 +535,10 @@ TEST(TweenTest, RunningTweensAllocateNothingPerFrame) {
   }
   auto mat = MakeMaterial(glm::vec4(1));
   TweenTiling(*objects[0], mat, {4, 4}, 0.4f).SetLoops(-1, LoopType::Yoyo);
-  for (int i = 0; i < 10; ++i) tweens.AfterUpdate(rt, kDt, kDt);  // warm
+  for (int i = 0; i < 10; ++i) tweens.AfterUpdate(rt, kTweenStep, kTweenStep);  // warm
   g_allocations = 0;
   g_counting = true;
-  for (int i = 0; i < 120; ++i) tweens.AfterUpdate(rt, kDt, kDt);
+  for (int i = 0; i < 120; ++i) tweens.AfterUpdate(rt, kTweenStep, kTweenStep);
   g_counting = false;
   EXPECT_EQ(g_allocations, 0u);
   EXPECT_EQ(tweens.ActiveCount(), 601u);

@@ -10,7 +10,6 @@
 namespace sr::test {
 namespace {
 
-constexpr glm::vec3 kRed{1, 0, 0}, kGreen{0, 1, 0};
 
 struct PreviewScene {
   GameObject* panel = nullptr;

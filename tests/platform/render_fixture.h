@@ -19,6 +19,9 @@
 
 namespace sr::test {
 
+// Pure colours that are easy to find in a captured picture.
+inline constexpr glm::vec3 kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1};
+
 class RenderFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

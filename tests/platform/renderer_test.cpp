@@ -17,7 +17,6 @@
 namespace sr::test {
 namespace {
 
-constexpr glm::vec3 kRed{1, 0, 0}, kBlue{0, 0, 1}, kGreen{0, 1, 0};
 auto IsColour(glm::vec3 c) {
   return [c](const std::uint8_t* p) { return Near(p, c); };
 }
