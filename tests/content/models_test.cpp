@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/level_objects/enemies.h"
 #include "content/models/chest_model.h"
 #include "content/models/gate_model.h"
 #include "content/models/grid_cell_model.h"
@@ -233,6 +234,30 @@ TEST(InsectGaitTest, SpiderAlternatesFourAndFourAndAPausedGameFreezesTheWalk) {
   rt.time().timeScale = 0.0f;
   for (int i = 0; i < 10; ++i) rt.Step(kDt);
   EXPECT_TRUE(SamePose(Pose(spider), before));
+}
+
+// Nothing walks an enemy, so its gait is off: it must stand exactly as an insect of its sheet entry
+// whose gait is on and idle.
+TEST(InsectGaitTest, AnEnemyStandsAsAnIdleInsectWithItsGaitOff) {
+  sr::Runtime rt;
+  RegisterEnemyTemplates(rt);
+  const std::vector<std::pair<std::string, InsectKind>> enemies = {
+      {EnemyTemplate(0), InsectKind::Spider},     {EnemyTemplate(1), InsectKind::Ant},
+      {EnemyTemplate(2), InsectKind::Beetle},     {EnemyTemplate(3), InsectKind::StagBeetle},
+      {BonusEnemyTemplate(0), InsectKind::Wasp},  {BonusEnemyTemplate(1), InsectKind::Ladybug},
+      {BonusEnemyTemplate(2), InsectKind::Mantis}};
+  for (const auto& [name, kind] : enemies) {
+    SCOPED_TRACE(name);
+    GameObject& enemy = rt.Instantiate(name, nullptr);
+    InsectGait* gait = enemy.GetComponentInChildren<InsectGait>(true);
+    ASSERT_NE(gait, nullptr);
+    EXPECT_FALSE(gait->enabled());
+    GameObject& idle = BuildInsect(rt, EnemyInsectSpec(kind), nullptr);
+    ASSERT_TRUE(idle.GetComponent<InsectGait>()->enabled());
+    for (int i = 0; i < 10; ++i) rt.Step(kDt);
+    EXPECT_TRUE(SamePose(Pose(gait->gameObject()), Pose(idle)));
+    EXPECT_FLOAT_EQ(BodyHeight(gait->gameObject()), BodyHeight(idle));
+  }
 }
 
 // Legs of one set share their wave: each must still get exactly the pose a gait moving that leg
