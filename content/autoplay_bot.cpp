@@ -652,12 +652,22 @@ class AutoplayWatch : public sr::RuntimeSystem {
   ThingsAhead<TowerKind> towers;
   ThingsAhead<WallKind> walls;
   ThingsAhead<PickupKind> pickups;
-  std::vector<std::uint8_t> enemyCounted;  // beside enemies
-  std::vector<std::uint8_t> gateCounted;   // beside gates
+  // What the fights can still change, sampled after each physics step: the enemies not yet down,
+  // the gates not yet passed and the health of every block, tower and wall. An enemy that is down
+  // takes no further hit (its collider goes first) and a passed gate stays passed, so they leave
+  // their lists once counted, as does whatever is destroyed; a list's order does not matter (it
+  // adds to a count and lowers a minimum).
+  template <class T>
+  struct Followed {
+    sr::Ref<T> thing;
+    float start = 0.0f;  // its health when the run started
+  };
+  std::vector<Followed<game::Level_Insect>> enemiesUp;
+  std::vector<Followed<game::Gate_Colored>> gatesOpen;
+  std::vector<Followed<game::BreakLogic>> blockHealth;
+  std::vector<Followed<game::Level_Tower_Money>> towerHealth;
+  std::vector<Followed<game::Wood_Wall>> wallHealth;
   int gatesTaken = 0;
-  std::vector<float> blockStart;  // each block's health when the run started
-  std::vector<float> towerStart;
-  std::vector<float> wallStart;
   sr::Ref<game::Character_Controller> squad;
   sr::Ref<game::Shooting_Mechanic> shooter;
   sr::Ref<game::Bullet_Pooler> pool;
@@ -708,8 +718,6 @@ class AutoplayWatch : public sr::RuntimeSystem {
       most += kind.items.size();
     });
     marks.Reserve(most + spikes.items.size());
-    enemyCounted.assign(enemies.items.size(), 0);
-    gateCounted.assign(gates.items.size(), 0);
     squad = game::Character_Controller::instance;
     shooter = game::Shooting_Mechanic::instance;
     pool = game::Bullet_Pooler::instance;
@@ -719,18 +727,22 @@ class AutoplayWatch : public sr::RuntimeSystem {
   void BeginRun() {
     kills = 0;
     lowest = std::numeric_limits<float>::quiet_NaN();
-    std::fill(enemyCounted.begin(), enemyCounted.end(), std::uint8_t{0});
     gatesTaken = 0;
-    for (std::size_t i = 0; i < gates.items.size(); ++i) {
-      const game::Gate_Colored* g = gates.items[i].thing.Get();
-      gateCounted[i] = g && g->Passed();
-    }
-    blockStart.clear();
-    for (const auto& b : blocks.items) blockStart.push_back(b.thing ? b.thing->Health : 0.0f);
-    towerStart.clear();
-    for (const auto& t : towers.items) towerStart.push_back(t.thing ? t.thing->Health : 0.0f);
-    wallStart.clear();
-    for (const auto& wall : walls.items) wallStart.push_back(wall.thing ? wall.thing->Health() : 0.0f);
+    enemiesUp.clear();
+    for (const auto& e : enemies.items)
+      if (e.thing) enemiesUp.push_back({e.thing});
+    gatesOpen.clear();
+    for (const auto& g : gates.items)
+      if (g.thing && !g.thing->Passed()) gatesOpen.push_back({g.thing});
+    blockHealth.clear();
+    for (const auto& b : blocks.items)
+      if (b.thing) blockHealth.push_back({b.thing, b.thing->Health});
+    towerHealth.clear();
+    for (const auto& t : towers.items)
+      if (t.thing) towerHealth.push_back({t.thing, t.thing->Health});
+    wallHealth.clear();
+    for (const auto& wall : walls.items)
+      if (wall.thing) wallHealth.push_back({wall.thing, wall.thing->Health()});
     shotsAtStart = ShotsFired();
     sampling = true;
   }
@@ -748,33 +760,43 @@ class AutoplayWatch : public sr::RuntimeSystem {
 
   void FixedStep(sr::Runtime&, float) override {
     if (!sampling) return;
-    for (std::size_t i = 0; i < enemies.items.size(); ++i) {
-      const game::Level_Insect* insect = enemies.items[i].thing.Get();
-      if (!insect) continue;
-      if (insect->health() < insect->startingHealth()) Lower(insect->health());
-      if (insect->isDown() && !enemyCounted[i]) {
-        enemyCounted[i] = 1;
-        ++kills;
-      }
-    }
-    for (std::size_t i = 0; i < gates.items.size(); ++i)
-      if (const game::Gate_Colored* g = gates.items[i].thing.Get(); !gateCounted[i] && g && g->Passed()) {
-        gateCounted[i] = 1;
-        ++gatesTaken;
-      }
-    for (std::size_t i = 0; i < blocks.items.size() && i < blockStart.size(); ++i)
-      if (const game::BreakLogic* b = blocks.items[i].thing.Get(); b && b->Health < blockStart[i]) Lower(b->Health);
-    for (std::size_t i = 0; i < towers.items.size() && i < towerStart.size(); ++i)
-      if (const game::Level_Tower_Money* t = towers.items[i].thing.Get(); t && t->Health < towerStart[i]) Lower(t->Health);
-    for (std::size_t i = 0; i < walls.items.size() && i < wallStart.size(); ++i)
-      if (const game::Wood_Wall* wall = walls.items[i].thing.Get(); wall && wall->Health() < wallStart[i])
-        Lower(wall->Health());
+    Sweep(enemiesUp, [this](const game::Level_Insect& insect, float) {
+      if (insect.health() < insect.startingHealth()) Lower(insect.health());
+      if (!insect.isDown()) return true;
+      ++kills;
+      return false;
+    });
+    Sweep(gatesOpen, [this](const game::Gate_Colored& gate, float) {
+      if (!gate.Passed()) return true;
+      ++gatesTaken;
+      return false;
+    });
+    Sweep(blockHealth, [this](const game::BreakLogic& b, float start) { return LowerBelow(b.Health, start); });
+    Sweep(towerHealth, [this](const game::Level_Tower_Money& t, float start) { return LowerBelow(t.Health, start); });
+    Sweep(wallHealth, [this](const game::Wood_Wall& wall, float start) { return LowerBelow(wall.Health(), start); });
   }
 
  private:
   KindsByClass kinds_;
   void Lower(float h) {
     if (std::isnan(lowest) || h < lowest) lowest = h;
+  }
+  bool LowerBelow(float h, float start) {
+    if (h < start) Lower(h);
+    return true;
+  }
+  // Samples each thing of `list` with `keep`, which says whether it stays; what is gone leaves too.
+  template <class T, class Keep>
+  static void Sweep(std::vector<Followed<T>>& list, Keep keep) {
+    for (std::size_t i = 0; i < list.size();) {
+      const T* t = list[i].thing.Get();
+      if (t && keep(*t, list[i].start)) {
+        ++i;
+        continue;
+      }
+      list[i] = list.back();
+      list.pop_back();
+    }
   }
 };
 
