@@ -1,4 +1,5 @@
-// BuiltInAdNetwork: the worker thread answers loads; AdDirector, a component of its own that
+// BuiltInAdNetwork: AdLoadClock, a runtime system, answers loads when the unscaled clock reaches
+// them; AdDirector, a component of its own that
 // survives scene loads, draws and runs what is on screen (the banner strip, the one full-screen ad)
 // on the main thread and watches the app's background/foreground state.
 #include "platform/services/builtin_ad_network.h"
@@ -12,6 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/services/services.h"
 #include "engine/services/overlay_names.h"
 #include "engine/ui/screen_insets.h"
 #include "platform/services/overlay_kit.h"
@@ -317,22 +319,56 @@ void BuiltInBanner::Show() {
   network_.Director().SetBanner(shared_from_this());
 }
 
+// ---------------------------------------------------------------- load clock
+
+// Answers every load whose due time the frame has reached, at the start of the Step, then lets the
+// game's queued handlers for them run at once, so an answer due at 1 s reaches the game in the
+// frame that reaches 1 s of unscaled time. Holds each network's jobs weakly: whichever of the two
+// the runtime destroys first, the other never touches freed memory.
+class AdLoadClock final : public RuntimeSystem {
+ public:
+  void Watch(const std::shared_ptr<BuiltInAdNetwork::Jobs>& jobs) { networks_.push_back(jobs); }
+
+  void BeginFrame(Runtime& rt) override {
+    // A step of 1/60 s summed sixty times lands a hair either side of 1 s: the same tolerance as
+    // the fixed steps, so "due at 1 s" means the frame a player would call 1 s.
+    const double now = rt.time().unscaledTime + 1e-9;
+    due_.clear();
+    for (auto it = networks_.begin(); it != networks_.end();) {
+      auto jobs = it->lock();
+      if (!jobs) {
+        it = networks_.erase(it);
+        continue;
+      }
+      while (!jobs->empty() && jobs->begin()->first <= now) {
+        due_.push_back({*it, std::move(jobs->begin()->second)});
+        jobs->erase(jobs->begin());
+      }
+      ++it;
+    }
+    if (due_.empty()) return;
+    // Taken out first, run after: an answer that schedules another load waits for its own time.
+    for (auto& [owner, job] : due_)
+      if (!owner.expired()) job();
+    due_.clear();
+    if (Services* services = rt.GetSystem<Services>()) services->mainThread().RunPending();
+  }
+
+ private:
+  std::vector<std::weak_ptr<BuiltInAdNetwork::Jobs>> networks_;
+  std::vector<std::pair<std::weak_ptr<BuiltInAdNetwork::Jobs>, std::function<void()>>> due_;  // keeps its capacity
+};
+
 // ---------------------------------------------------------------- network
 
 BuiltInAdNetwork::BuiltInAdNetwork(Runtime& runtime, BuiltInAdOptions options)
     : runtime_(runtime), options_(std::move(options)), random_(options_.seed) {
   runtime_.GetOrAddSystem<ScreenInsets>();
-  worker_ = std::thread([this] { Work(); });
+  runtime_.GetOrAddSystem<AdLoadClock>().Watch(jobs_);
 }
 
-BuiltInAdNetwork::~BuiltInAdNetwork() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
-}
+// The pending answers capture this network; they go with it, unanswered.
+BuiltInAdNetwork::~BuiltInAdNetwork() = default;
 
 AdDirector& BuiltInAdNetwork::Director() {
   if (AdDirector* d = director_.Get()) return *d;
@@ -415,34 +451,8 @@ int BuiltInAdNetwork::loadsStarted() const {
 }
 
 void BuiltInAdNetwork::Schedule(float seconds, std::function<void()> job) {
-  const auto due = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(std::max(seconds, 0.0f)));
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.emplace(due, std::move(job));
-  }
-  wake_.notify_all();
-}
-
-void BuiltInAdNetwork::Work() {
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    if (jobs_.empty()) {
-      wake_.wait(lock);
-      continue;
-    }
-    const auto due = jobs_.begin()->first;
-    if (std::chrono::steady_clock::now() < due) {
-      wake_.wait_until(lock, due);
-      continue;
-    }
-    auto job = std::move(jobs_.begin()->second);
-    jobs_.erase(jobs_.begin());
-    lock.unlock();
-    job();  // the network's answer, on this thread: the game brings it to its main thread
-    lock.lock();
-  }
+  const double due = runtime_.time().unscaledTime + static_cast<double>(std::max(seconds, 0.0f));
+  jobs_->emplace(due, std::move(job));
 }
 
 // ---------------------------------------------------------------- options

@@ -1,17 +1,18 @@
 // BuiltInAdNetwork: an ad network that lives inside the game and behaves like a real one: loads
-// answer from a worker thread after a set time on the real clock and fail at a set rate or on
-// demand; ads are drawn by our renderer as full-screen overlays above everything (an interstitial
+// take a set time on the runtime's unscaled clock (the wall clock in the window, Step in headless
+// runs, so a run is reproducible) and fail at a set rate or on demand; ads are drawn by our renderer as full-screen overlays above everything (an interstitial
 // whose close button comes after a few seconds, a rewarded ad that counts down to its reward, the
 // bottom banner strip, the app-open ad on returning to the foreground), each marked "AD".
 // Guarantees: an overlay never opens under a finger that is still down (it waits for the release),
 // so a press meant for a game button never lands on the ad; every overlay can be closed; the banner
 // strip is reported through ScreenInsets so the game's buttons are laid out above it; a rewarded ad
-// grants its reward at most once. Destroying the network stops its worker and drops pending loads.
+// grants its reward at most once. A load is answered on the main thread at the start of the first
+// Step whose unscaled time reaches its due time, never waited for, so it cannot stall a frame.
+// Destroying the network drops pending loads.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -44,6 +44,7 @@ struct BuiltInAdOptions {
 class BuiltInAd;
 class BuiltInBanner;
 class AdDirector;
+class AdLoadClock;
 
 class BuiltInAdNetwork final : public AdNetwork {
  public:
@@ -70,9 +71,12 @@ class BuiltInAdNetwork final : public AdNetwork {
   friend class BuiltInAd;
   friend class BuiltInBanner;
   friend class AdDirector;
+  friend class AdLoadClock;
 
-  void Schedule(float seconds, std::function<void()> job);
-  void Work();
+  // Answers due at an unscaled time; equal times keep their scheduling order. Main thread only.
+  using Jobs = std::multimap<double, std::function<void()>>;
+
+  void Schedule(float seconds, std::function<void()> job);  // main thread
   bool DecideFailure(AdFormat format);
   AdDirector& Director();
   void NotifyAppState(AppState state);
@@ -83,15 +87,13 @@ class BuiltInAdNetwork final : public AdNetwork {
   std::map<int, std::function<void(AppState)>> listeners_;  // main thread only
   int nextListener_ = 0;
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> jobs_;
+  std::shared_ptr<Jobs> jobs_ = std::make_shared<Jobs>();  // the clock system holds it weakly
+
+  mutable std::mutex mutex_;  // FailNextLoads may come from any thread
   std::map<AdFormat, int> failNext_;
   std::mt19937_64 random_;
   int loads_ = 0;
   std::uint64_t serial_ = 0;
-  bool stopping_ = false;
-  std::thread worker_;  // last: started when everything above is ready
 };
 
 }  // namespace sr

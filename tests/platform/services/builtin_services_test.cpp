@@ -1,10 +1,10 @@
 // The built-in ad network and consent dialog as a player meets them: loads answered from the
-// network's own thread and failing on demand, overlays that wait for the finger to lift, a close
+// main thread in the frame that reaches their time on the unscaled clock and failing on demand, overlays that wait for the finger to lift, a close
 // button that comes after its seconds, a reward granted once, the banner strip keeping the game's
 // layout above it, and a consent answer that survives a restart.
 #include <gtest/gtest.h>
 
-#include <future>
+#include <thread>
 
 #include "engine/core/app_events.h"
 #include "engine/core/runtime.h"
@@ -38,20 +38,21 @@ class BuiltInAdsTest : public ::testing::Test {
   void Steps(int n) {
     for (int i = 0; i < n; ++i) rt.Step(kFrame);
   }
-  // One load, answered on the network's thread; the test waits for the answer.
+  // One load with the network's load time of 0: answered at the start of the next Step, on the
+  // thread that steps the runtime.
   std::pair<std::shared_ptr<FullScreenAd>, std::optional<AdError>> LoadNow(AdFormat f) {
-    std::promise<std::pair<std::shared_ptr<FullScreenAd>, std::optional<AdError>>> done;
-    auto answer = done.get_future();
+    std::optional<std::pair<std::shared_ptr<FullScreenAd>, std::optional<AdError>>> answer;
     const auto caller = std::this_thread::get_id();
-    bool otherThread = false;
+    bool mainThread = false;
     net->Load(f, "unit", AdRequest{}, [&](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> e) {
-      otherThread = std::this_thread::get_id() != caller;
-      done.set_value({std::move(ad), std::move(e)});
+      mainThread = std::this_thread::get_id() == caller;
+      answer.emplace(std::move(ad), std::move(e));
     });
-    EXPECT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    auto result = answer.get();
-    EXPECT_TRUE(otherThread) << "answers come from the network's thread";
-    return result;
+    EXPECT_FALSE(answer) << "never answered inside Load";
+    Steps(1);
+    EXPECT_TRUE(answer) << "a load of 0 s is answered in the next frame";
+    EXPECT_TRUE(mainThread) << "answers come on the main thread";
+    return answer.value_or(std::pair<std::shared_ptr<FullScreenAd>, std::optional<AdError>>{});
   }
   bool Active(const char* name) { return rt.Find(name) != nullptr; }
   void Click(const char* name) {
@@ -80,6 +81,41 @@ TEST_F(BuiltInAdsTest, LoadsFailOnDemandAtTheSetRateAndOtherwiseHandOutAnAd) {
   always.failRate = 1.0;
   net = std::make_unique<BuiltInAdNetwork>(rt, always);
   EXPECT_FALSE(LoadNow(AdFormat::Interstitial).first) << "a fail rate of 1 fails every load";
+}
+
+// Stepping takes microseconds here, far less than the second of load time on the wall clock: the
+// answers follow the runtime's unscaled clock, in the frame that reaches it, however fast or slow
+// the machine runs the frames.
+TEST_F(BuiltInAdsTest, ALoadIsAnsweredInTheFrameThatReachesItsTimeOnTheUnscaledClock) {
+  BuiltInAdOptions o;
+  o.loadSeconds = 1.0f;
+  o.failRate = 0.0f;
+  net = std::make_unique<BuiltInAdNetwork>(rt, o);
+  Steps(30);  // loads start mid-run: due 1 s after the frame that asked
+  std::uint64_t readyFrame = 0, bannerFrame = 0, failedFrame = 0;
+  std::shared_ptr<FullScreenAd> ad;
+  net->Load(AdFormat::Rewarded, "unit", AdRequest{}, [&](std::shared_ptr<FullScreenAd> a, std::optional<AdError>) {
+    ad = std::move(a);
+    readyFrame = rt.time().frameCount;
+  });
+  net->FailNextLoads(AdFormat::Interstitial, 1);
+  net->Load(AdFormat::Interstitial, "unit", AdRequest{}, [&](std::shared_ptr<FullScreenAd> a, std::optional<AdError> e) {
+    if (!a && e) failedFrame = rt.time().frameCount;
+  });
+  auto banner = net->CreateBannerView("unit");
+  banner->OnBannerAdLoaded = [&] { bannerFrame = rt.time().frameCount; };
+  banner->LoadAd(AdRequest{});
+  Steps(59);
+  EXPECT_EQ(readyFrame, 0) << "59 frames are 0.98 s: not yet";
+  EXPECT_EQ(bannerFrame, 0);
+  EXPECT_EQ(failedFrame, 0);
+  Steps(1);
+  EXPECT_EQ(readyFrame, 90) << "answered at the start of the frame that reaches 1 s";
+  EXPECT_EQ(bannerFrame, 90);
+  EXPECT_EQ(failedFrame, 90) << "a failure takes its time too";
+  ASSERT_TRUE(ad);
+  EXPECT_TRUE(ad->CanShowAd());
+  EXPECT_TRUE(banner->ResponseInfo());
 }
 
 TEST_F(BuiltInAdsTest, InterstitialWaitsForTheFingerThenClosesOnlyAfterItsSeconds) {
@@ -157,10 +193,11 @@ TEST_F(BuiltInAdsTest, TheBannerStripKeepsTheGamesLayoutAboveIt) {
   auto& game = rt.CreateGameObject("Game_Canvas");
   auto& canvas = game.AddComponent<Canvas>();
   auto banner = net->CreateBannerView("unit");
-  std::promise<void> loaded;
-  banner->OnBannerAdLoaded = [&] { loaded.set_value(); };
+  bool loaded = false;
+  banner->OnBannerAdLoaded = [&] { loaded = true; };
   banner->LoadAd(AdRequest{});
-  ASSERT_EQ(loaded.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  Steps(1);
+  ASSERT_TRUE(loaded);
   const float fullHeight = canvas.CanvasRect({540, 960}).size.y;
   banner->Show();
   Steps(2);
