@@ -41,8 +41,8 @@ void RunField(benchmark::State& state, bool bulletsAreTriggers) {
 
   for (int i = 0; i < bench::kTriggers; ++i) {
     auto& go = rt.CreateGameObject("trigger");
-    go.transform().localPosition = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
-                                    rnd.Range(0.0f, bench::kFieldLength)};
+    go.transform().SetLocalPosition({rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
+                                    rnd.Range(0.0f, bench::kFieldLength)});
     if (i % 2 == 0) {
       auto& box = go.AddComponent<BoxCollider>();
       box.size = {2.0f, 2.0f, 0.2f};  // a gate
@@ -61,8 +61,8 @@ void RunField(benchmark::State& state, bool bulletsAreTriggers) {
   for (int i = 0; i < bodies; ++i) {
     auto& go = rt.CreateGameObject("sphere");
     go.layer = bench::kBodyLayer;
-    go.transform().localPosition = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
-                                    rnd.Range(0.0f, bench::kFieldLength)};
+    go.transform().SetLocalPosition({rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
+                                    rnd.Range(0.0f, bench::kFieldLength)});
     auto& ball = go.AddComponent<SphereCollider>();
     ball.radius = 0.1f;
     ball.isTrigger = bulletsAreTriggers;

@@ -82,7 +82,7 @@ void BM_OurTriggers(benchmark::State& state) {
   physics.IgnoreLayerCollision(bench::kBodyLayer, bench::kBodyLayer);
   for (const Field::Static& s : field.statics) {
     auto& go = rt.CreateGameObject("trigger");
-    go.transform().localPosition = s.position;
+    go.transform().SetLocalPosition(s.position);
     go.transform().SetEulerAngles({0.0f, s.yawDegrees, 0.0f});
     if (s.gate) {
       auto& box = go.AddComponent<BoxCollider>();
@@ -99,7 +99,7 @@ void BM_OurTriggers(benchmark::State& state) {
   for (const Field::Body& b : field.bodies) {
     auto& go = rt.CreateGameObject("sphere");
     go.layer = bench::kBodyLayer;
-    go.transform().localPosition = b.position;
+    go.transform().SetLocalPosition(b.position);
     go.AddComponent<SphereCollider>().radius = kBodyRadius;
     auto& rb = go.AddComponent<Rigidbody>();
     rb.useGravity = false;

@@ -17,8 +17,8 @@ void RegisterBulletTemplate(sr::Runtime& rt) {
 
     // The capsule mesh stands along Y; lying it along Z points it the way the bullet flies.
     auto& visual = r.CreateGameObject("Visual", &go.transform());
-    visual.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
-    visual.transform().localScale = {0.22f, 0.5f, 0.22f};
+    visual.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    visual.transform().SetLocalScale({0.22f, 0.5f, 0.22f});
     auto& mesh = visual.AddComponent<sr::MeshRenderer>();
     mesh.mesh = sr::MeshKind::Capsule;
     auto material = sr::MakeMaterial({1.0f, 1.0f, 1.0f, 1.0f});

@@ -23,7 +23,7 @@ sr::GameObject& BuildPlayerInsect(sr::Runtime& rt, const std::string& name, Inse
   sr::GameObject& go = BuildInsect(rt, kind);
   go.name = name;
   go.tag = "Player_Insect";
-  go.transform().localScale = glm::vec3(scale);
+  go.transform().SetLocalScale(glm::vec3(scale));
   const float size = GetInsectSpec(kind).size;
   auto& box = go.AddComponent<sr::BoxCollider>();
   box.isTrigger = true;
@@ -94,7 +94,7 @@ Squad BuildSquad(sr::Runtime& rt, sr::Transform& levelsTransform, const SquadSet
   const glm::vec3 slots[3] = {{-0.95f, 0.0f, -0.7f}, {0.95f, 0.0f, -0.7f}, {0.0f, 0.0f, -1.4f}};
   for (int i = 0; i < 3; ++i) {
     auto& slot = rt.CreateGameObject("Slot_" + std::to_string(i), &s.visual->transform());
-    slot.transform().localPosition = slots[i];
+    slot.transform().SetLocalPosition(slots[i]);
   }
 
   auto& cc = s.squad->AddComponent<game::Character_Controller>();

@@ -80,9 +80,9 @@ sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& 
 // A human figure riding on the insect's back, facing the squad as the insect does.
 void AddHuman(sr::Runtime& rt, sr::GameObject& on, float size) {
   sr::GameObject& human = BuildHumanFigure(rt, &on.transform());
-  human.transform().localPosition = {0.0f, 0.5f * size, -0.15f * size};
-  human.transform().localRotation = Euler(0.0f, 180.0f, 0.0f);
-  human.transform().localScale = glm::vec3(0.8f);
+  human.transform().SetLocalPosition({0.0f, 0.5f * size, -0.15f * size});
+  human.transform().SetLocalRotation(Euler(0.0f, 180.0f, 0.0f));
+  human.transform().SetLocalScale(glm::vec3(0.8f));
 }
 
 sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const EnemyKind& k) {
@@ -99,7 +99,7 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   shrink.value = glm::vec3(0.7f);
   shrink.duration = 0.3f;
   sr::GameObject& model = BuildInsect(rt, spec, &shrinkPivot.transform());
-  model.transform().localScale = glm::vec3(k.scale);
+  model.transform().SetLocalScale(glm::vec3(k.scale));
   if (auto* anim = model.GetComponent<sr::Animator>()) anim->defaultState = "Idle";
   // A hit jolts the insect, so every bullet that lands is felt.
   auto& punch = model.AddComponent<sr::TweenAnimation>();
@@ -173,10 +173,10 @@ sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
 
   // The reward waits inside the block and slides down to the road when it breaks.
   sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward", kBlockCash);
-  reward.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
+  reward.transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
 
   sr::GameObject& chips = rt.CreateGameObject("Break_FX", &root.transform());
-  chips.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
+  chips.transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
   auto& fx = chips.AddComponent<sr::ParticleEffect>();
   fx.duration = 0.7f;
   fx.count = 26;
@@ -228,8 +228,8 @@ sr::GameObject& BuildPetPickupTemplate(sr::Runtime& rt) {
   turn.value = {0.0f, 1.0f, 0.0f};
   turn.duration = 2.5f;
   sr::GameObject& pet = BuildInsect(rt, PetSpec(), &bob.transform());
-  pet.transform().localPosition = {0.0f, -0.3f, 0.0f};
-  pet.transform().localScale = glm::vec3(1.2f);
+  pet.transform().SetLocalPosition({0.0f, -0.3f, 0.0f});
+  pet.transform().SetLocalScale(glm::vec3(1.2f));
   AddPart(bob, "Bubble", sr::MeshKind::Sphere, {{0.0f, 0.05f, 0.0f}, glm::vec3(1.6f)},
           {Rgb(0xBFF4FF, 0.35f), {}, glm::vec2(1.0f), true, true});
   auto& box = root.AddComponent<sr::BoxCollider>();
@@ -286,7 +286,7 @@ sr::GameObject& BuildPetCompanion(sr::Runtime& rt, sr::Transform& squad) {
   BuildScope scope(rt);
   sr::GameObject& go = rt.CreateGameObject("Pet", &squad);
   // Hovering at the leader's right shoulder, a little ahead, so its bullets clear the squad.
-  go.transform().localPosition = {1.55f, 0.45f, 0.3f};
+  go.transform().SetLocalPosition({1.55f, 0.45f, 0.3f});
   sr::GameObject& model = BuildInsect(rt, PetSpec(), &go.transform());
   sr::GameObject& muzzle = AddPivot(model, "Muzzle", {0.0f, 0.3f, 0.6f});
   muzzle.AddComponent<game::Shoot_Point>();

@@ -73,7 +73,7 @@ sr::GameObject& BuildGift(sr::Runtime& rt, sr::Transform& parent) {
 
 void BuildFinalStage(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   sr::GameObject& go = rt.CreateGameObject("Final_Stage", &at.transform());
-  go.transform().localScale = glm::vec3(o.params.value("scale", 1.0f));
+  go.transform().SetLocalScale(glm::vec3(o.params.value("scale", 1.0f)));
   auto& stage = go.AddComponent<game::Final_Stage>();
   AddPart(go, "Podium", sr::MeshKind::Cylinder, {{0.0f, 0.3f, 0.0f}, {2.8f, 0.6f, 2.8f}}, Look(Rgb(0xFFFFFF)), true);
   AddPart(go, "Rim", sr::MeshKind::Cylinder, {{0.0f, 0.62f, 0.0f}, {3.0f, 0.08f, 3.0f}}, Look(Rgb(0xFFD23F)));
@@ -86,7 +86,7 @@ void BuildFinalStage(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const
     const PlayerInsectLook look = LookOfRow(skin + game::Levels_Ref::LeaderRowOffset);
     sr::GameObject& insect = BuildInsect(rt, look.kind, &turntable.transform());
     insect.name = fmt::format("Spider_{:02d}", skin);
-    insect.transform().localScale = glm::vec3(1.8f * look.scale);
+    insect.transform().SetLocalScale(glm::vec3(1.8f * look.scale));
     insect.SetActive(false);
     stage.Spiders.emplace_back(&insect);
   }

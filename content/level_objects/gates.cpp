@@ -86,8 +86,8 @@ game::Gate_Colored& BuildOneGate(sr::Runtime& rt, sr::Transform& parent, float x
   SharedMaterials& looks = rt.GetOrAddSystem<SharedMaterials>();
   sr::GameObject& go = BuildGate(rt, &parent, Rgb(0x2EE66B), {width, kGateHeight});
   go.name = "Gate_" + std::string(game::GatePowerupName(values.kind));
-  go.transform().localPosition = {x, 0.0f, 0.0f};
-  go.transform().localRotation = kFacingSquad;
+  go.transform().SetLocalPosition({x, 0.0f, 0.0f});
+  go.transform().SetLocalRotation(kFacingSquad);
 
   auto& gate = go.AddComponent<game::Gate_Colored>();
   gate.Gate_Powerup_Type = values.kind;

@@ -86,7 +86,7 @@ void BuildWoodWall(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, c
   box.center = {0.0f, kWallHeight * 0.5f, 0.0f};
 
   sr::GameObject& model = BuildPlankWall(rt, &go.transform(), {width, kWallHeight, o.params.value("planks", 5)});
-  model.transform().localRotation = objects::kFacingSquad;
+  model.transform().SetLocalRotation(objects::kFacingSquad);
   for (sr::Transform* child : model.transform().children())
     if (child->gameObject().name.rfind("Plank_", 0) == 0) {
       auto& body = child->gameObject().AddComponent<sr::Rigidbody>();

@@ -36,10 +36,10 @@ void TweenAnimation::ResetPose() {
   switch (preset) {
     case TweenPreset::Punch:
     case TweenPreset::Pulse:
-    case TweenPreset::ScaleTo: t.localScale = restScale_; break;
-    case TweenPreset::Spin: t.localRotation = restRotation_; break;
+    case TweenPreset::ScaleTo: t.SetLocalScale(restScale_); break;
+    case TweenPreset::Spin: t.SetLocalRotation(restRotation_); break;
     case TweenPreset::Bob:
-    case TweenPreset::MoveTo: t.localPosition = restPosition_; break;
+    case TweenPreset::MoveTo: t.SetLocalPosition(restPosition_); break;
   }
 }
 
@@ -68,7 +68,7 @@ void TweenAnimation::StartMotion() {
       tween_ = tweens
                    .Float([] { return 0.0f; },
                           [this](float degrees) {
-                            transform().localRotation = spinRest_ * glm::angleAxis(glm::radians(degrees), spinAxis_);
+                            transform().SetLocalRotation(spinRest_ * glm::angleAxis(glm::radians(degrees), spinAxis_));
                           },
                           360.0f, duration, this, static_cast<const Object*>(&t))
                    .SetLoops(loops, LoopType::Restart)

@@ -12,7 +12,7 @@ void Rotate::Update() {
   if (step == glm::vec3(0.0f)) return;
   sr::Transform& t = transform();
   const glm::quat turn = glm::quat(glm::radians(step));
-  t.localRotation = t.localRotation * turn;  // about the object's own axes
+  t.SetLocalRotation(t.localRotation * turn);  // about the object's own axes
 }
 
 }  // namespace game

@@ -57,7 +57,7 @@ class BulletTemplateTest : public ::testing::Test {
   template <class T>
   T& Box(float z, glm::vec3 size) {
     auto& go = rt.CreateGameObject("Box");
-    go.transform().localPosition = {0, 1, z};
+    go.transform().SetLocalPosition({0, 1, z});
     go.AddComponent<sr::BoxCollider>().size = size;
     return go.AddComponent<T>();
   }

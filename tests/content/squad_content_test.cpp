@@ -65,7 +65,7 @@ class SquadContent : public ::testing::Test {
       path.AddComponent<game::PathManager>().Waypoints = {{0, 0, 0}, {0, 0, -60}};
       if (!withWall) return level;
       auto& wall = r.CreateGameObject("Wall", &level.transform());
-      wall.transform().localPosition = {0, 0.5f, -12};
+      wall.transform().SetLocalPosition({0, 0.5f, -12});
       wall.AddComponent<sr::BoxCollider>().isTrigger = true;
       probe = &wall.AddComponent<PlayerProbe>();
       return level;

@@ -60,7 +60,7 @@ class GateObjectsTest : public CombatScene {
                          sr::Transform* parent = nullptr) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Gate", parent);
-    go.transform().localPosition = {x, 0.0f, z};
+    go.transform().SetLocalPosition({x, 0.0f, z});
     auto& box = go.AddComponent<sr::BoxCollider>();
     box.isTrigger = true;
     box.size = {3.0f, 3.0f, 0.4f};
@@ -99,7 +99,7 @@ class GateObjectsTest : public CombatScene {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Runner_" + tag);
     go.tag = tag;
-    go.transform().localPosition = {x, 0.5f, 0.0f};
+    go.transform().SetLocalPosition({x, 0.5f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
     go.AddComponent<sr::BoxCollider>().size = glm::vec3(1.2f);
     if (withController) go.AddComponent<game::Character_Controller>();
@@ -109,7 +109,7 @@ class GateObjectsTest : public CombatScene {
 
   void Move(sr::GameObject& runner, float toZ, float perFrame = 0.25f) {
     while (runner.transform().localPosition.z > toZ) {
-      runner.transform().localPosition.z -= perFrame;
+      runner.transform().SetLocalPosition(runner.transform().localPosition - glm::vec3(0.0f, 0.0f, perFrame));
       rt.Step(kFrame);
     }
   }
@@ -266,8 +266,8 @@ TEST_F(GateObjectsTest, AGateWithoutAHolderClosesAloneAndTakesEffectOnce) {
   auto& squad = MakeRunner("Player");
   auto& insect = MakeRunner("Player_Insect", 0.5f);
   for (int i = 0; i < 90; ++i) {
-    squad.transform().localPosition.z -= 0.25f;
-    insect.transform().localPosition.z -= 0.25f;
+    squad.transform().SetLocalPosition(squad.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
+    insect.transform().SetLocalPosition(insect.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_FLOAT_EQ(shooter().Shoot_Power, before + 1.0f);
@@ -291,8 +291,8 @@ TEST_F(GateObjectsTest, APairClosesAsOneAndItsOtherGateCanNoLongerBeTaken) {
   EXPECT_FALSE(left.IsOpen());
   EXPECT_FALSE(right.IsOpen());
   // Steering across into the other gate while the pair shrinks changes nothing, nor do bullets.
-  squad.transform().localPosition.x = 1.6f;
-  squad.transform().localPosition.z = -9.0f;
+  squad.transform().SetLocalPosition({1.6f, squad.transform().localPosition.y, squad.transform().localPosition.z});
+  squad.transform().SetLocalPosition({squad.transform().localPosition.x, squad.transform().localPosition.y, -9.0f});
   Launch(right.transform().position() + glm::vec3(0, 1, 1.5f), {0, 0, -1});
   Move(squad, -12.0f);
   EXPECT_FLOAT_EQ(shooter().Shoot_Power, power + 2.0f);
@@ -369,7 +369,7 @@ class WoodWallTest : public GateObjectsTest {
     auto& container = rt.CreateGameObject("Levels");
     auto& level = rt.CreateGameObject("Level", &container.transform());
     auto& holder = rt.CreateGameObject("Holder", &level.transform());
-    holder.transform().localPosition = {0.0f, 0.0f, z};
+    holder.transform().SetLocalPosition({0.0f, 0.0f, z});
     auto& go = rt.CreateGameObject("Wood_Wall", &holder.transform());
     auto& box = go.AddComponent<sr::BoxCollider>();
     box.isTrigger = true;
@@ -380,7 +380,7 @@ class WoodWallTest : public GateObjectsTest {
     Wall out{&wall, nullptr, nullptr, nullptr, {}, &container};
     for (int i = 0; i < planks; ++i) {
       auto& plank = rt.CreateGameObject("Plank_" + std::to_string(i), &go.transform());
-      plank.transform().localPosition = {0.0f, 0.4f + 0.8f * static_cast<float>(i), 0.0f};
+      plank.transform().SetLocalPosition({0.0f, 0.4f + 0.8f * static_cast<float>(i), 0.0f});
       out.planks.push_back(&plank.AddComponent<sr::Rigidbody>());
     }
     auto& canvas = rt.CreateGameObject("Canvas", &go.transform());
@@ -503,7 +503,7 @@ TEST_F(WoodWallTest, TheSquadRunningIntoAStandingWallTwiceIsPushedBackOnce) {
   do w = MakeWall(50.0f); while (!w.wall->gameObject().activeSelf());
   auto& squad = MakeRunner("Player", 0.0f, /*withController=*/true);
   Move(squad, -12.0f);
-  squad.transform().localPosition.z = 0.0f;  // back, and into it again
+  squad.transform().SetLocalPosition({squad.transform().localPosition.x, squad.transform().localPosition.y, 0.0f});  // back, and into it again
   Steps(2);
   Move(squad, -12.0f);
   EXPECT_TRUE(w.wall->HasPushedBack());
@@ -526,7 +526,7 @@ TEST_F(FinishPiecesTest, TheMergeGateActsOnceAndOnlyForTheSquadsOwnCollider) {
   hub().OnEnterMergeGate.AddUnowned([&] { ++merges; });
   rt.BeginBatch();
   auto& go = rt.CreateGameObject("Final_Gate");
-  go.transform().localPosition = {0.0f, 0.0f, -10.0f};
+  go.transform().SetLocalPosition({0.0f, 0.0f, -10.0f});
   auto& box = go.AddComponent<sr::BoxCollider>();
   box.isTrigger = true;
   box.size = {10.0f, 3.0f, 1.0f};
@@ -536,7 +536,7 @@ TEST_F(FinishPiecesTest, TheMergeGateActsOnceAndOnlyForTheSquadsOwnCollider) {
   EXPECT_EQ(merges, 0);
   auto& squad = MakeRunner("Player");
   Move(squad, -12.0f);
-  squad.transform().localPosition.z = 0.0f;
+  squad.transform().SetLocalPosition({squad.transform().localPosition.x, squad.transform().localPosition.y, 0.0f});
   Steps(2);
   Move(squad, -12.0f);
   EXPECT_EQ(merges, 1);
@@ -592,7 +592,7 @@ TEST_F(FinishPiecesTest, TheLatestMarkerSetsTheBonusAndTheRewardText) {
   auto marker = [&](int value, float z) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Marker_" + std::to_string(value));
-    go.transform().localPosition = {0.0f, 0.0f, z};
+    go.transform().SetLocalPosition({0.0f, 0.0f, z});
     auto& box = go.AddComponent<sr::BoxCollider>();
     box.isTrigger = true;
     box.size = {10.0f, 2.0f, 0.6f};
@@ -611,7 +611,7 @@ TEST_F(FinishPiecesTest, TheLatestMarkerSetsTheBonusAndTheRewardText) {
   // A trigger without a marker changes nothing.
   rt.BeginBatch();
   auto& plain = rt.CreateGameObject("Plain");
-  plain.transform().localPosition = {0.0f, 0.0f, -2.0f};
+  plain.transform().SetLocalPosition({0.0f, 0.0f, -2.0f});
   plain.AddComponent<sr::BoxCollider>().isTrigger = true;
   rt.EndBatch();
   Move(squad, -3.0f);

@@ -78,7 +78,7 @@ class LevelEnemiesTest : public CombatScene {
                                  const std::function<void(sr::GameObject&)>& addToInsect = {}) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Enemy");
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& box = go.AddComponent<sr::BoxCollider>();
     box.isTrigger = true;
     box.size = {1.2f, 1.2f, 1.2f};
@@ -105,7 +105,7 @@ class LevelEnemiesTest : public CombatScene {
     level->CanvasObject_ForWalls = kLabel;
     level->WallData.WallDataList = {{30}};
     auto& go = rt.CreateGameObject("Block", &root.transform());
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& box = go.AddComponent<sr::BoxCollider>();
     box.isTrigger = true;
     box.size = {2.0f, 2.0f, 1.0f};
@@ -133,7 +133,7 @@ class LevelEnemiesTest : public CombatScene {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject(std::string("Runner_") + tag);
     go.tag = tag;
-    go.transform().localPosition = {x, 0.0f, 0.0f};
+    go.transform().SetLocalPosition({x, 0.0f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
     go.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
     rt.EndBatch();
@@ -141,7 +141,7 @@ class LevelEnemiesTest : public CombatScene {
   }
   void WalkThrough(sr::GameObject& runner, float toZ = -10.0f) {
     while (runner.transform().localPosition.z > toZ) {
-      runner.transform().localPosition.z -= 0.25f;
+      runner.transform().SetLocalPosition(runner.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
       rt.Step(kFrame);
     }
   }
@@ -213,7 +213,7 @@ TEST_F(LevelEnemiesTest, AKillWithoutAGridDropsOneCashOneBloodOneSoundAndOnePuls
 TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDestroyedAndDropsNoCash) {
   rt.BeginBatch();
   auto& gridGo = rt.CreateGameObject("Grid");
-  gridGo.transform().localPosition = {8.0f, 0.0f, -20.0f};
+  gridGo.transform().SetLocalPosition({8.0f, 0.0f, -20.0f});
   auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
   grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
   for (int i = 0; i < 4; ++i)
@@ -335,7 +335,7 @@ TEST_F(LevelEnemiesTest, ABrokenBlockStopsNoBulletAndTheRewardSlidesToTheRoad) {
   auto& block = MakeBlock(1.0f);
   rt.BeginBatch();
   auto& reward = rt.CreateGameObject("Reward", &block.transform());
-  reward.transform().localPosition = {0.0f, 1.0f, 0.0f};
+  reward.transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
   rt.EndBatch();
   block.Money = &reward.transform();
   auto& behind = AddTarget({0.0f, 0.0f, -9.0f});
@@ -353,8 +353,8 @@ TEST_F(LevelEnemiesTest, TheSquadTouchingAStandingBlockPassesTheLevelOnce) {
   auto& insect = MakeRunner("Player_Insect", 0.5f);
   auto& squad = MakeRunner("Player", -0.5f);
   for (int i = 0; i < 40; ++i) {
-    insect.transform().localPosition.z -= 0.25f;
-    squad.transform().localPosition.z -= 0.25f;
+    insect.transform().SetLocalPosition(insect.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
+    squad.transform().SetLocalPosition(squad.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_EQ(passes, 1);
@@ -383,7 +383,7 @@ class LevelPlacementTest : public LevelEnemiesTest {
     level.WallData.WallDataList = {{7}};
     for (int i = 0; i < points; ++i) {
       auto& p = rt.CreateGameObject("Spawn_" + std::to_string(i), &root.transform());
-      p.transform().localPosition = {0.0f, 0.0f, -3.0f * static_cast<float>(i)};
+      p.transform().SetLocalPosition({0.0f, 0.0f, -3.0f * static_cast<float>(i)});
       level.SpawnPositions.emplace_back(&p.transform());
     }
     rt.EndBatch();
@@ -465,12 +465,12 @@ class PetTest : public LevelEnemiesTest {
     auto& model = rt.CreateGameObject("Model", &go.transform());
     petAnimator = &model.AddComponent<sr::Animator>();
     auto& muzzle = rt.CreateGameObject("Muzzle", &model.transform());
-    muzzle.transform().localPosition = {0.0f, 0.5f, 0.6f};
+    muzzle.transform().SetLocalPosition({0.0f, 0.5f, 0.6f});
     muzzle.AddComponent<game::Shoot_Point>();
     model.SetActive(false);
     pet = &go.AddComponent<game::Pet_Controller>();
     auto& pickupGo = rt.CreateGameObject("Pet_Pickup");
-    pickupGo.transform().localPosition = {0.0f, 0.0f, -6.0f};
+    pickupGo.transform().SetLocalPosition({0.0f, 0.0f, -6.0f});
     auto& box = pickupGo.AddComponent<sr::BoxCollider>();
     box.isTrigger = true;
     box.size = {2.0f, 2.0f, 1.0f};

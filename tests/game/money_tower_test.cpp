@@ -197,7 +197,7 @@ TEST_F(MoneyTowerTest, APairThatDrewEqualHealthDiffersOneSecondLater) {
   Start(0);
   rt.BeginBatch();
   auto& holder = rt.CreateGameObject("Pair");
-  holder.transform().localPosition = {0.0f, 0.0f, -40.0f};
+  holder.transform().SetLocalPosition({0.0f, 0.0f, -40.0f});
   auto& pair = holder.AddComponent<game::Dual_Tower>();
   rt.EndBatch();
   TestTower a = MakeTower({-1.6f, 0.0f, 0.0f}, &holder.transform());
@@ -228,14 +228,14 @@ TEST_P(MoneyPickupTest, PaysOnceForTheSquadAndNeverForAnythingElse) {
   Start(0);
   rt.BeginBatch();
   auto& go = rt.CreateGameObject("Cash");
-  go.transform().localPosition = {0.0f, 0.0f, -20.0f};
+  go.transform().SetLocalPosition({0.0f, 0.0f, -20.0f});
   go.AddComponent<sr::BoxCollider>().isTrigger = true;
   go.AddComponent<game::Money>().CashValue = 15;
   std::vector<sr::GameObject*> runners;
   for (const char* tag : c.tags) {
     auto& r = rt.CreateGameObject(std::string("Runner_") + tag);
     r.tag = tag;
-    r.transform().localPosition = {0.0f, 0.0f, -17.0f};
+    r.transform().SetLocalPosition({0.0f, 0.0f, -17.0f});
     r.AddComponent<sr::Rigidbody>().isKinematic = true;
     r.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
     runners.push_back(&r);
@@ -243,7 +243,7 @@ TEST_P(MoneyPickupTest, PaysOnceForTheSquadAndNeverForAnythingElse) {
   rt.EndBatch();
   sr::Ref<sr::GameObject> cash(&go);
   for (int i = 0; i < 30; ++i) {
-    for (sr::GameObject* r : runners) r->transform().localPosition.z -= 0.25f;
+    for (sr::GameObject* r : runners) r->transform().SetLocalPosition(r->transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_EQ(game::PP::PlayerCash(), 100 + 15 * c.paid);
