@@ -14,6 +14,7 @@
 #include "content/services_builder.h"
 #include "content/ui/splash_canvas.h"
 #include "engine/audio/audio_source.h"
+#include "engine/haptics/haptics.h"
 #include "engine/render/light.h"
 #include "game/combat/bullet_pooler.h"
 #include "game/combat/particle_manager.h"
@@ -60,6 +61,8 @@ void BuildSound(sr::Runtime& rt, const ContentLibrary& lib) {
 }  // namespace
 
 void BuildGameScene(sr::Runtime& rt, const ContentLibrary& lib) {
+  // The haptics service is made with the scene, so the level's first pulse allocates nothing.
+  rt.GetOrAddSystem<sr::Haptics>();
   auto& sun = rt.CreateGameObject("Sun");
   sun.transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
   sun.AddComponent<sr::Light>();

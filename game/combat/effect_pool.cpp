@@ -9,21 +9,36 @@ namespace game {
 void EffectPool::Fill(sr::Runtime& runtime, const std::string& templ, sr::Transform* parent, int count,
                       std::string_view who, std::string_view consequence) {
   entries_.clear();
+  templ_ = templ;
+  who_ = who;
+  consequence_ = consequence;
   next_ = 0;
   filled_ = true;
-  if (templ.empty() || count < 1) return;  // no effect of this kind in this scene
+  missing_ = false;
+  if (count < 1) return;
   entries_.reserve(static_cast<std::size_t>(count) * 2);
-  for (int i = 0; i < count; ++i) {
-    sr::GameObject* clone = runtime.TryInstantiate(templ, parent, who, consequence);
-    if (!clone) return;
-    clone->SetActive(false);
-    entries_.emplace_back(clone);
+  Reserve(runtime, static_cast<std::size_t>(count), parent);
+}
+
+void EffectPool::Reserve(sr::Runtime& runtime, std::size_t count, sr::Transform* parent) {
+  while (entries_.size() < count)
+    if (!MakeClone(runtime, parent)) return;
+}
+
+sr::GameObject* EffectPool::MakeClone(sr::Runtime& runtime, sr::Transform* parent) {
+  if (templ_.empty() || missing_) return nullptr;  // no such effect in this scene
+  sr::GameObject* clone = runtime.TryInstantiate(templ_, parent, who_, consequence_);
+  if (!clone) {
+    missing_ = true;
+    return nullptr;
   }
+  clone->SetActive(false);
+  entries_.emplace_back(clone);
+  return clone;
 }
 
 sr::GameObject* EffectPool::Take(sr::Runtime& runtime, sr::Transform* parent) {
   const std::size_t n = entries_.size();
-  if (n == 0) return nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t k = (next_ + i) % n;
     sr::GameObject* e = entries_[k].Get();
@@ -32,13 +47,9 @@ sr::GameObject* EffectPool::Take(sr::Runtime& runtime, sr::Transform* parent) {
       return e;
     }
   }
-  sr::GameObject* first = entries_.front().Get();
-  if (!first) return nullptr;
-  sr::GameObject& clone = runtime.Instantiate(*first, parent);
-  clone.SetActive(false);
-  entries_.emplace_back(&clone);
-  next_ = n;
-  return &clone;
+  sr::GameObject* clone = MakeClone(runtime, parent);
+  if (clone) next_ = n;  // the new clone's own place: the next search wraps round from it
+  return clone;
 }
 
 }  // namespace game

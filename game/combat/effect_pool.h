@@ -1,9 +1,10 @@
-// EffectPool: clones of one effect template made ahead and handed out in turn, so a burst shown on
-// every hit or pickup costs no clone once the pool is warm.
+// EffectPool: clones of one template made ahead and handed out in turn, so an effect or pickup shown
+// on every hit, kill or pickup costs no clone once the pool is warm.
 // Guarantees: a clone is idle while its own object is switched off (an effect switches itself off
 // when it is done); Take returns the next idle clone after the last one handed out, and clones the
-// first entry once more only when every clone is busy; an empty pool (no template, or one that is
-// not registered: one error line at Fill) hands out nothing. Clones live as long as their scene.
+// template once more only when every clone is busy; Reserve makes clones ahead until the pool holds
+// at least the number asked for; a pool whose template is not registered hands out nothing and says
+// so in one error line, however often it is asked. Clones live as long as their scene.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,11 @@ namespace game {
 class EffectPool {
  public:
   // Makes `count` switched-off clones of `templ` under `parent` (null: the scene root). An empty
-  // name leaves the pool empty; a missing template too, with one error line naming `who`.
+  // name leaves the pool empty for good; a missing template too, with one error line naming `who`.
   void Fill(sr::Runtime& runtime, const std::string& templ, sr::Transform* parent, int count, std::string_view who,
             std::string_view consequence);
+  // Makes switched-off clones under `parent` until the pool holds `count`.
+  void Reserve(sr::Runtime& runtime, std::size_t count, sr::Transform* parent);
   // The next idle clone (still switched off), a new one under `parent` when all are busy, or null.
   sr::GameObject* Take(sr::Runtime& runtime, sr::Transform* parent);
 
@@ -34,9 +37,15 @@ class EffectPool {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  // One more switched-off clone of the template, or null (the template is missing: said once).
+  sr::GameObject* MakeClone(sr::Runtime& runtime, sr::Transform* parent);
+
   std::vector<sr::Ref<sr::GameObject>> entries_;
+  std::string templ_;
+  std::string who_, consequence_;  // for the one error line of a missing template
   std::size_t next_ = 0;
   bool filled_ = false;
+  bool missing_ = false;  // the template is not registered: the pool stays empty
 };
 
 }  // namespace game

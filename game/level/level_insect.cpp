@@ -33,6 +33,8 @@ void Level_Insect::Start() {
     captureTweens.emplace_back(tween);
   }
   human_ = GetComponentInChildren<Level_Human>();
+  // The cash this insect may drop is made now, so the kill clones nothing.
+  if (Cash_Manager* cash = Cash_Manager::instance) cash->ReserveCashDrop();
   if (NetBall_1) NetBall_1->gameObject().SetActive(false);
   if (NetBall_2) NetBall_2->gameObject().SetActive(false);
 }
@@ -74,11 +76,13 @@ void Level_Insect::DeathCheck(sr::Collider& bullet) {
 void Level_Insect::Fall(sr::Transform& bullet) {
   if (Text_Health) Text_Health->gameObject().SetActive(false);
   DisableCollider();
-  // The drop is placed where the bullet stands when the insect has tipped over.
-  const sr::Ref<sr::Transform> shot(&bullet);
+  // The drop is placed where the bullet stands when the insect has tipped over. The bullet is held
+  // here rather than in the callback, which then fits in the function's own storage: a fall
+  // allocates nothing.
+  fallShot_ = &bullet;
   sr::TweenLocalRotation(transform(), glm::quat(glm::radians(glm::vec3(-90.0f, 0.0f, 0.0f))), FallSeconds)
-      .OnComplete([this, shot] {
-        if (shot) DropCashAndBleed(*shot);
+      .OnComplete([this] {
+        if (sr::Transform* shot = fallShot_.Get()) DropCashAndBleed(*shot);
         else if (Particle_Manager* particles = Particle_Manager::instance) particles->Spawn_BloodParticle(transform());
         runtime().Destroy(&gameObject());
       });

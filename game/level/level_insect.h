@@ -60,6 +60,7 @@ class Level_Insect : public sr::Component {
   std::vector<sr::Ref<sr::TweenAnimation>> captureTweens;
   std::vector<sr::Ref<sr::TweenAnimation>> hitTweens_;
   sr::Ref<Level_Human> human_;  // the carried figure, found at start
+  sr::Ref<sr::Transform> fallShot_;  // the bullet that felled it, where the drop lands
   float totalHealth = 0.0f;
   bool IsCollided = false;
   bool down_ = false;

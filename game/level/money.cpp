@@ -35,7 +35,13 @@ void Money::OnTriggerEnter(sr::Collider& other) {
   if (cash) cash->GenerateCashParticleSystem(transform());
   if (Sound_Manager* sound = Sound_Manager::instance) sound->PlayOneShot(sound->MoneyCollect, 1.0f);
   if (cash) cash->UpdateUI();
-  runtime().Destroy(&gameObject());
+  if (returnsToPool) gameObject().SetActive(false);
+  else runtime().Destroy(&gameObject());
+}
+
+void Money::Rearm() {
+  collected_ = false;
+  if (auto* own = GetComponent<sr::Collider>()) own->SetEnabled(true);
 }
 
 }  // namespace game

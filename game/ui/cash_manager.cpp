@@ -1,5 +1,5 @@
 // Cash_Manager: the wallet text and the two spawns. A template name that is set but not registered
-// is logged once per spawn attempt and spawns nothing, so a content fault never stops a level.
+// is logged once and spawns nothing, so a content fault never stops a level.
 #include "game/ui/cash_manager.h"
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/core/pp.h"
+#include "game/level/money.h"
 
 namespace game {
 
@@ -41,33 +42,46 @@ void Cash_Manager::ShowAmount(int amount) {
 }
 
 sr::GameObject* Cash_Manager::SpawnCash_Prefab(sr::Transform& SpawnPosition) {
-  const glm::vec3 p = SpawnPosition.position() - glm::vec3(0.0f, 0.0f, DropBackOffset);
-  return Spawn(Cash_Prefab, p, SpawnPosition.rotation());
+  if (Cash_Prefab.empty()) return nullptr;
+  FillPools();  // in case this is asked before Start
+  sr::GameObject* drop = drops_.Take(runtime(), nullptr);
+  if (!drop) return nullptr;
+  drop->transform().SetPosition(SpawnPosition.position() - glm::vec3(0.0f, 0.0f, DropBackOffset));
+  drop->transform().SetRotation(SpawnPosition.rotation());
+  if (auto* money = drop->GetComponent<Money>()) {
+    money->returnsToPool = true;
+    money->Rearm();
+  }
+  drop->SetActive(true);
+  return drop;
+}
+
+void Cash_Manager::ReserveCashDrop() {
+  FillPools();  // in case an enemy starts before this manager
+  drops_.Reserve(runtime(), ++dropsReserved_, nullptr);
 }
 
 void Cash_Manager::Start() {
-  FillBursts();
+  FillPools();
   UpdateUI();
 }
 
-void Cash_Manager::FillBursts() {
-  bursts_.Fill(runtime(), Cash_ParticleSystem, nullptr, BurstPoolSize, "Cash_Manager", "no pickup bursts");
+// Each pool is filled once: a drop reserved before Start stays reserved.
+void Cash_Manager::FillPools() {
+  if (!bursts_.filled())
+    bursts_.Fill(runtime(), Cash_ParticleSystem, nullptr, BurstPoolSize, "Cash_Manager", "no pickup bursts");
+  if (!drops_.filled()) drops_.Fill(runtime(), Cash_Prefab, nullptr, 0, "Cash_Manager", "no dropped cash");
 }
 
 sr::GameObject* Cash_Manager::GenerateCashParticleSystem(sr::Transform& SpawnPosition) {
   if (Cash_ParticleSystem.empty()) return nullptr;
-  if (!bursts_.filled()) FillBursts();  // asked before Start
+  FillPools();  // in case this is asked before Start
   sr::GameObject* burst = bursts_.Take(runtime(), nullptr);
   if (!burst) return nullptr;
   burst->transform().SetPosition(SpawnPosition.position());
   burst->transform().SetRotation(SpawnPosition.rotation());
   burst->SetActive(true);
   return burst;
-}
-
-sr::GameObject* Cash_Manager::Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation) {
-  if (prefab.empty()) return nullptr;
-  return runtime().TryInstantiate(prefab, position, rotation, nullptr, "Cash_Manager");
 }
 
 }  // namespace game

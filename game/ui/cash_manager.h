@@ -2,9 +2,10 @@
 // cash an enemy drops where it dies, the burst of a collected pickup).
 // Guarantees: it holds no amount of its own, so every display reads PP::PlayerCash afresh; the text is
 // right from the first frame of every scene load; with countSeconds above 0 a new amount is counted
-// up or down to on the real clock and always ends exactly on it; a dropped cash clone is an
-// independent scene object it never keeps or removes, while the pickup bursts come from a pool made
-// at Start (each switches itself off when done and is handed out again), so a pickup clones nothing.
+// up or down to on the real clock and always ends exactly on it; dropped cash and the pickup bursts
+// come from pools it owns for the scene's life (a collected drop and a finished burst switch
+// themselves off and are handed out again); every enemy insect reserves its drop as it starts, so
+// neither a kill nor a pickup clones anything.
 #pragma once
 
 #include <string>
@@ -48,9 +49,13 @@ class Cash_Manager : public sr::Component {
   void ShowAmount(int amount);
   // The amount the text shows, or is counting to.
   int shownAmount() const { return target_; }
-  // Clones Cash_Prefab at the scene root, 5 units behind SpawnPosition along world z, with its world
-  // rotation. Returns the clone, or null when the template is missing (a set-up fault).
+  // Shows a Cash_Prefab pickup at the scene root, 5 units behind SpawnPosition along world z, with its
+  // world rotation: an idle one of the pool, or a new clone when every one is out. Returns it, or null
+  // when the template is missing (a set-up fault).
   sr::GameObject* SpawnCash_Prefab(sr::Transform& SpawnPosition);
+  // Makes one more dropped-cash pickup ahead (an enemy that may drop it calls this as it starts).
+  void ReserveCashDrop();
+  std::size_t CashDropPoolCount() const { return drops_.size(); }
   // Shows a Cash_ParticleSystem burst at the scene root, at SpawnPosition's world pose: an idle one of
   // the pool, or a new clone when all are playing. Null when the template is missing.
   sr::GameObject* GenerateCashParticleSystem(sr::Transform& SpawnPosition);
@@ -60,12 +65,13 @@ class Cash_Manager : public sr::Component {
   std::size_t BurstPoolCount() const { return bursts_.size(); }
 
  private:
-  sr::GameObject* Spawn(const std::string& prefab, const glm::vec3& position, const glm::quat& rotation);
   void Show(int amount);
 
-  void FillBursts();
+  void FillPools();
 
   EffectPool bursts_;
+  EffectPool drops_;
+  std::size_t dropsReserved_ = 0;
   bool shownOnce_ = false;
   int shown_ = 0;   // on the text now
   int target_ = 0;  // where the count ends

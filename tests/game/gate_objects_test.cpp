@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "combat_fixture.h"
+#include "engine/core/bitwise_equal.h"
 #include "engine/anim/animator.h"
 #include "test_clip.h"
 #include "engine/render/material.h"
@@ -698,6 +699,29 @@ TEST_P(RotateTest, TurnsByAnglesTimesSpeedTimesTime) {
   const glm::quat turned = glm::inverse(start) * go.transform().localRotation;
   const glm::quat expected = glm::quat(glm::radians(c.expectedDegrees));
   EXPECT_NEAR(std::abs(glm::dot(turned, expected)), 1.0f, 1e-4f);
+}
+
+// The turn of a frame is kept while the step stays the same: it must still be exactly the turn worked
+// out afresh, also when the frame time or the rate changes between frames.
+TEST_F(GateObjectsTest, RotateTurnsTheSameBitsAsATurnWorkedOutEveryFrame) {
+  rt.BeginBatch();
+  auto& go = rt.CreateGameObject("Spinner");
+  auto& spin = go.AddComponent<game::Rotate>();
+  spin.speed = 1.5f;
+  spin.eulerAngles = {10.0f, 120.0f, -35.0f};
+  rt.EndBatch();
+  rt.Step(kFrame);
+  glm::quat expected = go.transform().localRotation;
+  const float frames[] = {kFrame, kFrame, 1.0f / 30.0f, kFrame, kFrame, 1.0f / 30.0f, 1.0f / 30.0f, kFrame};
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) spin.speed = -0.5f;
+    if (round == 2) spin.eulerAngles = {0.0f, 60.0f, 0.0f};
+    for (float dt : frames) {
+      rt.Step(dt);
+      expected = expected * glm::quat(glm::radians(spin.eulerAngles * spin.speed * rt.time().deltaTime));
+      ASSERT_TRUE(sr::BitwiseEqual(go.transform().localRotation, expected)) << "round " << round;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RotateTest,

@@ -66,10 +66,11 @@ class LevelEnemiesTest : public CombatScene {
   }
 
   sr::Haptics& haptics() { return rt.GetOrAddSystem<sr::Haptics>(); }
-  int CashDrops() const {
+  // Dropped cash on the road (the pool's idle drops are switched off and do not count).
+  int CashDrops(bool idleToo = false) const {
     int n = 0;
     for (const auto& go : rt.objects())
-      if (go->name == kCash) ++n;
+      if (go->name == kCash && (idleToo || go->activeSelf())) ++n;
     return n;
   }
 
@@ -198,6 +199,8 @@ TEST_F(LevelEnemiesTest, LabelStartsAtTheTemplateHealthAndTheFirstHitShowsTheNet
 
 TEST_F(LevelEnemiesTest, AKillWithoutAGridDropsOneCashOneBloodOneSoundAndOnePulse) {
   MakeInsect(1.0f);
+  EXPECT_EQ(CashDrops(true), 1) << "the insect's drop is made as it starts";
+  EXPECT_EQ(CashDrops(), 0);
   const int bloodSounds = audio->CountPlays("NegativeGate");
   haptics().ClearPulses();
   // Two bullets in the same step: the second may lower the health again, but the kill happens once.
@@ -205,6 +208,7 @@ TEST_F(LevelEnemiesTest, AKillWithoutAGridDropsOneCashOneBloodOneSoundAndOnePuls
   Launch({0.1f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 4.3f, 1.0f);
   Steps(20);
   EXPECT_EQ(CashDrops(), 1);
+  EXPECT_EQ(CashDrops(true), 1) << "the kill hands out the drop made ahead and clones none";
   EXPECT_EQ(audio->CountPlays("NegativeGate") - bloodSounds, 1);
   EXPECT_EQ(haptics().CountPulses(sr::HapticKind::Success), 1);
   EXPECT_EQ(rt.FindObjectOfType<game::Level_Insect>(), nullptr);

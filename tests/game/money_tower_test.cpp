@@ -260,4 +260,103 @@ INSTANTIATE_TEST_SUITE_P(Tags, MoneyPickupTest,
                                            PickupCase{"Enemy", {"Untagged"}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- dropped cash
+
+class DroppedCashTest : public MoneyTowerTest {
+ protected:
+  static constexpr const char* kDrop = "Test_Drop";
+  void SetUp() override {
+    MoneyTowerTest::SetUp();
+    rt.RegisterPrefab(kDrop, [](sr::Runtime& r) -> sr::GameObject& {
+      auto& go = r.CreateGameObject(kDrop);
+      auto& box = go.AddComponent<sr::BoxCollider>();
+      box.isTrigger = true;
+      box.size = glm::vec3(1.4f);
+      go.AddComponent<game::Money>().CashValue = 15;
+      return go;
+    });
+    auto managers = extra;
+    extra = [managers](sr::Runtime& r) {
+      managers(r);
+      r.FindObjectOfType<game::Cash_Manager>()->Cash_Prefab = kDrop;
+    };
+  }
+  int Drops(bool idleToo) const {
+    int n = 0;
+    for (const auto& go : rt.objects())
+      if (go->name == kDrop && (idleToo || go->activeSelf())) ++n;
+    return n;
+  }
+  // Drops the cash 5 units behind a spot at z, as a kill there would.
+  sr::GameObject* DropAt(float z) {
+    auto& spot = rt.CreateGameObject("Spot");
+    spot.transform().SetLocalPosition({0.0f, 0.0f, z});
+    return game::Cash_Manager::instance->SpawnCash_Prefab(spot.transform());
+  }
+};
+
+TEST_F(DroppedCashTest, ADropIsMadeAheadSwitchedOffWhenCollectedAndHandedOutFreshAgain) {
+  game::PP::SetPlayerCash(100);
+  Start(0);
+  game::Cash_Manager& cash = *game::Cash_Manager::instance;
+  cash.ReserveCashDrop();
+  EXPECT_EQ(cash.CashDropPoolCount(), 1u);
+  EXPECT_EQ(Drops(true), 1);
+  EXPECT_EQ(Drops(false), 0) << "a drop made ahead waits switched off";
+
+  rt.BeginBatch();
+  auto& runner = rt.CreateGameObject("Runner");
+  runner.tag = "Player";
+  runner.transform().SetLocalPosition({0.0f, 0.0f, -17.0f});
+  runner.AddComponent<sr::Rigidbody>().isKinematic = true;
+  runner.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+  rt.EndBatch();
+  auto run = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      runner.transform().SetLocalPosition(runner.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
+      rt.Step(kFrame);
+    }
+  };
+
+  sr::GameObject* first = DropAt(-15.0f);
+  ASSERT_NE(first, nullptr);
+  const sr::Ref<sr::GameObject> drop(first);
+  EXPECT_EQ(Drops(true), 1) << "the drop made ahead is the one handed out";
+  EXPECT_TRUE(first->activeSelf());
+  EXPECT_NEAR(first->transform().position().z, -20.0f, 1e-4f);
+  run(30);  // through it
+  EXPECT_EQ(game::PP::PlayerCash(), 115);
+  ASSERT_TRUE(drop) << "a pooled drop is never destroyed";
+  EXPECT_FALSE(drop->activeSelf()) << "collected, it switches itself off";
+
+  sr::GameObject* second = DropAt(-25.0f);
+  EXPECT_EQ(second, first) << "the idle drop is handed out again";
+  EXPECT_FALSE(second->GetComponent<game::Money>()->collected());
+  EXPECT_TRUE(second->GetComponent<sr::Collider>()->enabled());
+  EXPECT_NEAR(second->transform().position().z, -30.0f, 1e-4f);
+  // While that one lies on the road, another kill needs a clone of its own.
+  sr::GameObject* third = DropAt(-60.0f);
+  ASSERT_NE(third, nullptr);
+  EXPECT_NE(third, second);
+  EXPECT_EQ(Drops(true), 2);
+  run(30);  // through the second
+  EXPECT_EQ(game::PP::PlayerCash(), 130) << "the drop handed out again pays again";
+  EXPECT_EQ(audio->CountPlays("MoneyCollect"), 2);
+  EXPECT_FALSE(second->activeSelf());
+  EXPECT_TRUE(third->activeSelf());
+}
+
+TEST_F(DroppedCashTest, AReservationBeforeTheManagerStartsIsKept) {
+  rt.BeginBatch();
+  auto& go = rt.CreateGameObject("Early_Cash");
+  auto& early = go.AddComponent<game::Cash_Manager>();
+  early.Cash_Prefab = kDrop;
+  rt.EndBatch();
+  early.ReserveCashDrop();
+  early.ReserveCashDrop();
+  rt.Step(kFrame);  // its Start
+  EXPECT_EQ(early.CashDropPoolCount(), 2u);
+  EXPECT_EQ(Drops(true), 2);
+}
+
 }  // namespace

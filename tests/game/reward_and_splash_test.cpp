@@ -76,10 +76,11 @@ TEST_F(SmallScene, AMissingCashTemplateSpawnsNothingAndSaysWhichOnce) {
   auto& spot = rt.CreateGameObject("Spot");
   const std::size_t before = rt.objectCount();
   EXPECT_EQ(cash.SpawnCash_Prefab(spot.transform()), nullptr);
+  EXPECT_EQ(cash.SpawnCash_Prefab(spot.transform()), nullptr) << "asked again, it says nothing more";
   EXPECT_EQ(cash.GenerateCashParticleSystem(spot.transform()), nullptr) << "an unset template is simply skipped";
   EXPECT_EQ(rt.objectCount(), before);
   EXPECT_EQ(log.ErrorCount(), 1);
-  EXPECT_TRUE(log.Contains("Cash_Manager: template Nowhere is not registered"));
+  EXPECT_TRUE(log.Contains("Cash_Manager: template Nowhere is not registered; no dropped cash"));
 }
 
 // ---------------------------------------------------------------- reward flight
