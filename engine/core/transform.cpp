@@ -113,24 +113,22 @@ void Transform::Compose(const WorldCache* up, WorldCache& w) const {
   w.lossyScale = up ? up->lossyScale * localScale_ : localScale_;
 }
 
-const Transform::WorldCache& Transform::World() const {
-  if (!changed_) {
-#ifndef NDEBUG
-    // Checked builds prove the marking: an unmarked pose must be exactly what composing it gives.
-    if (parent_ && parent_->changed_) {
-      std::fprintf(stderr, "Transform '%s': unmarked under a changed parent\n", gameObject_->name.c_str());
-      std::abort();
-    }
-    WorldCache fresh;
-    Compose(parent_ ? &parent_->world_ : nullptr, fresh);
-    if (!BitwiseEqual(fresh.matrix, world_.matrix) || !BitwiseEqual(fresh.rotation, world_.rotation) ||
-        !BitwiseEqual(fresh.lossyScale, world_.lossyScale)) {
-      std::fprintf(stderr, "Transform '%s': remembered world pose is stale\n", gameObject_->name.c_str());
-      std::abort();
-    }
-#endif
-    return world_;
+void Transform::Verify() const {
+  // Checked builds prove the marking: an unmarked pose must be exactly what composing it gives.
+  if (parent_ && parent_->changed_) {
+    std::fprintf(stderr, "Transform '%s': unmarked under a changed parent\n", gameObject_->name.c_str());
+    std::abort();
   }
+  WorldCache fresh;
+  Compose(parent_ ? &parent_->world_ : nullptr, fresh);
+  if (!BitwiseEqual(fresh.matrix, world_.matrix) || !BitwiseEqual(fresh.rotation, world_.rotation) ||
+      !BitwiseEqual(fresh.lossyScale, world_.lossyScale)) {
+    std::fprintf(stderr, "Transform '%s': remembered world pose is stale\n", gameObject_->name.c_str());
+    std::abort();
+  }
+}
+
+const Transform::WorldCache& Transform::Recompose() const {
   Compose(parent_ ? &parent_->World() : nullptr, world_);
   world_.version = ++versions_;
   changed_ = false;

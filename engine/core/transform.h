@@ -103,8 +103,17 @@ class Transform : public Object {
   };
   // Composes the pose from the local values under `up` (the parent's pose, or null for a root).
   void Compose(const WorldCache* up, WorldCache& out) const;
-  // Brings the remembered pose up to date along the marked part of the chain and returns it.
-  const WorldCache& World() const;
+  // Brings the remembered pose up to date along the marked part of the chain and returns it; an
+  // unmarked transform answers at once.
+  const WorldCache& World() const {
+    if (changed_) return Recompose();
+#ifndef NDEBUG
+    Verify();
+#endif
+    return world_;
+  }
+  const WorldCache& Recompose() const;
+  void Verify() const;  // checked builds: aborts when the remembered pose is not a fresh composition
   Transform* parent_ = nullptr;
   mutable bool changed_ = true;  // the local values or the chain changed since world_ was made
   mutable WorldCache world_;

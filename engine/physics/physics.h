@@ -70,13 +70,14 @@ class Physics : public RuntimeSystem {
 
  private:
   struct Proxy {
-    WorldShape shape;
+    // A resting collider's check reads the first line only.
+    std::uint32_t layer;
+    bool trigger;
+    std::uint32_t registration;
     Collider* collider;
     Rigidbody* body;
     std::uint64_t sequence;
-    std::uint32_t registration;
-    std::uint32_t layer;
-    bool trigger;
+    WorldShape shape;
   };
   struct Contact {
     std::uint64_t lo, hi;  // creation sequences, lo < hi
