@@ -32,7 +32,7 @@ SdlAudioBackend::Subsystem::~Subsystem() {
 }
 
 SdlAudioBackend::Mixer::~Mixer() {
-  if (open) Mix_CloseAudio();
+  if (open) mix->CloseAudio();
 }
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(const SdlAudioOptions& options, std::string& why,
@@ -57,28 +57,35 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(const SdlAudioOptions& op
     return nullptr;
   }
 
+  const SdlMixerLibrary* mix = SdlMixerLibrary::Get(why);
+  if (!mix) {
+    isError = true;
+    return nullptr;
+  }
+  backend->mix_ = mix;
   // allowed_changes 0: SDL converts to the hardware itself, so the chunks need only our format.
-  if (Mix_OpenAudioDevice(options.sampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+  if (mix->OpenAudioDevice(options.sampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
     why = std::string("the audio device cannot be opened on driver ") + driver + " (" + Mix_GetError() + ")";
     isError = true;
     return nullptr;
   }
+  backend->mixer_.mix = mix;
   backend->mixer_.open = true;
   int channels = 0;
-  Mix_QuerySpec(&backend->rate_, &backend->format_, &channels);
+  mix->QuerySpec(&backend->rate_, &backend->format_, &channels);
   backend->deviceChannels_ = channels;
 
   const int count = std::clamp(options.channels, kMainChannels + 4, kMaxChannels);
-  Mix_AllocateChannels(count);
-  Mix_ReserveChannels(kMainChannels);
-  Mix_GroupChannels(0, kMainChannels - 1, kMainGroup);
-  Mix_GroupChannels(kMainChannels, count - 1, kEffectGroup);
+  mix->AllocateChannels(count);
+  mix->ReserveChannels(kMainChannels);
+  mix->GroupChannels(0, kMainChannels - 1, kMainGroup);
+  mix->GroupChannels(kMainChannels, count - 1, kEffectGroup);
   backend->voices_.resize(static_cast<std::size_t>(count));
   return backend;
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
-  if (mixer_.open) Mix_HaltChannel(-1);
+  if (mixer_.open) mix_->HaltChannel(-1);
 }
 
 Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClipPtr& clip) {
@@ -102,7 +109,7 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClipPtr& clip) {
   const int got = SDL_AudioStreamGet(stream.get(), entry.pcm.data(), static_cast<int>(entry.pcm.size()));
   if (got <= 0) return nullptr;
   entry.pcm.resize(static_cast<std::size_t>(got));
-  entry.chunk.reset(Mix_QuickLoad_RAW(entry.pcm.data(), static_cast<Uint32>(entry.pcm.size())));
+  entry.chunk = {mix_->QuickLoadRaw(entry.pcm.data(), static_cast<Uint32>(entry.pcm.size())), ChunkDeleter(mix_->FreeChunk)};
   if (!entry.chunk) return nullptr;
   Mix_Chunk* chunk = entry.chunk.get();
   chunks_.emplace(clip.get(), std::move(entry));  // moving the vector keeps its buffer where it is
@@ -112,25 +119,25 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClipPtr& clip) {
 int SdlAudioBackend::FreeChannel(bool main) {
   if (main)
     for (int ch = 0; ch < kMainChannels; ++ch)
-      if (!Mix_Playing(ch)) return ch;
-  int ch = Mix_GroupAvailable(kEffectGroup);
+      if (!mix_->Playing(ch)) return ch;
+  int ch = mix_->GroupAvailable(kEffectGroup);
   if (ch >= 0) return ch;
   const int old = channelCount();
   if (old < kMaxChannels) {
     const int grown = std::min(old * 2, kMaxChannels);
-    Mix_AllocateChannels(grown);
-    Mix_GroupChannels(old, grown - 1, kEffectGroup);
+    mix_->AllocateChannels(grown);
+    mix_->GroupChannels(old, grown - 1, kEffectGroup);
     voices_.resize(static_cast<std::size_t>(grown));
     return old;
   }
   // Every channel sounds: the oldest effect gives way.
-  ch = Mix_GroupOldest(kEffectGroup);
-  if (ch >= 0) Mix_HaltChannel(ch);
+  ch = mix_->GroupOldest(kEffectGroup);
+  if (ch >= 0) mix_->HaltChannel(ch);
   return ch;
 }
 
 void SdlAudioBackend::SetChannelGain(int channel, float gain) {
-  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  mix_->Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlAudioBackend::Play(const AudioPlay& play) {
@@ -144,8 +151,8 @@ void SdlAudioBackend::Play(const AudioPlay& play) {
     // A new main clip replaces the source's old one, on the same channel.
     for (int ch = 0; ch < channelCount(); ++ch) {
       const Voice& v = voices_[static_cast<std::size_t>(ch)];
-      if (v.main && v.source == play.source && Mix_Playing(ch)) {
-        Mix_HaltChannel(ch);
+      if (v.main && v.source == play.source && mix_->Playing(ch)) {
+        mix_->HaltChannel(ch);
         channel = ch;
         break;
       }
@@ -156,27 +163,27 @@ void SdlAudioBackend::Play(const AudioPlay& play) {
 
   voices_[static_cast<std::size_t>(channel)] = {play.source, play.volumeScale, main};
   SetChannelGain(channel, play.gain());  // before it starts, so no buffer plays at the old gain
-  Mix_PlayChannel(channel, chunk, play.mode == AudioPlayMode::Loop ? -1 : 0);
+  mix_->PlayChannelTimed(channel, chunk, play.mode == AudioPlayMode::Loop ? -1 : 0, -1);
 }
 
 void SdlAudioBackend::Stop(AudioSourceId source) {
   for (int ch = 0; ch < channelCount(); ++ch)
-    if (voices_[static_cast<std::size_t>(ch)].source == source && Mix_Playing(ch)) Mix_HaltChannel(ch);
+    if (voices_[static_cast<std::size_t>(ch)].source == source && mix_->Playing(ch)) mix_->HaltChannel(ch);
 }
 
 void SdlAudioBackend::SetSourceVolume(AudioSourceId source, float volume) {
   for (int ch = 0; ch < channelCount(); ++ch) {
     const Voice& v = voices_[static_cast<std::size_t>(ch)];
-    if (v.source == source && Mix_Playing(ch)) SetChannelGain(ch, volume * v.volumeScale);
+    if (v.source == source && mix_->Playing(ch)) SetChannelGain(ch, volume * v.volumeScale);
   }
 }
 
-int SdlAudioBackend::PlayingVoices() const { return Mix_Playing(-1); }
+int SdlAudioBackend::PlayingVoices() const { return mix_->Playing(-1); }
 
 int SdlAudioBackend::PlayingVoices(AudioSourceId source) const {
   int n = 0;
   for (int ch = 0; ch < channelCount(); ++ch)
-    if (voices_[static_cast<std::size_t>(ch)].source == source && Mix_Playing(ch)) ++n;
+    if (voices_[static_cast<std::size_t>(ch)].source == source && mix_->Playing(ch)) ++n;
   return n;
 }
 

@@ -3,6 +3,7 @@
 // channel count grows when all are busy); a source's main clip (the music) plays on a channel of its
 // own, looping seamlessly. CreateSdlAudioBackend never fails: without a usable device it writes one
 // log line and hands back a SilentAudioBackend. The mixer is process-wide: keep one open at a time.
+// The mixer library itself is loaded once SDL has a usable driver (see SdlMixerLibrary).
 #pragma once
 
 #include <SDL_mixer.h>
@@ -14,6 +15,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/clip_synth.h"
+#include "platform/sdl_mixer_library.h"
 
 namespace sr {
 
@@ -49,6 +51,7 @@ class SdlAudioBackend : public AudioBackend {
   int PlayingVoices() const;                 // channels sounding now
   int PlayingVoices(AudioSourceId source) const;
   int deviceRate() const { return rate_; }
+  const SdlMixerLibrary& mixer() const { return *mix_; }
   std::size_t cachedClips() const { return chunks_.size(); }
 
  private:
@@ -64,10 +67,15 @@ class SdlAudioBackend : public AudioBackend {
     ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
+    const SdlMixerLibrary* mix = nullptr;  // set when the device opens
     bool open = false;
   };
   struct ChunkDeleter {
-    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+    using Free = decltype(SdlMixerLibrary::FreeChunk);
+    ChunkDeleter() : free(nullptr) {}
+    explicit ChunkDeleter(Free f) : free(f) {}
+    void operator()(Mix_Chunk* chunk) const { free(chunk); }
+    Free free;
   };
   struct Chunk {
     std::weak_ptr<const AudioClip> clip;  // tells a reused address from the clip it was made from
@@ -85,6 +93,7 @@ class SdlAudioBackend : public AudioBackend {
   void SetChannelGain(int channel, float gain);
 
   // Declared in teardown order, last first: chunks are freed, then the mixer closes, then SDL.
+  const SdlMixerLibrary* mix_ = nullptr;  // loaded once SDL has a usable driver
   Subsystem subsystem_;
   Mixer mixer_;
   int rate_ = 0;

@@ -57,6 +57,13 @@ void PinLoadedGlDrivers() {
       nullptr);
 }
 
+// libepoxy finds each GL function the first time it is called, and before each it asks the dynamic
+// loader whether the GLX library is loaded (to tell a GLX context from an EGL one). While it is not,
+// every question searches the library path and opens the file again, about a hundred times before
+// the first frame. With it loaded, the answer is a kept handle. Desktop GL through epoxy loads it
+// anyway; a system without it only keeps the slow questions.
+void* LoadGlxLibrary() { return dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL); }
+
 }  // namespace
 
 SdlWindow::SdlWindow(const WindowOptions& options) {
@@ -91,6 +98,7 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
   }
   SDL_GL_MakeCurrent(window_, context_);
   PinLoadedGlDrivers();
+  glxLibrary_ = LoadGlxLibrary();
   if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
   glDescription_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " (" +
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " + SDL_GetCurrentVideoDriver() + ")";
@@ -102,6 +110,7 @@ SdlWindow::~SdlWindow() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (glxLibrary_) dlclose(glxLibrary_);
 }
 
 glm::ivec2 SdlWindow::drawableSize() const {

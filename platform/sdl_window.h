@@ -51,6 +51,7 @@ class SdlWindow {
   bool desktopGl_ = false;
   std::string glDescription_;
   void* previousFrame_ = nullptr;  // fence after the frame before the last swap (a GLsync)
+  void* glxLibrary_ = nullptr;     // kept loaded so the GL loader's probe for it is answered at once
 };
 
 }  // namespace sr

@@ -42,47 +42,44 @@ class Event {
 
   void Remove(Id id) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->id == id) {
+      if (it->id == id && !it->slot->removed) {
         it->slot->removed = true;
-        entries_.erase(it);
+        Erase(it);
         return;
       }
     }
   }
   void Clear() {
     for (auto& e : entries_) e.slot->removed = true;
-    entries_.clear();
+    if (depth_ == 0) entries_.clear();
+    else swept_ = false;
   }
   // Handlers that can still run (those whose owner is gone do not count).
   std::size_t Count() const {
     std::size_t n = 0;
-    for (const auto& e : entries_) n += e.slot->owner.Alive() ? 1 : 0;
+    for (const auto& e : entries_) n += !e.slot->removed && e.slot->owner.Alive() ? 1 : 0;
     return n;
   }
 
   void Raise(Args... args) const {
     DropDead();
-    // Walk a snapshot so that changes made by handlers are safe.
+    // Walked by index up to the count at the start, so handlers added by this raise's handlers wait
+    // for the next one. While any raise is under way, removed entries stay in place (marked) and are
+    // swept when the outermost raise ends, so indices never shift under a walk and a raise, nested
+    // or not, allocates nothing.
     const std::size_t n = entries_.size();
     if (n == 0) return;
-    // One kept snapshot list per nesting depth, so a raise allocates nothing once its lists have
-    // grown. Read by index: a nested raise may add a depth and move the lists.
-    const std::size_t depth = depth_;
-    if (snapshots_.size() <= depth) snapshots_.emplace_back();
-    snapshots_[depth].clear();
-    for (const auto& e : entries_) snapshots_[depth].push_back(e.slot);
     struct Leave {
       const Event* event;
-      std::size_t depth;
       ~Leave() {
-        event->snapshots_[depth].clear();  // the slots of removed handlers go now
-        event->depth_ = depth;
+        if (--event->depth_ == 0 && !event->swept_) event->Sweep();
       }
-    } leave{this, depth};
-    depth_ = depth + 1;
-    // Destroys wait for the end of the frame, so no owner dies inside this walk.
+    } leave{this};
+    ++depth_;
+    // Destroys wait for the end of the frame, so no owner dies inside this walk. A handler may add
+    // entries (moving the list), never a slot: read the slot afresh for every handler.
     for (std::size_t i = 0; i < n; ++i) {
-      Slot* slot = snapshots_[depth][i].get();
+      Slot* slot = entries_[i].slot.get();
       if (!slot->removed) slot->fn(args...);
     }
   }
@@ -96,32 +93,44 @@ class Event {
   };
   struct Entry {
     Id id;
-    std::shared_ptr<Slot> slot;
+    std::unique_ptr<Slot> slot;  // a running handler's slot never moves
   };
   Id Push(OwnerLink owner, Handler handler) {
     DropDead();
     const Id id = ++lastId_;
-    entries_.push_back({id, std::make_shared<Slot>(Slot{std::move(handler), owner, false})});
-    // The first raise's snapshot list gets its room now, while handlers are added (a scene being
-    // built), not in the middle of play.
-    if (snapshots_.empty()) snapshots_.emplace_back();
-    if (snapshots_[0].capacity() < entries_.size()) snapshots_[0].reserve(2 * entries_.size());
+    entries_.push_back({id, std::make_unique<Slot>(Slot{std::move(handler), owner, false})});
     return id;
   }
+  // Takes out an entry already marked removed: now, or when the raises under way have ended.
+  template <class It>
+  void Erase(It it) const {
+    if (depth_ == 0)
+      entries_.erase(it);
+    else
+      swept_ = false;
+  }
+  void Sweep() const {
+    std::erase_if(entries_, [](const Entry& e) { return e.slot->removed; });
+    swept_ = true;
+  }
   void DropDead() const {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->slot->owner.Alive()) {
-        ++it;
-      } else {
-        it->slot->removed = true;
-        it = entries_.erase(it);
+    bool any = false;
+    for (auto& e : entries_) {
+      if (!e.slot->removed && !e.slot->owner.Alive()) {
+        e.slot->removed = true;
+        any = true;
       }
     }
+    if (!any) return;
+    if (depth_ == 0)
+      Sweep();
+    else
+      swept_ = false;
   }
 
   mutable std::vector<Entry> entries_;  // a raise drops the handlers whose owner is gone
-  mutable std::vector<std::vector<std::shared_ptr<Slot>>> snapshots_;  // the handlers of the raises under way
-  mutable std::size_t depth_ = 0;                                      // how many raises are under way
+  mutable std::size_t depth_ = 0;       // how many raises are under way
+  mutable bool swept_ = true;           // false: removed entries wait for the outermost raise to end
   Id lastId_ = 0;
 };
 

@@ -1,13 +1,12 @@
 // SlotPool<T>: values in reusable slots addressed by (index, generation), the one handle scheme of
-// the runtime (scene objects and tweens). Guarantees: releasing a slot bumps its generation, so every
-// handle to the old value reads as empty from then on; with `Stable` (the default) a value never
-// moves while the pool grows (a callback may start new ones while its own is in use), without it the
-// slots are one array (a look-up is one load, for values nobody holds by address); a retired slot is
-// reused only after the next Recycle, so a value whose callback is still running stays intact until then.
+// the runtime (scene objects and tweens). Releasing a slot bumps its generation, so every handle to
+// the old value reads empty from then on. With `Stable` (the default) values sit in fixed blocks and
+// never move while the pool grows (a callback may start new ones while its own runs), else in one
+// array. A retired slot is reused only after the next Recycle: a running callback's value stays put.
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -29,14 +28,15 @@ class SlotPool {
       free_.pop_back();
     } else {
       index = static_cast<std::uint32_t>(slots_.size());
-      slots_.emplace_back();
+      slots_.Grow();
       // Room for every slot to be released or retired at once, made while the pool grows, so that
       // ending values (a frame's destroys) never grows a list.
       if (free_.capacity() < slots_.size()) free_.reserve(2 * slots_.size());
       if (retired_.capacity() < slots_.size()) retired_.reserve(2 * slots_.size());
     }
-    slots_[index].used = true;
-    return {index, slots_[index].generation};
+    Slot& slot = slots_[index];
+    slot.used = true;
+    return {index, slot.generation};
   }
   // Handles read empty from now on and the slot may be reused at once.
   void Release(std::uint32_t index) {
@@ -56,14 +56,16 @@ class SlotPool {
     retired_.clear();
   }
 
-  bool IsAlive(std::uint32_t index, std::uint32_t generation) const {
-    return index < slots_.size() && slots_[index].used && slots_[index].generation == generation;
-  }
+  bool IsAlive(std::uint32_t index, std::uint32_t generation) const { return Get(index, generation) != nullptr; }
   T* Get(std::uint32_t index, std::uint32_t generation) {
-    return IsAlive(index, generation) ? &slots_[index].value : nullptr;
+    if (index >= slots_.size()) return nullptr;
+    Slot& slot = slots_[index];
+    return slot.used && slot.generation == generation ? &slot.value : nullptr;
   }
   const T* Get(std::uint32_t index, std::uint32_t generation) const {
-    return IsAlive(index, generation) ? &slots_[index].value : nullptr;
+    if (index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[index];
+    return slot.used && slot.generation == generation ? &slot.value : nullptr;
   }
   T& At(std::uint32_t index) { return slots_[index].value; }  // the value of a slot known to be in use
   const T& At(std::uint32_t index) const { return slots_[index].value; }
@@ -79,13 +81,42 @@ class SlotPool {
   };
   bool End(std::uint32_t index) {
     if (index >= slots_.size() || !slots_[index].used) return false;
-    slots_[index].used = false;
-    ++slots_[index].generation;
+    Slot& slot = slots_[index];
+    slot.used = false;
+    ++slot.generation;
     return true;
   }
 
-  // A deque when values must stay put: growing never moves one.
-  std::conditional_t<Stable, std::deque<Slot>, std::vector<Slot>> slots_;
+  // Stable slots: blocks of kBlock that never move once made; only the table of blocks grows.
+  class Blocks {
+   public:
+    static constexpr std::uint32_t kShift = 6;
+    static constexpr std::uint32_t kBlock = 1u << kShift;
+    std::size_t size() const { return size_; }
+    Slot& operator[](std::uint32_t index) { return blocks_[index >> kShift][index & (kBlock - 1)]; }
+    const Slot& operator[](std::uint32_t index) const { return blocks_[index >> kShift][index & (kBlock - 1)]; }
+    void Grow() {
+      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+      ++size_;
+    }
+
+   private:
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::size_t size_ = 0;
+  };
+  // One array when nobody holds a value by address.
+  class Flat {
+   public:
+    std::size_t size() const { return slots_.size(); }
+    Slot& operator[](std::uint32_t index) { return slots_[index]; }
+    const Slot& operator[](std::uint32_t index) const { return slots_[index]; }
+    void Grow() { slots_.emplace_back(); }
+
+   private:
+    std::vector<Slot> slots_;
+  };
+
+  std::conditional_t<Stable, Blocks, Flat> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> retired_;
 };

@@ -1,5 +1,5 @@
 // TweenAnimation: each preset is one tween from the rest pose; cycles are yoyo loops, so a pulse or
-// bob always comes back to rest, and a spin is an angle tween so it can go all the way round.
+// bob always comes back to rest, and a spin is an angle tween (LocalSpin) so it can go all the way round.
 #include "engine/tween/tween_animation.h"
 
 #include "engine/core/game_object.h"
@@ -60,17 +60,8 @@ void TweenAnimation::StartMotion() {
     case TweenPreset::MoveTo: tween_ = tweens.LocalPosition(t, value, duration, this); break;
     case TweenPreset::ScaleTo: tween_ = tweens.Scale(t, value, duration, this); break;
     case TweenPreset::Spin: {
-      spinAxis_ = glm::length(value) > 1e-6f ? glm::normalize(value) : glm::vec3(0, 1, 0);
-      spinRest_ = restRotation_;
-      // Only `this` is captured, so the setter fits in the function's own storage and starting a
-      // spin (a captured insect's, every time) allocates nothing. Safe: the tween dies with this
-      // component, and a new motion kills the old one before it changes the spin's fields.
-      tween_ = tweens
-                   .Float([] { return 0.0f; },
-                          [this](float degrees) {
-                            transform().SetLocalRotation(spinRest_ * glm::angleAxis(glm::radians(degrees), spinAxis_));
-                          },
-                          360.0f, duration, this, static_cast<const Object*>(&t))
+      const glm::vec3 axis = glm::length(value) > 1e-6f ? glm::normalize(value) : glm::vec3(0, 1, 0);
+      tween_ = tweens.LocalSpin(t, restRotation_, axis, 360.0f, duration, this)
                    .SetLoops(loops, LoopType::Restart)
                    .SetEase(Ease::Linear);
       break;

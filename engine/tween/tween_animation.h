@@ -65,8 +65,6 @@ class TweenAnimation : public Component {
   glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 restScale_{1.0f};
   bool restCaptured_ = false;
-  glm::quat spinRest_{1.0f, 0.0f, 0.0f, 0.0f};  // the running spin's start and axis
-  glm::vec3 spinAxis_{0.0f, 1.0f, 0.0f};
   bool resumeOnEnable_ = false;
 };
 

@@ -39,7 +39,16 @@ Tween Tweens::Create(Kind kind, float duration, Object* owner, const void* targe
 
 Tween Tweens::CreateOnTransform(Kind kind, Transform& target, float duration, Object* owner) {
   Tween t = Create(kind, duration, owner, Key(&target));
-  pool_.At(t.index_).transform.Reset(&target);
+  Record& r = pool_.At(t.index_);
+  r.transformRef.Reset(&target);
+  r.transform = &target;
+  // A transform goes only with its object, after every component of it: while an owner that is one
+  // of them lives, so does the target, and the owner's check is enough.
+  const GameObject& go = target.gameObject();
+  const Object* o = owner;
+  bool held = o && o == static_cast<const Object*>(&go);
+  for (const auto& c : go.components()) held = held || (o && o == static_cast<const Object*>(c.get()));
+  r.ownerHoldsTarget = held;
   return t;
 }
 
@@ -89,6 +98,16 @@ Tween Tweens::Offset(const MaterialPtr& material, const glm::vec2& to, float dur
   return t;
 }
 
+Tween Tweens::LocalSpin(Transform& target, const glm::quat& rest, const glm::vec3& axis, float degrees,
+                        float duration, Object* owner) {
+  Tween t = CreateOnTransform(Kind::LocalSpin, target, duration, owner);
+  Record& r = pool_.At(t.index_);
+  r.spinRest = rest;
+  r.spinAxis = axis;
+  r.goal = glm::vec3(degrees, 0.0f, 0.0f);
+  return t;
+}
+
 Tween Tweens::Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
                     Object* owner, const void* target) {
   Tween t = Create(Kind::Float, duration, owner, target);
@@ -114,7 +133,8 @@ bool Tweens::Alive(const Record& r) const {
     case Kind::LocalPosition:
     case Kind::Rotation:
     case Kind::LocalRotation:
-    case Kind::Scale: return static_cast<bool>(r.transform);
+    case Kind::Scale:
+    case Kind::LocalSpin: return r.ownerHoldsTarget || static_cast<bool>(r.transformRef);
     case Kind::Tiling:
     case Kind::Offset: return !r.material.expired();
     case Kind::Float: return static_cast<bool>(r.setter);
@@ -123,13 +143,17 @@ bool Tweens::Alive(const Record& r) const {
 }
 
 // Retired, not freed: the record of a running callback stays intact until the phase ends.
-void Tweens::Free(std::uint32_t index) { pool_.Retire(index); }
+void Tweens::Free(std::uint32_t index) {
+  pool_.Retire(index);
+  ++ended_;
+}
 
 void Tweens::Capture(Record& r) {
   switch (r.kind) {
     case Kind::Position: r.from = r.transform->position(); break;
     case Kind::LocalPosition: r.from = r.transform->localPosition; break;
     case Kind::Scale: r.from = r.transform->localScale; break;
+    case Kind::LocalSpin: r.from = glm::vec3(0.0f); break;  // the angle turned from the rest rotation
     case Kind::Rotation: r.qFrom = r.transform->rotation(); break;
     case Kind::LocalRotation: r.qFrom = r.transform->localRotation; break;
     case Kind::Tiling:
@@ -163,8 +187,7 @@ float Tweens::LoopEnd(const Record& r) const {
   return r.loopType == LoopType::Yoyo && (r.loopsDone % 2) == 1 ? 0.0f : 1.0f;
 }
 
-bool Tweens::Apply(std::uint32_t index, std::uint32_t generation, float e) {
-  Record& r = pool_.At(index);
+bool Tweens::Apply(Record& r, std::uint32_t index, std::uint32_t generation, float e) {
   if (IsRotation(r)) {
     // glm's slerp turns the short way round (it flips one end when their dot is negative).
     const glm::quat q = glm::normalize(glm::slerp(r.qFrom, r.qTo, e));
@@ -179,6 +202,7 @@ bool Tweens::Apply(std::uint32_t index, std::uint32_t generation, float e) {
     case Kind::Position: r.transform->SetPosition(v); break;
     case Kind::LocalPosition: r.transform->SetLocalPosition(v); break;
     case Kind::Scale: r.transform->SetLocalScale(v); break;
+    case Kind::LocalSpin: r.transform->SetLocalRotation(r.spinRest * glm::angleAxis(glm::radians(v.x), r.spinAxis)); break;
     case Kind::Tiling:
       if (auto m = r.material.lock()) m->tiling = glm::vec2(v);
       break;
@@ -189,7 +213,7 @@ bool Tweens::Apply(std::uint32_t index, std::uint32_t generation, float e) {
       // Game code behind a setter may start or kill tweens; the record stays put (slots are boxed
       // and not reused within the phase), but this tween may be gone afterwards.
       r.setter(v.x);
-      return Find(index, generation) != nullptr;
+      return pool_.IsAlive(index, generation);
     case Kind::Rotation:
     case Kind::LocalRotation: break;
   }
@@ -198,37 +222,35 @@ bool Tweens::Apply(std::uint32_t index, std::uint32_t generation, float e) {
 
 // ---------------------------------------------------------------- stepping
 
-void Tweens::Advance(std::uint32_t index, std::uint32_t generation, double dt) {
-  Record* r = Find(index, generation);
-  if (!r) return;
-  if (!Alive(*r)) {
+void Tweens::Advance(Record& r, std::uint32_t index, std::uint32_t generation, double dt) {
+  if (!Alive(r)) {
     Free(index);  // owner or target gone: end without a word
     return;
   }
-  if (r->paused) return;
-  if (!r->started) {
-    r->started = true;
-    Capture(*r);
-    if (!Find(index, generation)) return;
+  if (r.paused) return;
+  if (!r.started) {
+    r.started = true;
+    Capture(r);  // a getter is game code: it may end this tween (the record stays put)
+    if (!pool_.IsAlive(index, generation)) return;
   }
-  r->elapsed += dt;
-  if (r->duration <= 0.0) {
+  r.elapsed += dt;
+  if (r.duration <= 0.0) {
     Complete(index, generation);
     return;
   }
   // Pay every loop boundary this step crossed (a long frame may cross several).
-  while ((r->loops < 0 || r->loopsDone + 1 < r->loops) && r->elapsed + kEpsilon >= r->duration) {
-    r->elapsed = std::max(0.0, r->elapsed - r->duration);
-    ++r->loopsDone;
-    if (r->loopType == LoopType::Incremental) ShiftLoop(*r);
+  while ((r.loops < 0 || r.loopsDone + 1 < r.loops) && r.elapsed + kEpsilon >= r.duration) {
+    r.elapsed = std::max(0.0, r.elapsed - r.duration);
+    ++r.loopsDone;
+    if (r.loopType == LoopType::Incremental) ShiftLoop(r);
   }
-  if (r->loops >= 0 && r->loopsDone + 1 >= r->loops && r->elapsed + kEpsilon >= r->duration) {
+  if (r.loops >= 0 && r.loopsDone + 1 >= r.loops && r.elapsed + kEpsilon >= r.duration) {
     Finish(index, generation);
     return;
   }
-  const float p = static_cast<float>(std::clamp(r->elapsed / r->duration, 0.0, 1.0));
-  const bool backwards = r->loopType == LoopType::Yoyo && (r->loopsDone % 2) == 1;
-  Apply(index, generation, Evaluate(r->ease, backwards ? 1.0f - p : p));
+  const float p = static_cast<float>(std::clamp(r.elapsed / r.duration, 0.0, 1.0));
+  const bool backwards = r.loopType == LoopType::Yoyo && (r.loopsDone % 2) == 1;
+  Apply(r, index, generation, Evaluate(r.ease, backwards ? 1.0f - p : p));
 }
 
 void Tweens::Complete(std::uint32_t index, std::uint32_t generation) {
@@ -254,7 +276,7 @@ void Tweens::Complete(std::uint32_t index, std::uint32_t generation) {
 void Tweens::Finish(std::uint32_t index, std::uint32_t generation) {
   Record* r = Find(index, generation);
   if (!r) return;
-  if (!Apply(index, generation, LoopEnd(*r))) return;
+  if (!Apply(*r, index, generation, LoopEnd(*r))) return;
   std::function<void()> callback = std::move(r->onComplete);
   r->onComplete = nullptr;
   Free(index);
@@ -268,15 +290,17 @@ void Tweens::AfterUpdate(Runtime&, float gameDt, float realDt) {
   for (int pass = 0; begin < end && pass < 64; ++pass) {
     for (std::size_t i = begin; i < end; ++i) {
       const OrderEntry e = order_[i];  // a copy: callbacks may append to order_
-      const Record* r = Find(e.index, e.generation);
+      Record* r = Find(e.index, e.generation);
       if (!r) continue;
       const double dt = firstPass ? static_cast<double>(r->realClock ? realDt : gameDt) : 0.0;
-      Advance(e.index, e.generation, dt);
+      Advance(*r, e.index, e.generation, dt);
     }
     firstPass = false;
     begin = end;
     end = order_.size();
   }
+  if (ended_ == 0) return;  // nothing to compact or recycle
+  ended_ = 0;
   order_.erase(std::remove_if(order_.begin(), order_.end(),
                               [this](const OrderEntry& e) { return Find(e.index, e.generation) == nullptr; }),
                order_.end());

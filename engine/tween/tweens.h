@@ -49,6 +49,11 @@ class Tweens : public RuntimeSystem {
   // the key KillTweensOf matches (defaults to the owner).
   Tween Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
               Object* owner, const void* target = nullptr);
+  // Turns the local rotation from `rest` about the local `axis` (unit length) by `degrees`, at the
+  // eased angle: rest * angleAxis(angle, axis). Unlike a rotation tween it may go all the way round.
+  // Keyed by the transform for KillTweensOf.
+  Tween LocalSpin(Transform& target, const glm::quat& rest, const glm::vec3& axis, float degrees, float duration,
+                  Object* owner);
 
   // Ends every tween whose target key or owner is `target`: killed, or completed with its callback.
   // Scene objects are keyed by their Object base, so pass them through the Object overload.
@@ -70,30 +75,48 @@ class Tweens : public RuntimeSystem {
 
  private:
   friend class Tween;
-  enum class Kind : std::uint8_t { Position, LocalPosition, Rotation, LocalRotation, Scale, Tiling, Offset, Float };
+  enum class Kind : std::uint8_t {
+    Position,
+    LocalPosition,
+    Rotation,
+    LocalRotation,
+    Scale,
+    LocalSpin,
+    Tiling,
+    Offset,
+    Float
+  };
+  // What every step reads comes first, so a running tween touches as few cache lines as it can.
   struct Record {
     Kind kind = Kind::Float;
-    Ref<Transform> transform;
-    std::weak_ptr<Material> material;
-    std::function<float()> getter;
-    std::function<void(float)> setter;
-    std::function<void()> onComplete;
-    OwnerLink owner;
-    const void* target = nullptr;
-    glm::vec3 goal{0.0f};  // the end value as given (vectors and floats in x)
-    glm::quat qGoal{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 from{0.0f}, to{0.0f};
-    glm::quat qFrom{1.0f, 0.0f, 0.0f, 0.0f}, qTo{1.0f, 0.0f, 0.0f, 0.0f};
-    double duration = 0.0;
-    double elapsed = 0.0;
-    int loops = 1;
-    int loopsDone = 0;
-    LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
+    LoopType loopType = LoopType::Restart;
     bool realClock = false;
     bool paused = false;
     bool relative = false;
     bool started = false;
+    int loops = 1;
+    int loopsDone = 0;
+    double duration = 0.0;
+    double elapsed = 0.0;
+    bool ownerHoldsTarget = false;  // the owner is the target transform's object or one of its components
+    OwnerLink owner;
+    // A transform target: the handle says whether it lives (unless its owner's life already does),
+    // the pointer is what a step writes through once that was checked.
+    Ref<Transform> transformRef;
+    Transform* transform = nullptr;
+    glm::vec3 from{0.0f}, to{0.0f};  // vectors, floats and spin angles (in x)
+    glm::quat qFrom{1.0f, 0.0f, 0.0f, 0.0f}, qTo{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat spinRest{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 spinAxis{0.0f, 1.0f, 0.0f};
+    // Read when the tween starts, ends or is looked for.
+    const void* target = nullptr;
+    glm::vec3 goal{0.0f};  // the end value as given (vectors and floats in x)
+    glm::quat qGoal{1.0f, 0.0f, 0.0f, 0.0f};
+    std::weak_ptr<Material> material;
+    std::function<float()> getter;
+    std::function<void(float)> setter;
+    std::function<void()> onComplete;
   };
   struct OrderEntry {
     std::uint32_t index;
@@ -109,10 +132,11 @@ class Tweens : public RuntimeSystem {
   bool Alive(const Record& r) const;
   bool IsRotation(const Record& r) const { return r.kind == Kind::Rotation || r.kind == Kind::LocalRotation; }
   void Capture(Record& r);
-  // Writes the value at eased fraction e of the current loop. Returns false if the write ended the
-  // tween (its setter killed it).
-  bool Apply(std::uint32_t index, std::uint32_t generation, float e);
-  void Advance(std::uint32_t index, std::uint32_t generation, double dt);
+  // Writes the value at eased fraction e of the current loop into r, the record in slot `index`.
+  // Returns false if the write ended the tween (its setter killed it).
+  bool Apply(Record& r, std::uint32_t index, std::uint32_t generation, float e);
+  // Steps r, the live record in slot `index`, by dt.
+  void Advance(Record& r, std::uint32_t index, std::uint32_t generation, double dt);
   void Complete(std::uint32_t index, std::uint32_t generation);
   void Finish(std::uint32_t index, std::uint32_t generation);
   void Free(std::uint32_t index);
@@ -120,7 +144,8 @@ class Tweens : public RuntimeSystem {
   float LoopEnd(const Record& r) const;  // the eased fraction the current loop ends on
 
   SlotPool<Record> pool_;  // a retired record is reused only after the phase (its callback may be running)
-  std::vector<OrderEntry> order_;  // creation order; stale entries are compacted after each phase
+  std::vector<OrderEntry> order_;  // creation order; stale entries are compacted after a phase that ended some
+  std::size_t ended_ = 0;          // tweens ended since order_ was last compacted
 };
 
 // The starters most code uses: the owner is the target's GameObject (for materials: the given

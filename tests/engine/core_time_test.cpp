@@ -6,6 +6,7 @@
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/heap_counter.h"
 
 namespace {
 
@@ -132,6 +133,62 @@ TEST(EventTest, HandlerAddedOrRemovedDuringARaise) {
   e.Raise();
   EXPECT_EQ(log, (std::vector<int>{1}));  // the removed one is skipped, the new one waits
 }
+
+TEST(EventTest, NestedRaiseOfTheSameEventAndRemovalsWhileRaising) {
+  Event<int> e;
+  std::vector<std::string> log;
+  Event<int>::Id third = 0;
+  e.AddUnowned([&](int depth) {
+    log.push_back("a" + std::to_string(depth));
+    if (depth > 0) return;
+    e.Raise(1);  // runs every handler inside this one
+    e.Remove(third);  // the outer raise has not reached it: it is skipped
+    e.AddUnowned([&](int d) { log.push_back("late" + std::to_string(d)); });  // waits for the next raise
+    EXPECT_EQ(e.Count(), 3u);
+  });
+  e.AddUnowned([&](int depth) { log.push_back("b" + std::to_string(depth)); });
+  third = e.AddUnowned([&](int depth) { log.push_back("c" + std::to_string(depth)); });
+  e.Raise(0);
+  EXPECT_EQ(log, (std::vector<std::string>{"a0", "a1", "b1", "c1", "b0"}));
+  log.clear();
+  e.Raise(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a2", "b2", "late2"}));
+}
+
+TEST(EventTest, ClearWhileRaisingStopsTheRestAndKeepsWhatIsAddedAfter) {
+  Event<> e;
+  std::vector<int> log;
+  e.AddUnowned([&] {
+    log.push_back(1);
+    e.Clear();
+    e.AddUnowned([&] { log.push_back(9); });
+  });
+  e.AddUnowned([&] { log.push_back(2); });
+  e.Raise();
+  EXPECT_EQ(log, (std::vector<int>{1}));
+  EXPECT_EQ(e.Count(), 1u);
+  e.Raise();
+  EXPECT_EQ(log, (std::vector<int>{1, 9}));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(EventTest, RaisesNestedOrNotAllocateNothing) {
+  test::HeapCounter heap;
+  ASSERT_TRUE(heap.installed());
+  Event<int> e;
+  int sum = 0;
+  e.AddUnowned([&](int depth) {
+    sum += depth;
+    if (depth < 3) e.Raise(depth + 1);
+  });
+  e.AddUnowned([&](int depth) { sum += 10 * depth; });
+  heap.Start();
+  e.Raise(0);  // its very first raise, four deep
+  e.Raise(0);
+  EXPECT_EQ(heap.Stop(), 0u);
+  EXPECT_EQ(sum, 2 * (1 + 2 + 3 + 10 + 20 + 30));
+}
+#endif
 
 TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {
   Random a(1234), b(1234), c(99);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/slot_pool.h"
 
@@ -42,6 +43,26 @@ TEST(SlotPoolTest, RetiredSlotWaitsForRecycleAndValuesNeverMove) {
   const auto b = pool.Acquire();
   EXPECT_EQ(b.index, a.index);
   EXPECT_TRUE(pool.At(b.index).empty());
+}
+
+TEST(SlotPoolTest, EverySlotKeepsItsOwnValueAsThePoolGrowsPastManyBlocks) {
+  SlotPool<int> pool;
+  std::vector<SlotPool<int>::Handle> handles;
+  for (int i = 0; i < 300; ++i) {
+    handles.push_back(pool.Acquire());
+    pool.At(handles.back().index) = i;
+  }
+  for (int i = 0; i < 300; i += 3) pool.Release(handles[static_cast<std::size_t>(i)].index);
+  for (int i = 0; i < 300; ++i) {
+    const auto h = handles[static_cast<std::size_t>(i)];
+    if (i % 3 == 0) {
+      EXPECT_EQ(pool.Get(h.index, h.generation), nullptr) << i;
+    } else {
+      ASSERT_NE(pool.Get(h.index, h.generation), nullptr) << i;
+      EXPECT_EQ(*pool.Get(h.index, h.generation), i);
+    }
+  }
+  EXPECT_EQ(pool.LiveCount(), 200u);
 }
 
 }  // namespace

@@ -124,6 +124,33 @@ TEST(TweenAnimationTest, SpinTurnsAllTheWayRoundForever) {
   EXPECT_NEAR(YawDegrees(spin.transform()), -90.0f, 0.1f);
 }
 
+TEST(TweenAnimationTest, SpinTurnsFromTheRestPoseAboutItsAxisAndRestartGoesBack) {
+  Runtime rt;
+  rt.BeginBatch();
+  GameObject& go = rt.CreateGameObject("pet");
+  const glm::quat rest = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+  go.transform().SetLocalRotation(rest);
+  auto& spin = go.AddComponent<TweenAnimation>();
+  spin.id = "Rotate";
+  spin.preset = TweenPreset::Spin;
+  spin.value = {0, 0, 2};  // any length: the axis is its direction
+  spin.duration = 1.0f;
+  spin.ease = Ease::OutQuad;  // a spin turns evenly whatever the ease
+  rt.EndBatch();
+  auto turnedBy = [&](float degrees) {
+    const glm::quat expected = rest * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
+    return std::abs(glm::dot(go.transform().localRotation, expected));
+  };
+  Frames(rt, 15);
+  EXPECT_NEAR(turnedBy(90.0f), 1.0f, 1e-5f);
+  spin.Restart();
+  EXPECT_NEAR(turnedBy(0.0f), 1.0f, 1e-6f);
+  Frames(rt, 30);
+  EXPECT_NEAR(turnedBy(180.0f), 1.0f, 1e-5f);
+  EXPECT_EQ(KillTweensOf(go.transform()), 1);  // the spin is a tween of the transform
+  EXPECT_FALSE(spin.IsActive());
+}
+
 TEST(TweenAnimationTest, WithoutAutoplayNothingMovesUntilPlay) {
   Runtime rt;
   auto& a = Animated(rt, "item", TweenPreset::MoveTo, "Move", {0, 5, 0}, 0.5f, nullptr, /*autoplay=*/false);

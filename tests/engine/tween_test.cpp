@@ -13,6 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/slider.h"
+#include "engine/heap_counter.h"
 
 namespace {
 
@@ -405,6 +406,65 @@ TEST(TweenTest, DestroyedTargetWithoutOwnerAlsoEnds) {
   EXPECT_EQ(done, 0);
 }
 
+// Whoever owns a transform tween, it ends silently with its target; an owner on the target's own
+// object (the usual case) also ends it by going alone.
+struct TargetLifeCase {
+  const char* name;
+  enum Owner { None, OtherObject, OtherComponent, TargetObject, TargetComponent } owner;
+  bool destroyTarget;  // else only the owner, a component, is destroyed
+};
+
+class TweenTargetLifeTest : public ::testing::TestWithParam<TargetLifeCase> {};
+
+TEST_P(TweenTargetLifeTest, EndsSilentlyWithItsTargetOrOwner) {
+  const TargetLifeCase c = GetParam();
+  Runtime rt;
+  auto& tweens = rt.GetOrAddSystem<Tweens>();
+  GameObject& target = rt.CreateGameObject("target");
+  GameObject& other = rt.CreateGameObject("other");
+  Object* owner = nullptr;
+  Component* ownerComponent = nullptr;
+  switch (c.owner) {
+    case TargetLifeCase::None: break;
+    case TargetLifeCase::OtherObject: owner = &other; break;
+    case TargetLifeCase::OtherComponent: owner = ownerComponent = &other.AddComponent<Holder>(); break;
+    case TargetLifeCase::TargetObject: owner = &target; break;
+    case TargetLifeCase::TargetComponent: owner = ownerComponent = &target.AddComponent<Holder>(); break;
+  }
+  int done = 0;
+  Tween move = tweens.LocalPosition(target.transform(), {5, 0, 0}, 1.0f, owner).OnComplete([&] { ++done; });
+  Tween spin = tweens.LocalSpin(target.transform(), Yaw(0), {0, 1, 0}, 360.0f, 1.0f, owner).OnComplete([&] { ++done; });
+  Tween scale = tweens.Scale(target.transform(), {2, 2, 2}, 1.0f, owner).OnComplete([&] { ++done; });
+  TweenFrames(rt, 10);
+  ASSERT_TRUE(move.IsActive() && spin.IsActive() && scale.IsActive());
+  if (c.destroyTarget)
+    rt.Destroy(&target);
+  else
+    rt.Destroy(ownerComponent);
+  rt.Step(kTweenStep);  // the destroy lands at the end of this frame
+  const glm::vec3 held = c.destroyTarget ? glm::vec3(0.0f) : target.transform().localPosition;
+  TweenFrames(rt, 90);
+  EXPECT_FALSE(move.IsActive());
+  EXPECT_FALSE(spin.IsActive());
+  EXPECT_FALSE(scale.IsActive());
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(tweens.ActiveCount(), 0u);
+  if (!c.destroyTarget) {
+    EXPECT_EQ(target.transform().localPosition, held);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, TweenTargetLifeTest,
+    ::testing::Values(TargetLifeCase{"NoOwnerTargetGoes", TargetLifeCase::None, true},
+                      TargetLifeCase{"OtherObjectOwnsTargetGoes", TargetLifeCase::OtherObject, true},
+                      TargetLifeCase{"OtherComponentOwnsTargetGoes", TargetLifeCase::OtherComponent, true},
+                      TargetLifeCase{"TargetObjectOwnsTargetGoes", TargetLifeCase::TargetObject, true},
+                      TargetLifeCase{"TargetComponentOwnsTargetGoes", TargetLifeCase::TargetComponent, true},
+                      TargetLifeCase{"TargetComponentOwnsItGoesAlone", TargetLifeCase::TargetComponent, false},
+                      TargetLifeCase{"OtherComponentOwnsItGoesAlone", TargetLifeCase::OtherComponent, false}),
+    [](const ::testing::TestParamInfo<TargetLifeCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- targets
 
 TEST(TweenTest, RotationTakesTheShortestWay) {
@@ -418,6 +478,31 @@ TEST(TweenTest, RotationTakesTheShortestWay) {
   EXPECT_NEAR(f.z, -1.0f, 1e-3f);
   TweenFrames(rt, 30);
   EXPECT_NEAR(std::abs(glm::dot(go.transform().localRotation, Yaw(-170))), 1.0f, 1e-5f);
+}
+
+TEST(TweenTest, LocalSpinTurnsFromItsRestAboutItsAxisAllTheWayRound) {
+  Runtime rt;
+  GameObject& go = rt.CreateGameObject("coin");
+  const glm::quat rest = Yaw(30);
+  const glm::vec3 axis(1, 0, 0);
+  // The turn is counted from the given rest, not from wherever the transform stands.
+  Tween t = rt.GetOrAddSystem<Tweens>()
+                .LocalSpin(go.transform(), rest, axis, 360.0f, 1.0f, &go)
+                .SetEase(Ease::Linear)
+                .SetLoops(-1);
+  auto turnedBy = [&](float degrees) {
+    return std::abs(glm::dot(go.transform().localRotation, rest * glm::angleAxis(glm::radians(degrees), axis)));
+  };
+  TweenFrames(rt, 15);
+  EXPECT_NEAR(turnedBy(90.0f), 1.0f, 1e-5f);
+  TweenFrames(rt, 30);
+  EXPECT_NEAR(turnedBy(270.0f), 1.0f, 1e-5f);  // past the half turn, the same way round
+  TweenFrames(rt, 15 + 60 * 3 + 6);
+  EXPECT_TRUE(t.IsPlaying());
+  EXPECT_EQ(t.CompletedLoops(), 4);
+  EXPECT_NEAR(turnedBy(36.0f), 1.0f, 1e-5f);
+  EXPECT_EQ(KillTweensOf(go.transform()), 1);  // keyed by its transform
+  EXPECT_FALSE(t.IsActive());
 }
 
 TEST(TweenTest, WorldTargetsUnderATransformedParent) {
@@ -510,18 +595,9 @@ TEST(TweenTest, RelativeEndValueIsAnOffsetFromTheStart) {
 // ---------------------------------------------------------------- allocation
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-std::size_t g_allocations = 0;
-bool g_counting = false;
-void CountMalloc(const volatile void*, std::size_t) {
-  if (g_counting) ++g_allocations;
-}
-void IgnoreFree(const volatile void*) {}
-
 TEST(TweenTest, RunningTweensAllocateNothingPerFrame) {
-  static const int installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
-  ASSERT_NE(installed, 0);
+  test::HeapCounter heap;
+  ASSERT_TRUE(heap.installed());
   Runtime rt;
   auto& tweens = rt.GetOrAddSystem<Tweens>();
   std::vector<GameObject*> objects;
@@ -536,11 +612,9 @@ TEST(TweenTest, RunningTweensAllocateNothingPerFrame) {
   auto mat = MakeMaterial(glm::vec4(1));
   TweenTiling(*objects[0], mat, {4, 4}, 0.4f).SetLoops(-1, LoopType::Yoyo);
   for (int i = 0; i < 10; ++i) tweens.AfterUpdate(rt, kTweenStep, kTweenStep);  // warm
-  g_allocations = 0;
-  g_counting = true;
+  heap.Start();
   for (int i = 0; i < 120; ++i) tweens.AfterUpdate(rt, kTweenStep, kTweenStep);
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0u);
+  EXPECT_EQ(heap.Stop(), 0u);
   EXPECT_EQ(tweens.ActiveCount(), 601u);
   EXPECT_GT(sink, 0.0f);
 }

@@ -72,11 +72,11 @@ TEST_F(SdlAudioTest, OneShotsOverlapBeyondTheFirstChannelsAndStopBySource) {
   EXPECT_EQ(backend->cachedClips(), 2u);  // one chunk per clip, however often it plays
 
   // The music sits on a channel of its own at the source volume; one-shots at volume x scale.
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
-  EXPECT_EQ(Mix_Volume(4, -1), static_cast<int>(std::lround(0.8 * MIX_MAX_VOLUME)));
+  EXPECT_EQ(backend->mixer().Volume(0, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(backend->mixer().Volume(4, -1), static_cast<int>(std::lround(0.8 * MIX_MAX_VOLUME)));
   backend->SetSourceVolume(2, 0.5f);
-  EXPECT_EQ(Mix_Volume(4, -1), static_cast<int>(std::lround(0.4 * MIX_MAX_VOLUME)));
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(backend->mixer().Volume(4, -1), static_cast<int>(std::lround(0.4 * MIX_MAX_VOLUME)));
+  EXPECT_EQ(backend->mixer().Volume(0, -1), MIX_MAX_VOLUME / 2);
 
   backend->Stop(2);
   EXPECT_EQ(backend->PlayingVoices(2), 0);
