@@ -90,7 +90,7 @@ void BM_SteadyFiring(benchmark::State& state) {
     // A wall across the left half of the lanes, 25 units ahead.
     auto& wall = rt.CreateGameObject("Wall");
     wall.transform().SetLocalPosition({-0.4f * static_cast<float>(shootPoints) / 2.0f, 1.0f, -25.0f});
-    wall.AddComponent<sr::BoxCollider>().size = {0.4f * static_cast<float>(shootPoints) + 0.4f, 3.0f, 0.5f};
+    wall.AddComponent<sr::BoxCollider>().SetSize({0.4f * static_cast<float>(shootPoints) + 0.4f, 3.0f, 0.5f});
     rt.EndBatch();
 
     rt.Step(kFrame);  // Starts, the first Home

@@ -13,7 +13,7 @@ namespace content {
 void RegisterBulletTemplate(sr::Runtime& rt) {
   rt.RegisterPrefab(kBulletTemplate, [](sr::Runtime& r) -> sr::GameObject& {
     auto& go = r.CreateGameObject(kBulletTemplate);
-    go.layer = game::Bullet::Layer;
+    go.SetLayer(game::Bullet::Layer);
 
     // The capsule mesh stands along Y; lying it along Z points it the way the bullet flies.
     auto& visual = r.CreateGameObject("Visual", &go.transform());
@@ -38,8 +38,8 @@ void RegisterBulletTemplate(sr::Runtime& rt) {
     body.isKinematic = false;  // moved by its velocity, swept along each step
 
     auto& collider = go.AddComponent<sr::SphereCollider>();
-    collider.isTrigger = true;
-    collider.radius = 0.2f;
+    collider.SetIsTrigger(true);
+    collider.SetRadius(0.2f);
 
     auto& bullet = go.AddComponent<game::Bullet>();
     bullet.MoveSpeed = 50.0f;

@@ -230,9 +230,9 @@ bool CheckWallSmashingParams(const json& params, std::string* error) {
 void BuildWallSmashing(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   at.AddComponent<game::Wall_Smashing>();
   auto& box = at.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {o.params.value("width", 10.0f), 3.0f, o.params.value("depth", 1.0f)};
-  box.center = {0.0f, 1.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({o.params.value("width", 10.0f), 3.0f, o.params.value("depth", 1.0f)});
+  box.SetCenter({0.0f, 1.5f, 0.0f});
 }
 
 bool CheckSpawnPointParams(const json& params, std::string* error) {
@@ -274,9 +274,9 @@ void BuildFinish(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) 
   auto& finish = go.AddComponent<game::Finish_Point>();
   finish.IsChest = level.finish.chest;
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {level.roadWidth, 3.0f, level.finish.depth};
-  box.center = {0.0f, 1.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({level.roadWidth, 3.0f, level.finish.depth});
+  box.SetCenter({0.0f, 1.5f, 0.0f});
 
   // A chequered line across the road under an arch, so the finish reads from far away.
   const int columns = std::max(2, static_cast<int>(level.roadWidth / 1.0f));
@@ -310,9 +310,9 @@ void BuildSpikeRows(sr::Runtime& rt, sr::GameObject& root, const LevelFile& leve
     go.transform().SetLocalPosition(s.position);
     go.AddComponent<game::Spikes>();
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {s.width, 1.0f, s.depth};
-    box.center = {0.0f, 0.5f, 0.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({s.width, 1.0f, s.depth});
+    box.SetCenter({0.0f, 0.5f, 0.0f});
     const int count = std::max(1, static_cast<int>(std::lround(s.width / 0.65f)));
     sr::GameObject& look = BuildSpikes(rt, &go.transform(), s.width, count);
     look.transform().SetLocalRotation(kFacingSquad);

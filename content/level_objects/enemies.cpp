@@ -127,9 +127,9 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.6f, 0.0f}, 1.6f, false);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.1f * size, 1.3f, 1.0f * size};
-  box.center = {0.0f, 0.65f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({1.1f * size, 1.3f, 1.0f * size});
+  box.SetCenter({0.0f, 0.65f, 0.0f});
 
   auto& insect = root.AddComponent<game::Level_Insect>();
   insect.Health = k.health;
@@ -188,9 +188,9 @@ sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
   chips.SetActive(false);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = size;
-  box.center = {0.0f, size.y * 0.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize(size);
+  box.SetCenter({0.0f, size.y * 0.5f, 0.0f});
   auto& block = root.AddComponent<game::BreakLogic>();
   block.Money = &reward.transform();
   block.Visual = visual;
@@ -233,9 +233,9 @@ sr::GameObject& BuildPetPickupTemplate(sr::Runtime& rt) {
   AddPart(bob, "Bubble", sr::MeshKind::Sphere, {{0.0f, 0.05f, 0.0f}, glm::vec3(1.6f)},
           {Rgb(0xBFF4FF, 0.35f), {}, glm::vec2(1.0f), true, true});
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {2.0f, 2.0f, 1.6f};
-  box.center = {0.0f, 1.0f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({2.0f, 2.0f, 1.6f});
+  box.SetCenter({0.0f, 1.0f, 0.0f});
   root.AddComponent<game::Pet>();
   return root;
 }

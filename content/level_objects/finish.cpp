@@ -36,9 +36,9 @@ void BuildMergeGate(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const 
   sr::GameObject& go = rt.CreateGameObject("Final_Gate", &at.transform());
   go.AddComponent<game::Final_Gate>();
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, 3.0f, 1.0f};
-  box.center = {0.0f, 1.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({width, 3.0f, 1.0f});
+  box.SetCenter({0.0f, 1.5f, 0.0f});
 
   const PartLook pillar = Look(Rgb(0x7B4DFF));
   const PartLook glow{Rgb(0xC9B5FF), {}, glm::vec2(1.0f), false, false, Rgb(0x4A2AA0)};
@@ -108,9 +108,9 @@ void BuildBonusMarker(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, cons
   auto& item = go.AddComponent<game::BonusItem>();
   item.BonusValue = value;
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, 2.0f, 0.6f};
-  box.center = {0.0f, 1.0f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({width, 2.0f, 0.6f});
+  box.SetCenter({0.0f, 1.0f, 0.0f});
   auto& pulse = go.AddComponent<sr::TweenAnimation>();
   pulse.id = game::BonusItem::PulseTweenId;
   pulse.preset = sr::TweenPreset::Pulse;

@@ -107,9 +107,9 @@ game::Gate_Colored& BuildOneGate(sr::Runtime& rt, sr::Transform& parent, float x
                                  Look(Rgb(0x22E05A)));
 
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, kGateHeight, 0.4f};
-  box.center = {0.0f, kGateHeight * 0.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({width, kGateHeight, 0.4f});
+  box.SetCenter({0.0f, kGateHeight * 0.5f, 0.0f});
   auto& pop = go.AddComponent<sr::TweenAnimation>();
   pop.id = game::Gate_Colored::PopTweenId;
   pop.preset = sr::TweenPreset::Punch;

@@ -98,9 +98,9 @@ sr::GameObject& BuildTower(sr::Runtime& rt, sr::Transform& parent, int reward) {
   BuildNumberLabel(rt, root.transform(), anchor + glm::vec3(0.0f, 0.35f, -0.25f), 1.9f);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {kTowerSize.diameter + 0.2f, kTowerSize.fullHeight, kTowerSize.diameter + 0.2f};
-  box.center = {0.0f, kTowerSize.fullHeight * 0.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({kTowerSize.diameter + 0.2f, kTowerSize.fullHeight, kTowerSize.diameter + 0.2f});
+  box.SetCenter({0.0f, kTowerSize.fullHeight * 0.5f, 0.0f});
   return root;
 }
 
@@ -167,9 +167,9 @@ void BuildMergeGrid(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, 
 
   const float width = FloatParam(o.params, "width", 10.0f);
   auto& box = at.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, 3.0f, 1.0f};
-  box.center = {0.0f, 1.5f, 1.2f};  // just before cell 0: the squad is stopped as it reaches the row
+  box.SetIsTrigger(true);
+  box.SetSize({width, 3.0f, 1.0f});
+  box.SetCenter({0.0f, 1.5f, 1.2f});  // just before cell 0: the squad is stopped as it reaches the row
 
   const std::vector<glm::vec3> cells = Points(o.params, "cells", kDefaultCells.data(), kDefaultCells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -200,9 +200,9 @@ void BuildMergeGrid(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, 
 
 game::Money& MakePickup(sr::GameObject& cash, int value) {
   auto& box = cash.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.5f, 1.4f, 1.5f};
-  box.center = {0.0f, 0.6f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({1.5f, 1.4f, 1.5f});
+  box.SetCenter({0.0f, 0.6f, 0.0f});
   auto& money = cash.AddComponent<game::Money>();
   money.CashValue = value;
   if (sr::GameObject* visual = FindPart(cash, "Visual")) {

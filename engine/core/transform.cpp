@@ -52,7 +52,20 @@ void Transform::DetachChild(Transform* child) {
 void Transform::MarkChanged() {
   if (changed_) return;
   changed_ = true;
+  // A watched transform is always unmarked when a change reaches it (Watch makes its pose first,
+  // and the watcher is told at the first mark), so no change passes a watcher by.
+  NotifyWatcher();
   for (Transform* c : children_) c->MarkChanged();
+}
+
+void Transform::Watch(TransformWatcher& watcher) {
+  (void)World();
+  watcher_ = &watcher;
+  ++watches_;
+}
+
+void Transform::Unwatch() {
+  if (watches_ > 0 && --watches_ == 0) watcher_ = nullptr;
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {

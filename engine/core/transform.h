@@ -19,6 +19,17 @@
 namespace sr {
 
 class GameObject;
+class Transform;
+
+// Told when the world pose of a transform it watches may have changed (a write on it or above it, a
+// reparenting) or when that transform's object changed its layer.
+class TransformWatcher {
+ public:
+  virtual void TransformChanged(Transform& transform) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform : public Object {
  private:
@@ -40,6 +51,14 @@ class Transform : public Object {
   void SetLocalScale(const glm::vec3& s);
 
   GameObject& gameObject() const { return *gameObject_; }
+
+  // One watcher at a time (its runtime's physics) hears of every change while at least one watch
+  // is held; each Watch is matched by one Unwatch.
+  void Watch(TransformWatcher& watcher);
+  void Unwatch();
+  void NotifyWatcher() {
+    if (watcher_) watcher_->TransformChanged(*this);
+  }
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
@@ -119,6 +138,8 @@ class Transform : public Object {
   mutable WorldCache world_;
   GameObject* gameObject_;
   mutable std::uint64_t versions_ = 0;  // how many times world_ was made
+  TransformWatcher* watcher_ = nullptr;
+  std::uint32_t watches_ = 0;
   std::vector<Transform*> children_;
 };
 

@@ -58,7 +58,7 @@ class BulletTemplateTest : public ::testing::Test {
   T& Box(float z, glm::vec3 size) {
     auto& go = rt.CreateGameObject("Box");
     go.transform().SetLocalPosition({0, 1, z});
-    go.AddComponent<sr::BoxCollider>().size = size;
+    go.AddComponent<sr::BoxCollider>().SetSize(size);
     return go.AddComponent<T>();
   }
 

@@ -410,7 +410,7 @@ class LevelPlayTest : public ::testing::Test {
     squad.tag = "Player";
     squad.transform().SetLocalPosition({x, 0.5f, 0.0f});
     squad.AddComponent<sr::Rigidbody>().isKinematic = true;
-    squad.AddComponent<sr::BoxCollider>().size = {1.2f, 1.0f, 1.0f};
+    squad.AddComponent<sr::BoxCollider>().SetSize({1.2f, 1.0f, 1.0f});
     rt.EndBatch();
     mover.SetPath(path->GetPath());
     mover.SetSpeed(25.0f);

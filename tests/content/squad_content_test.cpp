@@ -66,7 +66,7 @@ class SquadContent : public ::testing::Test {
       if (!withWall) return level;
       auto& wall = r.CreateGameObject("Wall", &level.transform());
       wall.transform().SetLocalPosition({0, 0.5f, -12});
-      wall.AddComponent<sr::BoxCollider>().isTrigger = true;
+      wall.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
       probe = &wall.AddComponent<PlayerProbe>();
       return level;
     });

@@ -75,8 +75,8 @@ GameObject& Sphere(Runtime& rt, const std::string& name, glm::vec3 at, float rad
   auto& go = rt.CreateGameObject(name);
   go.transform().SetLocalPosition(at);
   auto& c = go.AddComponent<SphereCollider>();
-  c.radius = radius;
-  c.isTrigger = trigger;
+  c.SetRadius(radius);
+  c.SetIsTrigger(trigger);
   AddBody(go, body);
   Listen(go, log);
   return go;
@@ -87,8 +87,8 @@ GameObject& Box(Runtime& rt, const std::string& name, glm::vec3 at, glm::vec3 si
   auto& go = rt.CreateGameObject(name);
   go.transform().SetLocalPosition(at);
   auto& c = go.AddComponent<BoxCollider>();
-  c.size = size;
-  c.isTrigger = trigger;
+  c.SetSize(size);
+  c.SetIsTrigger(trigger);
   AddBody(go, body);
   Listen(go, log);
   return go;
@@ -212,7 +212,7 @@ TEST(PhysicsTest, CollidersOfOneBodyNeverPair) {
   auto& squad = rt.CreateGameObject("squad");
   AddBody(squad, Body::Kinematic);
   auto& sensor = rt.CreateGameObject("sensor", &squad.transform());
-  sensor.AddComponent<SphereCollider>().isTrigger = true;
+  sensor.AddComponent<SphereCollider>().SetIsTrigger(true);
   Listen(sensor, log);
   auto& member = rt.CreateGameObject("member", &squad.transform());
   member.AddComponent<SphereCollider>();
@@ -280,7 +280,7 @@ TEST(PhysicsTest, EnablingAgainWhileOverlappingReportsANewEnter) {
 
   // Turned off by a callback and on again later in the same run of deliveries.
   auto& other = rt.CreateGameObject("other");
-  other.AddComponent<SphereCollider>().isTrigger = true;
+  other.AddComponent<SphereCollider>().SetIsTrigger(true);
   auto& actor = other.AddComponent<Actor>();
   actor.action = [&] {
     ball.SetActive(false);
@@ -307,10 +307,10 @@ TEST(PhysicsTest, ARestingColliderThatChangesIsFoundWhereItNowIs) {
   };
   const std::vector<Case> cases = {
       {"moved", [](GameObject& g) { g.transform().SetLocalPosition({3, 0, 0}); }},
-      {"grown", [](GameObject& g) { g.GetComponent<BoxCollider>()->size = {7, 2, 2}; }},
+      {"grown", [](GameObject& g) { g.GetComponent<BoxCollider>()->SetSize({7, 2, 2}); }},
       {"turned", [](GameObject& g) { g.transform().SetEulerAngles({0, 90, 0}); }},
       {"its holder moved", [](GameObject& g) { g.transform().parent()->SetLocalPosition({3, 0, 0}); }},
-      {"recentred", [](GameObject& g) { g.GetComponent<BoxCollider>()->center = {3, 0, 0}; }},
+      {"recentred", [](GameObject& g) { g.GetComponent<BoxCollider>()->SetCenter({3, 0, 0}); }},
       {"its holder's holder moved", [](GameObject& g) { Top(g).SetLocalPosition({3, 0, 0}); }},
       {"its holder's holder turned",
        [](GameObject& g) { Top(g).SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))); }},
@@ -380,6 +380,39 @@ TEST(PhysicsTest, ARestingColliderReparentedKeepingItsPlaceStaysThere) {
   EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
 }
 
+// A resting solid box beside a solid ball pairs with nothing; made a trigger it pairs at the next
+// step, and put under a body it becomes that body's and travels with it.
+TEST(PhysicsTest, ARestingColliderMadeATriggerOrPutUnderABodyIsSeenAtOnce) {
+  Log log;
+  Runtime rt;
+  auto& gate = Box(rt, "gate", {0, 0, 0}, {2, 2, 2}, false, Body::None, log);
+  auto& ball = Sphere(rt, "ball", {0, 0, 0}, 0.5f, false, Body::Kinematic, log);
+  auto& pickup = Sphere(rt, "pickup", {6, 0, 0}, 0.5f, true, Body::None, log);
+  Physics& physics = rt.GetOrAddSystem<Physics>();
+  Steps(rt, 20);
+  ASSERT_EQ(physics.restingCount(), 2u);
+  ASSERT_TRUE(log.empty());
+
+  gate.GetComponent<Collider>()->SetIsTrigger(true);
+  Steps(rt, 1);
+  EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
+
+  // The resting pickup is put under a body far away, then the body is carried onto the gate.
+  log.clear();
+  ball.transform().SetLocalPosition({0, 10, 0});
+  auto& carrier = rt.CreateGameObject("carrier");
+  carrier.transform().SetLocalPosition({20, 0, 0});
+  AddBody(carrier, Body::Kinematic);
+  Steps(rt, 20);
+  ASSERT_EQ(physics.restingCount(), 2u);
+  pickup.transform().SetParent(&carrier.transform(), false);  // now at x = 26
+  Steps(rt, 1);
+  EXPECT_EQ(physics.restingCount(), 1u) << "a body's collider never rests";
+  carrier.transform().SetLocalPosition({-6, 0, 0});
+  Steps(rt, 1);
+  EXPECT_EQ(log, (Log{"gate<pickup", "pickup<gate"}));
+}
+
 TEST(PhysicsTest, ARestingColliderSwitchedOffIsGoneAndOnAgainIsFoundAnew) {
   Log log;
   Runtime rt;
@@ -412,7 +445,7 @@ TEST(PhysicsTest, ARestingColliderSwitchedOffIsGoneAndOnAgainIsFoundAnew) {
   // A resting trigger put on a layer the ball's ignores stops pairing; back on its layer it pairs anew.
   Steps(rt, 20);
   physics.IgnoreLayerCollision(0, 5);
-  gate.layer = 5;
+  gate.SetLayer(5);
   ball.transform().SetLocalPosition({5, 0, 0});
   ball.GetComponent<Collider>()->ResetSweep();
   Steps(rt, 2);
@@ -420,7 +453,7 @@ TEST(PhysicsTest, ARestingColliderSwitchedOffIsGoneAndOnAgainIsFoundAnew) {
   ball.GetComponent<Collider>()->ResetSweep();
   Steps(rt, 20);
   EXPECT_EQ(log.size(), 4u);
-  gate.layer = 0;
+  gate.SetLayer(0);
   Steps(rt, 1);
   EXPECT_EQ(log.size(), 6u);
 }
@@ -521,14 +554,14 @@ TEST(PhysicsTest, LayerMatrixKeepsBulletsFromTouchingBullets) {
   // A clump of bullet triggers on bodies, all overlapping one another.
   for (int i = 0; i < 200; ++i) {
     auto& b = Sphere(rt, "bullet", {0.001f * static_cast<float>(i), 0, 0}, 0.5f, true, Body::Kinematic, log);
-    b.layer = kBullet;
+    b.SetLayer(kBullet);
   }
   Steps(rt, 2);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(physics.lastStep().candidatePairs, 0u);  // not even looked at
 
   auto& enemy = Sphere(rt, "enemy", {0, 0, 0}, 0.5f, false, Body::Kinematic, log);
-  enemy.layer = kEnemy;
+  enemy.SetLayer(kEnemy);
   Steps(rt, 1);
   EXPECT_EQ(log.size(), 400u);
 
@@ -617,8 +650,8 @@ TEST(PhysicsTest, WorldShapesFollowPositionRotationAndLossyScale) {
     auto& box = rt.CreateGameObject("box", &holder.transform());
     box.transform().SetLocalEulerAngles(c.boxEuler);
     auto& bc = box.AddComponent<BoxCollider>();
-    bc.size = glm::vec3(2.0f);
-    bc.isTrigger = true;
+    bc.SetSize(glm::vec3(2.0f));
+    bc.SetIsTrigger(true);
     Listen(box, log);
     auto& ball = Sphere(rt, "ball", c.ballAt, c.ballRadius, false, Body::Kinematic, log);
     ball.transform().SetLocalScale(c.ballScale);
@@ -650,7 +683,7 @@ TEST(PhysicsTest, BoxesTurnedAgainstEachOther) {
                                   glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0)));
     auto& a = rt.CreateGameObject("a", &frame.transform());
     a.transform().SetLocalRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1)));
-    a.AddComponent<BoxCollider>().isTrigger = true;
+    a.AddComponent<BoxCollider>().SetIsTrigger(true);
     Listen(a, log);
     auto& b = rt.CreateGameObject("b", &frame.transform());
     b.transform().SetLocalPosition({d, 0, 0});
@@ -749,11 +782,11 @@ TEST(PhysicsTest, BodyRestsOnItsLowestSolidCollider) {
   crate.AddComponent<Rigidbody>();
   auto& bottom = rt.CreateGameObject("bottom", &crate.transform());
   bottom.transform().SetLocalPosition({0, -1, 0});
-  bottom.AddComponent<BoxCollider>().size = {1, 0.5f, 1};
+  bottom.AddComponent<BoxCollider>().SetSize({1, 0.5f, 1});
   auto& sensor = rt.CreateGameObject("sensor", &crate.transform());
   sensor.transform().SetLocalPosition({0, -3, 0});
   auto& s = sensor.AddComponent<SphereCollider>();  // a trigger does not hold it up
-  s.isTrigger = true;
+  s.SetIsTrigger(true);
   Steps(rt, 100);
   EXPECT_NEAR(crate.transform().position().y, 1.25f, 1e-4f);
 

@@ -68,8 +68,8 @@ class CombatScene : public GameScene {
       auto& trail = go.AddComponent<sr::TrailRenderer>();
       auto& body = go.AddComponent<sr::Rigidbody>();
       body.useGravity = false;
-      go.AddComponent<sr::SphereCollider>().isTrigger = true;
-      go.GetComponent<sr::SphereCollider>()->radius = 0.1f;
+      go.AddComponent<sr::SphereCollider>().SetIsTrigger(true);
+      go.GetComponent<sr::SphereCollider>()->SetRadius(0.1f);
       go.AddComponent<game::Bullet>().TrailRenderer = &trail;
       return go;
     });
@@ -110,7 +110,7 @@ class CombatScene : public GameScene {
   T& AddTarget(glm::vec3 at, glm::vec3 size = {2.0f, 2.0f, 0.5f}) {
     auto& go = rt.CreateGameObject("Target");
     go.transform().SetLocalPosition(at);
-    go.AddComponent<sr::BoxCollider>().size = size;
+    go.AddComponent<sr::BoxCollider>().SetSize(size);
     return go.AddComponent<T>();
   }
 

@@ -63,9 +63,9 @@ class GateObjectsTest : public CombatScene {
     auto& go = rt.CreateGameObject("Gate", parent);
     go.transform().SetLocalPosition({x, 0.0f, z});
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {3.0f, 3.0f, 0.4f};
-    box.center = {0.0f, 1.5f, 0.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({3.0f, 3.0f, 0.4f});
+    box.SetCenter({0.0f, 1.5f, 0.0f});
     auto& g = go.AddComponent<Gate_Colored>();
     g.Gate_Powerup_Type = kind;
     g.Total_Count = count;
@@ -102,7 +102,7 @@ class GateObjectsTest : public CombatScene {
     go.tag = tag;
     go.transform().SetLocalPosition({x, 0.5f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
-    go.AddComponent<sr::BoxCollider>().size = glm::vec3(1.2f);
+    go.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(1.2f));
     if (withController) go.AddComponent<game::Character_Controller>();
     rt.EndBatch();
     return go;
@@ -373,9 +373,9 @@ class WoodWallTest : public GateObjectsTest {
     holder.transform().SetLocalPosition({0.0f, 0.0f, z});
     auto& go = rt.CreateGameObject("Wood_Wall", &holder.transform());
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {4.0f, 2.4f, 0.6f};
-    box.center = {0.0f, 1.2f, 0.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({4.0f, 2.4f, 0.6f});
+    box.SetCenter({0.0f, 1.2f, 0.0f});
     auto& wall = go.AddComponent<game::Wood_Wall>();
     wall.health = health;
     Wall out{&wall, nullptr, nullptr, nullptr, {}, &container};
@@ -391,7 +391,7 @@ class WoodWallTest : public GateObjectsTest {
     auto& passage = rt.CreateGameObject("Passage", &go.transform());
     passage.AddComponent<game::Wood_Wall_Passage>();
     out.passage = &passage.AddComponent<sr::BoxCollider>();
-    out.passage->isTrigger = true;
+    out.passage->SetIsTrigger(true);
     wall.BoxCollider_Gate = out.passage;
     rt.EndBatch();
     rt.Step(kFrame);
@@ -529,8 +529,8 @@ TEST_F(FinishPiecesTest, TheMergeGateActsOnceAndOnlyForTheSquadsOwnCollider) {
   auto& go = rt.CreateGameObject("Final_Gate");
   go.transform().SetLocalPosition({0.0f, 0.0f, -10.0f});
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {10.0f, 3.0f, 1.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({10.0f, 3.0f, 1.0f});
   auto& gate = go.AddComponent<game::Final_Gate>();
   rt.EndBatch();
   Move(MakeRunner("Player_Insect"), -12.0f);
@@ -595,8 +595,8 @@ TEST_F(FinishPiecesTest, TheLatestMarkerSetsTheBonusAndTheRewardText) {
     auto& go = rt.CreateGameObject("Marker_" + std::to_string(value));
     go.transform().SetLocalPosition({0.0f, 0.0f, z});
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {10.0f, 2.0f, 0.6f};
+    box.SetIsTrigger(true);
+    box.SetSize({10.0f, 2.0f, 0.6f});
     auto& pulse = go.AddComponent<sr::TweenAnimation>();
     pulse.id = "BIgSmall";
     pulse.preset = sr::TweenPreset::Pulse;
@@ -613,7 +613,7 @@ TEST_F(FinishPiecesTest, TheLatestMarkerSetsTheBonusAndTheRewardText) {
   rt.BeginBatch();
   auto& plain = rt.CreateGameObject("Plain");
   plain.transform().SetLocalPosition({0.0f, 0.0f, -2.0f});
-  plain.AddComponent<sr::BoxCollider>().isTrigger = true;
+  plain.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
   rt.EndBatch();
   Move(squad, -3.0f);
   EXPECT_EQ(chooser.Bonus, 1);

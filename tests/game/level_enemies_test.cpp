@@ -81,8 +81,8 @@ class LevelEnemiesTest : public CombatScene {
     auto& go = rt.CreateGameObject("Enemy");
     go.transform().SetLocalPosition(at);
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {1.2f, 1.2f, 1.2f};
+    box.SetIsTrigger(true);
+    box.SetSize({1.2f, 1.2f, 1.2f});
     auto& label = rt.CreateGameObject("Label", &go.transform());
     auto& text = rt.CreateGameObject("Number", &label.transform()).AddComponent<sr::Text>();
     auto& insect = go.AddComponent<game::Level_Insect>();
@@ -108,8 +108,8 @@ class LevelEnemiesTest : public CombatScene {
     auto& go = rt.CreateGameObject("Block", &root.transform());
     go.transform().SetLocalPosition(at);
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {2.0f, 2.0f, 1.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({2.0f, 2.0f, 1.0f});
     auto& block = go.AddComponent<game::BreakLogic>();
     block.Visual = &rt.CreateGameObject("Visual", &go.transform());
     rt.EndBatch();
@@ -136,7 +136,7 @@ class LevelEnemiesTest : public CombatScene {
     go.tag = tag;
     go.transform().SetLocalPosition({x, 0.0f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
-    go.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    go.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     rt.EndBatch();
     return go;
   }
@@ -476,8 +476,8 @@ class PetTest : public LevelEnemiesTest {
     auto& pickupGo = rt.CreateGameObject("Pet_Pickup");
     pickupGo.transform().SetLocalPosition({0.0f, 0.0f, -6.0f});
     auto& box = pickupGo.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {2.0f, 2.0f, 1.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({2.0f, 2.0f, 1.0f});
     pickup = &pickupGo.AddComponent<game::Pet>();
     rt.EndBatch();
     Steps(1);

@@ -47,8 +47,8 @@ class LevelObjectsTest : public GameScene {
     auto& go = rt.CreateGameObject(name);
     go.transform().SetLocalPosition({0.0f, 0.0f, -5.0f});
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {10.0f, 3.0f, 1.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({10.0f, 3.0f, 1.0f});
     T& t = go.AddComponent<T>();
     rt.EndBatch();
     return t;
@@ -61,7 +61,7 @@ class LevelObjectsTest : public GameScene {
     go.tag = tag;
     go.transform().SetLocalPosition({x, 0.5f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
-    go.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    go.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     rt.EndBatch();
     return go;
   }
@@ -234,7 +234,7 @@ TEST_F(LevelObjectsTest, AnInsectLostOnSpikesDropsOutOfTheNextVolley) {
     insect.tag = "Player_Insect";
     insect.transform().SetLocalPosition({xs[i], 0.5f, 0.0f});
     insect.AddComponent<sr::Rigidbody>().isKinematic = true;
-    insect.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    insect.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     rt.CreateGameObject("Muzzle", &insect.transform()).AddComponent<game::Shoot_Point>();
     insects[i] = &insect;
   }

@@ -229,7 +229,7 @@ TEST_P(MoneyPickupTest, PaysOnceForTheSquadAndNeverForAnythingElse) {
   rt.BeginBatch();
   auto& go = rt.CreateGameObject("Cash");
   go.transform().SetLocalPosition({0.0f, 0.0f, -20.0f});
-  go.AddComponent<sr::BoxCollider>().isTrigger = true;
+  go.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
   go.AddComponent<game::Money>().CashValue = 15;
   std::vector<sr::GameObject*> runners;
   for (const char* tag : c.tags) {
@@ -237,7 +237,7 @@ TEST_P(MoneyPickupTest, PaysOnceForTheSquadAndNeverForAnythingElse) {
     r.tag = tag;
     r.transform().SetLocalPosition({0.0f, 0.0f, -17.0f});
     r.AddComponent<sr::Rigidbody>().isKinematic = true;
-    r.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    r.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     runners.push_back(&r);
   }
   rt.EndBatch();
@@ -270,8 +270,8 @@ class DroppedCashTest : public MoneyTowerTest {
     rt.RegisterPrefab(kDrop, [](sr::Runtime& r) -> sr::GameObject& {
       auto& go = r.CreateGameObject(kDrop);
       auto& box = go.AddComponent<sr::BoxCollider>();
-      box.isTrigger = true;
-      box.size = glm::vec3(1.4f);
+      box.SetIsTrigger(true);
+      box.SetSize(glm::vec3(1.4f));
       go.AddComponent<game::Money>().CashValue = 15;
       return go;
     });
@@ -309,7 +309,7 @@ TEST_F(DroppedCashTest, ADropIsMadeAheadSwitchedOffWhenCollectedAndHandedOutFres
   runner.tag = "Player";
   runner.transform().SetLocalPosition({0.0f, 0.0f, -17.0f});
   runner.AddComponent<sr::Rigidbody>().isKinematic = true;
-  runner.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+  runner.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
   rt.EndBatch();
   auto run = [&](int steps) {
     for (int i = 0; i < steps; ++i) {
