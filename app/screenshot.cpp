@@ -4,13 +4,21 @@
 // 1/60 s steps up to the asked-for moment (the bot presses the buttons), draws the last N frames in a
 // hidden window (SDL_VIDEODRIVER=offscreen works without a display) and writes the final frame as a
 // PNG. Progress lives in memory unless --data-dir is given; the same seed gives the
-// same picture.
+// same picture. The playing runs on a worker while the window opens; once the picture and the
+// session's last writes are on disk the process ends without tearing the driver down.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "app/commands.h"
 #include "app/game_session.h"
@@ -19,6 +27,7 @@
 #include "engine/core/log.h"
 #include "engine/core/app_events.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/services/overlay_names.h"
 #include "engine/services/services.h"
@@ -123,6 +132,80 @@ std::function<bool()> MomentReached(Runtime& rt, const content::AutoplayBot& bot
   };
 }
 
+// The game played up to the asked-for moment, ready for its frames to be drawn.
+struct Moment {
+  std::unique_ptr<GameSession> session;
+  std::optional<content::AutoplayBot> bot;
+  int status = 0;  // non-zero: the exit status of a run that cannot be pictured (said why already)
+};
+
+// Plays without drawing until the moment (the renderer reads the scene; it never changes it), on the
+// screen size the window is asked for.
+std::unique_ptr<Moment> PlayToMoment(std::unique_ptr<GameSession> made, const GlobalOptions& global,
+                                     const ScreenshotOptions& options, const WindowOptions& wo) {
+  auto moment = std::make_unique<Moment>();
+  moment->session = std::move(made);
+  GameSession& session = *moment->session;
+  if (IsServiceScene(options.scene) && options.scene != "consent") {
+    // Answered before: the dialog stays away.
+    if (auto* consent = dynamic_cast<BuiltInConsent*>(session.runtime().GetOrAddSystem<Services>().consent()))
+      consent->Answer(true);
+  }
+  // The interstitial comes after the third level: start on it.
+  if (options.scene == "interstitial") session.store().SetInt(game::PP::CurrentLevelNumber_Key, 2);
+  Runtime& runtime = session.runtime();
+  runtime.GetOrAddSystem<Input>().SetScreenSize(wo.width, wo.height);
+  if (!options.level.empty() && !session.PlayOnly(options.level)) {
+    moment->status = 1;
+    return moment;
+  }
+  if (options.scene == "shop") {
+    // A player with cash to spend whose power upgrade has reached the first skin's cap.
+    session.store().SetInt(game::PP::PlayerCash_Key, 1000);
+    session.store().SetInt(game::PP::CurrentPowerLevel_Key, 3);
+    session.store().SetInt(game::PP::CurrentFirerateLevel_Key, 1);
+  }
+  session.Begin();
+  content::AutoplayBot& bot = moment->bot.emplace(runtime, global.seed);
+  bot.buyUpgrades = false;
+  const auto reached = MomentReached(runtime, bot, options.scene, options.runSeconds);
+  int guard = 60 * 180;
+  // At home nobody has touched anything yet; the settings are opened by their gear.
+  // The service scenes at home wait too; the rewarded scene presses Claim itself.
+  const bool botPlays = options.scene != "home" && options.scene != "shop" && options.scene != "settings" &&
+                        options.scene != "consent" && options.scene != "privacy" && options.scene != "banner" &&
+                        options.scene != "appopen";
+  bool gearPressed = false;
+  while (!reached() && guard-- > 0) {
+    const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;
+    if (botPlays && !(options.scene == "rewarded" && atPass)) bot.Tick();
+    if (options.scene == "settings" && !gearPressed && runtime.Find(content::ui_names::SettingsGear) &&
+        runtime.time().timeSinceLevelLoad > 0.5f) {
+      gearPressed = true;
+      InputScript::Of(runtime).Click(runtime.time().unscaledTime, content::ui_names::SettingsGear);
+    }
+    runtime.Step(kFrameStep);
+  }
+  if (guard <= 0) {
+    std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
+    moment->status = 1;
+  }
+  return moment;
+}
+
+// Ends the process once the picture and the session's last writes are on disk, without closing the
+// renderer, the window and the driver one object at a time: the system takes all of that back at
+// once, while the orderly teardown (a few dozen driver threads, compiled shaders, every library's
+// destructors) takes about as long as a frame. Under the address sanitizer the leak check runs
+// first: what is still open is reachable from here, so only memory already lost is reported.
+[[noreturn]] void EndWithoutTeardown() {
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
+  std::_Exit(0);
+}
+
 }  // namespace
 
 int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options) {
@@ -143,6 +226,12 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       withAds.adFailRate = 0.0f;
     }
     GameSession::Startup startup = GameSession::Start(withAds, /*throwaway=*/true);
+    // The game plays to the moment on a worker while the window and the renderer open here; the
+    // runtime is only touched again once it is handed back.
+    std::future<std::unique_ptr<Moment>> playing =
+        std::async(std::launch::async, [&startup, &withAds, &options, wo] {
+          return PlayToMoment(startup.session.get(), withAds, options, wo);
+        });
     std::thread closing;  // joined last, after the window has closed
     struct Join {
       std::thread& t;
@@ -152,66 +241,25 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     } join{closing};
     SdlWindow window(wo);
     gl::Renderer renderer(window.desktopGl(), startup.assets.get());
-    std::unique_ptr<GameSession> made = startup.session.get();
-    GameSession& session = *made;
-    if (IsServiceScene(options.scene) && options.scene != "consent") {
-      // Answered before: the dialog stays away.
-      if (auto* consent = dynamic_cast<BuiltInConsent*>(session.runtime().GetOrAddSystem<Services>().consent()))
-        consent->Answer(true);
-    }
-    // The interstitial comes after the third level: start on it.
-    if (options.scene == "interstitial") session.store().SetInt(game::PP::CurrentLevelNumber_Key, 2);
-    Runtime& runtime = session.runtime();
+    std::unique_ptr<Moment> moment = playing.get();
+    if (moment->status != 0) return moment->status;
+    Runtime& runtime = moment->session->runtime();
     std::optional<SdlEventPump> pump(std::in_place, window, runtime);
     int frames = options.frames < 1 ? 1 : options.frames;
     if (options.scene == "coins") frames = std::min(frames, 20);  // a third of a second in: mid-flight
-    if (!options.level.empty() && !session.PlayOnly(options.level)) return 1;
-    if (options.scene == "shop") {
-      // A player with cash to spend whose power upgrade has reached the first skin's cap.
-      session.store().SetInt(game::PP::PlayerCash_Key, 1000);
-      session.store().SetInt(game::PP::CurrentPowerLevel_Key, 3);
-      session.store().SetInt(game::PP::CurrentFirerateLevel_Key, 1);
-    }
-    session.Begin();
-    std::optional<content::AutoplayBot> bot(std::in_place, runtime, global.seed);
-    bot->buyUpgrades = false;
-    auto reached = MomentReached(runtime, *bot, options.scene, options.runSeconds);
-    // Step without drawing until the moment (the renderer reads the scene; it never changes it),
-    // then draw a few frames so camera blends and trails have settled.
-    int guard = 60 * 180;
-    // At home nobody has touched anything yet; the settings are opened by their gear.
-    // The service scenes at home wait too; the rewarded scene presses Claim itself.
-    const bool botPlays = options.scene != "home" && options.scene != "shop" && options.scene != "settings" &&
-                          options.scene != "consent" && options.scene != "privacy" && options.scene != "banner" &&
-                          options.scene != "appopen";
-    bool gearPressed = false;
-    while (!reached() && guard-- > 0) {
-      const bool atPass = runtime.Find(content::ui_names::Claim) != nullptr;
-      if (botPlays && !(options.scene == "rewarded" && atPass)) bot->Tick();
-      if (options.scene == "settings" && !gearPressed && runtime.Find(content::ui_names::SettingsGear) &&
-          runtime.time().timeSinceLevelLoad > 0.5f) {
-        gearPressed = true;
-        InputScript::Of(runtime).Click(runtime.time().unscaledTime, content::ui_names::SettingsGear);
-      }
-      runtime.Step(kFrameStep);
-    }
-    if (guard <= 0) {
-      std::fprintf(stderr, "squadrun: the game never reached the '%s' moment\n", options.scene.c_str());
-      return 1;
-    }
+    // A few frames drawn at the moment, so camera blends and trails have settled.
     for (int f = 0; f < frames; ++f) {
-      if (options.scene == "run") bot->Tick();  // keep steering; press nothing on the screens
+      if (options.scene == "run") moment->bot->Tick();  // keep steering; press nothing on the screens
       runtime.Step(kFrameStep);
       renderer.Render(runtime, window.drawableSize(), kFrameStep);
       if (f + 1 < frames) window.Swap();
     }
     const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
     // The picture is taken: the session's last writes (progress, analytics) reach the disk on a
-    // worker while the picture is written and the renderer and the window close here.
-    reached = nullptr;
-    bot.reset();
+    // worker while the picture is written.
+    moment->bot.reset();
     pump.reset();
-    closing = std::thread([done = std::move(made)]() mutable { done.reset(); });
+    closing = std::thread([done = std::move(moment->session)]() mutable { done.reset(); });
     if (!gl::WritePng(options.out, image)) {
       std::fprintf(stderr, "squadrun: cannot write %s\n", options.out.c_str());
       return 1;
@@ -220,6 +268,8 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     std::printf("screenshot: %s (%s), %dx%d (%d draw calls, %d mesh instances, %d shadows; %s)\n",
                 options.out.c_str(), options.scene.c_str(), image.width, image.height, s.drawCalls, s.meshInstances,
                 s.shadowBlobs, window.glDescription().c_str());
+    closing.join();
+    EndWithoutTeardown();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "squadrun: %s\n", e.what());
     return 1;

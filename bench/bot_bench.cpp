@@ -3,9 +3,12 @@
 // One iteration is one level from Play to the next attempt's home screen. Reports the bot's and the
 // game's microseconds per frame and their ratio (bot / game); the bot should stay under a tenth.
 // The bot's part of the step (its watch samples the fights after every physics step) is timed by
-// two markers around it and moved from the game's figure to the bot's. Reading this clock costs
-// about a microsecond here (a system call), as much as a Tick: every frame also times an empty
-// interval, and that cost is taken off every figure for every reading inside it.
+// two markers around it and moved from the game's figure to the bot's. The splits are read on the
+// monotonic clock (about 30 ns a reading here; the thread's CPU clock is a system call of about a
+// microsecond, as much as a Tick, so taking its cost off left a figure of the same size as the noise):
+// every frame also times an empty interval, and that cost is taken off every figure for every reading
+// inside it. The thread's CPU time of the whole loop is read once per level; the splits are scaled by
+// it over the loop's wall time, so time the thread spent waiting for a core is not counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,12 +28,15 @@
 
 namespace {
 
-// This thread's CPU seconds: a busy machine does not inflate them.
-double CpuSeconds() {
+double ClockSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+// This thread's CPU seconds: a busy machine does not inflate them, but a reading is a system call.
+double CpuSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+// Wall seconds, read without a system call: cheap enough to split a frame.
+double WallSeconds() { return ClockSeconds(CLOCK_MONOTONIC); }
 
 // Put just before and just after the bot's own system: the first notes the time at each fixed step,
 // the second adds what passed since to `seconds`.
@@ -38,10 +44,10 @@ struct Marker : sr::RuntimeSystem {
   Marker(double& start, double* seconds, std::uint64_t* steps) : start(start), seconds(seconds), steps(steps) {}
   void FixedStep(sr::Runtime&, float) override {
     if (!seconds) {
-      start = CpuSeconds();
+      start = WallSeconds();
       return;
     }
-    *seconds += CpuSeconds() - start;
+    *seconds += WallSeconds() - start;
     ++*steps;
   }
   double& start;
@@ -67,23 +73,30 @@ void BM_BotShare(benchmark::State& state) {
 
   // Each interval between two readings holds the cost of one reading, the empty one included.
   double clockSeconds = 0.0, botSeconds = 0.0, gameSeconds = 0.0;
+  double loopCpu = 0.0, loopWall = 0.0;  // of the levels' loops, readings included
   std::uint64_t frames = 0;
   for (auto _ : state) {
     const std::size_t target = bot.results().size() + 1;
+    const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
     for (int frame = 0; frame < 60 * 300 && bot.results().size() < target; ++frame) {
-      const double t0 = CpuSeconds();
-      const double t1 = CpuSeconds();
+      const double t0 = WallSeconds();
+      const double t1 = WallSeconds();
       bot.Tick();
-      const double t2 = CpuSeconds();
+      const double t2 = WallSeconds();
       rt.Step(1.0f / 60.0f);
-      const double t3 = CpuSeconds();
+      const double t3 = WallSeconds();
       clockSeconds += t1 - t0;
       botSeconds += t2 - t1;
       gameSeconds += t3 - t2;
       ++frames;
     }
+    loopWall += WallSeconds() - wall0;
+    loopCpu += CpuSeconds() - cpu0;
   }
   const double n = frames ? static_cast<double>(frames) : 1.0;
+  // Wall seconds to this thread's CPU seconds: a wait for a core falls into a split in proportion
+  // to its length, so scaling every split alike takes it off without favouring either side.
+  const double toCpu = loopWall > 0.0 ? std::min(loopCpu / loopWall, 1.0) : 1.0;
   const double clock = clockSeconds / n;  // one reading
   // The markers' span holds the watch and one reading; the step holds the watch and two readings
   // per fixed step, and its own closing reading.
@@ -91,10 +104,11 @@ void BM_BotShare(benchmark::State& state) {
   const double botEach = (std::max(botSeconds - clockSeconds, 0.0) + watch) / n;
   const double gameEach =
       std::max(gameSeconds - clockSeconds - watchSeconds - static_cast<double>(watchSteps) * clock, 0.0) / n;
-  state.counters["bot_us_per_frame"] = 1e6 * botEach;
-  state.counters["bot_watch_us_per_frame"] = 1e6 * watch / n;
-  state.counters["game_us_per_frame"] = 1e6 * gameEach;
+  state.counters["bot_us_per_frame"] = 1e6 * toCpu * botEach;
+  state.counters["bot_watch_us_per_frame"] = 1e6 * toCpu * watch / n;
+  state.counters["game_us_per_frame"] = 1e6 * toCpu * gameEach;
   state.counters["clock_us_per_reading"] = 1e6 * clock;
+  state.counters["cpu_over_wall"] = toCpu;
   state.counters["bot_over_game"] = gameEach > 0 ? botEach / gameEach : 0.0;
   state.counters["levels"] = static_cast<double>(bot.results().size());
   game::PP::SetStore(nullptr);

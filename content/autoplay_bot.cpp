@@ -12,17 +12,20 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <span>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 
 #include "content/ui/ui_names.h"
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/tween/tween_animation.h"
 #include "engine/services/overlay_names.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -52,6 +55,20 @@ constexpr float kLookAhead = 40.0f;    // levels run towards -z
 constexpr float kSpikeLookAhead = 22.0f;
 constexpr float kSpikeMargin = 1.3f;   // half the squad's width and a little room
 constexpr float kSpikeCrossing = 4.0f;  // ahead of a spike no nearer than this, the squad may still cross its lane
+// The lanes across the road, rising: the x the bot may steer to, kLaneStep apart as float additions
+// make them.
+constexpr std::size_t kLaneCount = [] {
+  std::size_t n = 0;
+  for (float x = -kEdge; x <= kEdge + 0.001f; x += kLaneStep) ++n;
+  return n;
+}();
+using Lanes = std::array<float, kLaneCount>;
+constexpr Lanes kLanes = [] {
+  Lanes lanes{};
+  std::size_t i = 0;
+  for (float x = -kEdge; x <= kEdge + 0.001f; x += kLaneStep) lanes[i++] = x;
+  return lanes;
+}();
 }  // namespace
 
 namespace {
@@ -131,6 +148,10 @@ class WatchedObjects {
     TakeInMade(rt);
     const std::string_view name = kWatchedNames[static_cast<std::size_t>(id)];
     std::vector<Found>& kept = found_[static_cast<std::size_t>(id)];
+    if (kept.empty()) {
+      assert(!rt.Find(name));
+      return nullptr;
+    }
     std::erase_if(kept, [](const Found& f) { return !f.object; });
     Found* answer = nullptr;
     int qualifying = 0;
@@ -198,31 +219,40 @@ struct SteerMark {
     }
     return false;
   }
-  // The lanes it covers as [first, end) of `lanes` (rising), lane for lane what Covers says: each
-  // test is "past a left edge and not past a right edge", both true or false for a run of lanes
-  // from one end (x - a rises with x; |x - a| > b is x - a > b or x - a < -b), so two halvings find it.
-  std::pair<std::size_t, std::size_t> Span(std::span<const float> lanes) const {
-    auto leftOf = [this](float x) {  // left of the covered lanes
-      switch (test) {
-        case Test::Between: return !(x > a);
-        case Test::Within: return x < a;
-        case Test::Near: return x - a < -b;
-      }
-      return true;
-    };
-    auto notRightOf = [this](float x) {
-      switch (test) {
-        case Test::Between: return x < b;
-        case Test::Within: return !(x > b);
-        case Test::Near: return !(x - a > b);
-      }
-      return false;
-    };
-    const auto first = std::partition_point(lanes.begin(), lanes.end(), leftOf);
-    const auto end = std::partition_point(lanes.begin(), lanes.end(), notRightOf);
-    const auto f = static_cast<std::size_t>(first - lanes.begin());
-    const auto e = static_cast<std::size_t>(end - lanes.begin());
+  // The lanes it covers as [first, end) of kLanes, lane for lane what
+  // Covers says: each test is "past a left edge and not past a right edge", both true or false for a
+  // run of lanes from one end (x - a rises with x; |x - a| > b is x - a > b or x - a < -b), so each
+  // end is where its test turns, found from the lane nearest the edge by stepping to the turn.
+  std::pair<std::size_t, std::size_t> Span() const {
+    std::size_t f = 0, e = 0;
+    switch (test) {
+      case Test::Between:
+        f = Turn(a, [this](float x) { return !(x > a); });
+        e = Turn(b, [this](float x) { return x < b; });
+        break;
+      case Test::Within:
+        f = Turn(a, [this](float x) { return x < a; });
+        e = Turn(b, [this](float x) { return !(x > b); });
+        break;
+      case Test::Near:
+        f = Turn(a - b, [this](float x) { return x - a < -b; });
+        e = Turn(a + b, [this](float x) { return !(x - a > b); });
+        break;
+    }
     return {f, std::max(f, e)};
+  }
+
+ private:
+  // The first lane where `holds` (true for a run from the first lane, then false) is false, as
+  // std::partition_point finds it; `near` is about where it turns and only saves steps.
+  template <class Holds>
+  static std::size_t Turn(float near, Holds holds) {
+    constexpr std::size_t n = kLaneCount;
+    const float guess = (near - kLanes[0]) / kLaneStep;
+    std::size_t i = !(guess > 0.0f) ? 0 : guess >= static_cast<float>(n) ? n : static_cast<std::size_t>(static_cast<int>(guess));
+    while (i > 0 && !holds(kLanes[i - 1])) --i;
+    while (i < n && holds(kLanes[i])) ++i;
+    return i;
   }
 };
 
@@ -259,6 +289,291 @@ class KindsByClass {
   std::unordered_map<const std::type_info*, std::uint8_t> kinds_;
 };
 
+// What the steering knows of the squad while it weighs what lies ahead.
+struct Weighing {
+  glm::vec3 squad{0.0f};
+  float dps = 0.0f, reach = 0.0f, speed = 6.0f;  // damage per second in one lane, bullet reach, closing speed
+  const game::Shooting_Mechanic* shooter = nullptr;
+  // Can the squad shoot down `health` before it reaches something `dz` ahead?
+  bool Killable(float health, float dz) const { return health <= dps * std::min(dz, reach) / speed; }
+  // What a gate would add, relative to the value it changes now.
+  float GateGain(const game::Gate_Colored& gate) const {
+    float base = 1.0f;
+    if (shooter) {
+      switch (gate.Gate_Powerup_Type) {
+        case game::Gate_Powerup_Type::Power: base = shooter->Shoot_Power; break;
+        case game::Gate_Powerup_Type::Range: base = shooter->Shoot_Range; break;
+        case game::Gate_Powerup_Type::FireRate: base = shooter->Shoot_FireRate; break;
+      }
+    }
+    return gate.Effect() / std::max(base, 0.1f);
+  }
+};
+
+// True when nothing moves `go` by itself: no tweened motion and no rigid body on it. Above a
+// thing of the level nothing moves it (an insect is moved only once it is down, a wall only once it
+// is broken); a thing that moves itself (a gate's pop, a row of spikes bobbing) moves only by its own
+// local values.
+bool MovesNothing(const sr::GameObject& go) {
+  return !go.GetComponent<sr::TweenAnimation>() && !go.GetComponent<sr::Rigidbody>();
+}
+bool StandsStill(const sr::GameObject& go) {
+  for (const sr::Transform* t = &go.transform(); t; t = t->parent())
+    if (!MovesNothing(t->gameObject())) return false;
+  return true;
+}
+
+// What decides where a thing stands once nothing above it moves: its own local values and its
+// collider's centre (a collider's size is set on the template and never changed).
+struct Locals {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+  glm::vec3 center{0.0f};
+  static Locals Of(const sr::Transform& t, const sr::Collider* c) {
+    return {t.localPosition, t.localRotation, t.localScale, c ? c->center : glm::vec3(0.0f)};
+  }
+};
+
+// The kinds of things ahead. Each says what it holds (Thing), where it stands (a point or its
+// collider's box), whether it still counts, and what it adds to the lanes it covers (Weigh). Those
+// near in one way only (their distance ahead, dz, within [kNear, kLookAhead] along Key) say kWindowed.
+struct PointKind {
+  using Where = glm::vec3;
+  static constexpr bool kWindowed = true;
+  static constexpr float kNear = -0.5f;
+  static float Key(const Where& p) { return p.z; }
+  template <class T>
+  static const sr::Collider* Collider(const T&, sr::Ref<sr::Collider>&) { return nullptr; }
+  template <class T>
+  static Where Read(const T& thing, const sr::Collider*) { return thing.transform().position(); }
+};
+struct BoxKind {
+  using Where = sr::Aabb;
+  static constexpr bool kWindowed = true;
+  static constexpr float kNear = -0.5f;
+  static float Key(const Where& b) { return b.max.z; }
+  template <class T>
+  static const sr::Collider* Collider(const T& thing, sr::Ref<sr::Collider>& held) {
+    if constexpr (std::is_base_of_v<sr::Collider, T>) return &thing;  // the thing is its collider
+    else return HeldCollider(thing, held);
+  }
+  template <class T>
+  static Where Read(const T&, const sr::Collider* c) { return c->bounds(); }
+};
+
+// Is something `dz` ahead near enough to weigh?
+template <class Kind>
+bool InReach(float dz) {
+  return !(dz < Kind::kNear || dz > kLookAhead);
+}
+
+struct SpikeKind : BoxKind {
+  using Thing = sr::Collider;
+  static constexpr bool kWindowed = false;  // near by its far end and by its near end
+  static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+    const glm::vec3& squad = w.squad;
+    if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) return;
+    const float lo = b.min.x - kSpikeMargin, hi = b.max.x + kSpikeMargin;
+    marks.push_back({SteerMark::Test::Between, lo, hi, -1000.0f});
+    // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
+    if (b.max.z > squad.z - kSpikeCrossing) {
+      constexpr float kFar = std::numeric_limits<float>::infinity();
+      marks.push_back({SteerMark::Test::Between, squad.x <= lo ? lo : -kFar, squad.x >= hi ? hi : kFar, -1000.0f});
+    }
+  }
+};
+
+struct EnemyKind : PointKind {
+  using Thing = game::Level_Insect;
+  static bool Counts(const Thing& t, const sr::Collider*) { return !t.isDown() && t.gameObject().activeInHierarchy(); }
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, std::vector<SteerMark>& marks) {
+    const float dz = w.squad.z - p.z;
+    if (!InReach<EnemyKind>(dz)) return;
+    marks.push_back({SteerMark::Test::Near, p.x, 0.9f, w.Killable(t.health(), dz) ? 10.0f / (1.0f + dz / 20.0f) : -6.0f});
+  }
+};
+
+struct BlockKind : PointKind {
+  using Thing = game::BreakLogic;
+  static bool Counts(const Thing& t, const sr::Collider*) { return !t.IsBroken() && t.gameObject().activeInHierarchy(); }
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, std::vector<SteerMark>& marks) {
+    const float dz = w.squad.z - p.z;
+    if (!InReach<BlockKind>(dz)) return;
+    marks.push_back({SteerMark::Test::Near, p.x, 1.0f, w.Killable(t.Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f});
+  }
+};
+
+// A gate changes a firing value by its count: weigh the change against the value it changes, so of
+// a pair the one that helps most wins and a red one is avoided.
+struct GateKind : BoxKind {
+  using Thing = game::Gate_Colored;
+  // Gate_Colored::IsOpen, with the collider held instead of looked up.
+  static bool Counts(const Thing& g, const sr::Collider* c) {
+    assert(c == g.GetComponent<sr::Collider>());
+    return c && !g.Passed() && g.gameObject().activeInHierarchy() && c->enabled();
+  }
+  static void Weigh(const Thing& g, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+    const float dz = w.squad.z - b.max.z;
+    if (!InReach<GateKind>(dz)) return;
+    marks.push_back({SteerMark::Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(w.GateGain(g), -1.0f, 1.0f)});
+  }
+};
+
+// A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
+struct TowerKind : PointKind {
+  using Thing = game::Level_Tower_Money;
+  static bool Counts(const Thing& t, const sr::Collider*) { return !t.collapsed() && t.gameObject().activeInHierarchy(); }
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, std::vector<SteerMark>& marks) {
+    const float dz = w.squad.z - p.z;
+    if (!InReach<TowerKind>(dz)) return;
+    marks.push_back({SteerMark::Test::Near, p.x, 1.6f, w.Killable(t.Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f});
+  }
+};
+
+// A wall pushes the squad back: aim where the squad's fire breaks it in time.
+struct WallKind : BoxKind {
+  using Thing = game::Wood_Wall;
+  static bool Counts(const Thing& t, const sr::Collider* c) {
+    return !t.IsBroken() && t.gameObject().activeInHierarchy() && c && c->enabled();
+  }
+  static void Weigh(const Thing& t, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+    const float dz = w.squad.z - b.max.z;
+    if (!InReach<WallKind>(dz)) return;
+    marks.push_back({SteerMark::Test::Within, b.min.x, b.max.x, w.Killable(t.Health(), dz) ? 4.0f : -8.0f});
+  }
+};
+
+struct PickupKind : BoxKind {
+  using Thing = sr::Collider;
+  static constexpr float kNear = -1.0f;
+  static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+    const float dz = w.squad.z - b.max.z;
+    if (!InReach<PickupKind>(dz)) return;
+    marks.push_back({SteerMark::Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f});
+  }
+};
+
+// The things of one kind in the level, in the order the level lists them (the marks they make are
+// summed in that order, so the scores are the same bit for bit however they are found). Where a thing
+// stands is read again only when what it follows from has changed: nothing above it moves, so its
+// own local values (compared bit for bit, as the transform's own cache does) give the same reading.
+// When every thing of a kind stands still and the kind is near in one way only, a window over the
+// things sorted by where they stand follows the squad, so a frame visits only those within reach;
+// it moves both ways (a knock-back sends the squad back).
+template <class Kind>
+class ThingsAhead {
+ public:
+  using Thing = typename Kind::Thing;
+  using Where = typename Kind::Where;
+  struct Item {
+    sr::Ref<Thing> thing;
+    sr::Ref<sr::Collider> collider;  // held for box kinds whose thing is not the collider
+    Where where{};                   // the last reading, made from `locals` of `readFrom`
+    Locals locals;
+    const sr::Collider* readFrom = nullptr;
+    bool kept = false;   // nothing above it moves: `where` is kept while `locals` hold
+    bool still = false;  // nothing moves it at all: it may be windowed
+  };
+
+  std::vector<Item> items;
+
+  void Clear() {
+    items.clear();
+    byKey_.clear();
+    window_.clear();
+    lo_ = hi_ = 0;
+    windowed_ = false;
+  }
+  void Add(Thing& thing) { items.push_back({&thing, nullptr, Where{}, Locals{}, nullptr, false, false}); }
+
+  // Once the level's things are listed: reads where they stand and sorts the still ones for the window.
+  void Settle() {
+    windowed_ = Kind::kWindowed;
+    for (Item& item : items) {
+      const Thing* t = item.thing.Get();
+      if (!t) continue;  // gone already: never weighed
+      const sr::Collider* c = Kind::Collider(*t, item.collider);
+      const sr::Transform* up = t->transform().parent();
+      item.kept = (std::is_same_v<Where, glm::vec3> || c) && (!up || StandsStill(up->gameObject()));
+      if (item.kept) Read(item, *t, c);
+      // Sorting needs a number.
+      item.still = item.kept && MovesNothing(t->gameObject()) && std::isfinite(Kind::Key(item.where));
+      if (!item.still) windowed_ = false;
+    }
+    if (!windowed_) return;
+    for (std::uint32_t i = 0; i < items.size(); ++i)
+      if (items[i].still) byKey_.push_back(i);
+    std::sort(byKey_.begin(), byKey_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return Kind::Key(items[a].where) < Kind::Key(items[b].where);
+    });
+    window_.reserve(byKey_.size());
+  }
+
+  // Adds the marks of the things within reach of the squad, in the level's order.
+  void Weigh(const Weighing& w, std::vector<SteerMark>& marks) {
+    if (!windowed_) {
+      WeighAll(w, marks);
+      return;
+    }
+    Follow(w.squad.z);
+    for (const std::uint32_t i : window_) WeighOne(items[i], w, marks);
+  }
+
+  // Every thing, in the level's order: what Weigh adds when nothing is left out.
+  void WeighAll(const Weighing& w, std::vector<SteerMark>& marks, bool readAgain = false) {
+    for (Item& item : items) WeighOne(item, w, marks, readAgain);
+  }
+
+ private:
+  void WeighOne(Item& item, const Weighing& w, std::vector<SteerMark>& marks, bool readAgain = false) {
+    const Thing* t = item.thing.Get();
+    if (!t) return;
+    const sr::Collider* c = Kind::Collider(*t, item.collider);
+    if (!Kind::Counts(*t, c)) return;
+    Kind::Weigh(*t, readAgain ? Kind::Read(*t, c) : WhereNow(item, *t, c), w, marks);
+  }
+  const Where& WhereNow(Item& item, const Thing& t, const sr::Collider* c) {
+    if (!item.kept) {
+      item.where = Kind::Read(t, c);
+      return item.where;
+    }
+    // A still thing is not moved at all; one that moves itself is read again when it has.
+    if (!item.still && (c != item.readFrom || !sr::BitwiseEqual(Locals::Of(t.transform(), c), item.locals)))
+      Read(item, t, c);
+    return item.where;
+  }
+  static void Read(Item& item, const Thing& t, const sr::Collider* c) {
+    item.locals = Locals::Of(t.transform(), c);
+    item.readFrom = c;
+    item.where = Kind::Read(t, c);
+  }
+
+  // The window holds the still things whose distance ahead is within [kNear, kLookAhead]: sorted
+  // by Key, those too far ahead come first and those passed last (the distance falls as Key rises,
+  // exactly as the subtraction rounds), so the window is one run of byKey_ between two cursors.
+  void Follow(float squadZ) {
+    const auto tooFar = [&](std::uint32_t i) { return squadZ - Kind::Key(items[i].where) > kLookAhead; };
+    const auto passed = [&](std::uint32_t i) { return squadZ - Kind::Key(items[i].where) < Kind::kNear; };
+    const std::size_t n = byKey_.size(), lo = lo_, hi = hi_;
+    while (lo_ > 0 && !tooFar(byKey_[lo_ - 1])) --lo_;
+    while (lo_ < n && tooFar(byKey_[lo_])) ++lo_;
+    while (hi_ > 0 && passed(byKey_[hi_ - 1])) --hi_;
+    while (hi_ < n && !passed(byKey_[hi_])) ++hi_;
+    hi_ = std::max(hi_, lo_);
+    if (lo == lo_ && hi == hi_) return;
+    window_.assign(byKey_.begin() + static_cast<std::ptrdiff_t>(lo_), byKey_.begin() + static_cast<std::ptrdiff_t>(hi_));
+    std::sort(window_.begin(), window_.end());
+  }
+
+  std::vector<std::uint32_t> byKey_;   // the still things by Key, rising
+  std::vector<std::uint32_t> window_;  // byKey_[lo_, hi_) in the level's order
+  std::size_t lo_ = 0, hi_ = 0;
+  bool windowed_ = false;
+};
+
 }  // namespace
 
 // What the bot watches in the current level, looked up once per scene load. It is a runtime system
@@ -268,29 +583,22 @@ class AutoplayWatch : public sr::RuntimeSystem {
  public:
   WatchedObjects named;  // the buttons and labels, across scene loads
   std::vector<SteerMark> marks;  // the steering's scratch, kept for its capacity
-  std::vector<float> lanes;      // across the road, rising: the x the bot may steer to
-  std::vector<float> scores;     // one per lane, scratch
-  struct Enemy {
-    sr::Ref<game::Level_Insect> insect;
-    bool counted = false;
-  };
-  std::vector<sr::Ref<sr::Collider>> spikes;
-  std::vector<Enemy> enemies;
-  std::vector<sr::Ref<game::BreakLogic>> blocks;
-  std::vector<float> blockStart;  // each block's health when the run started
-  struct Gate {
-    sr::Ref<game::Gate_Colored> gate;
-    sr::Ref<sr::Collider> collider;
-    bool counted = false;
-  };
-  std::vector<Gate> gates;
+  Weighing weighed;              // what this frame's steering knew of the squad
+  bool steered = false;          // this frame's Tick weighed what lies ahead
+  std::vector<SteerMark> every;  // what weighing every thing makes, for CheckSteering
+  ThingsAhead<SpikeKind> spikes;
+  ThingsAhead<EnemyKind> enemies;
+  ThingsAhead<BlockKind> blocks;
+  ThingsAhead<GateKind> gates;
+  ThingsAhead<TowerKind> towers;
+  ThingsAhead<WallKind> walls;
+  ThingsAhead<PickupKind> pickups;
+  std::vector<std::uint8_t> enemyCounted;  // beside enemies
+  std::vector<std::uint8_t> gateCounted;   // beside gates
   int gatesTaken = 0;
-  std::vector<sr::Ref<game::Level_Tower_Money>> towers;
+  std::vector<float> blockStart;  // each block's health when the run started
   std::vector<float> towerStart;
-  std::vector<sr::Ref<game::Wood_Wall>> walls;
-  std::vector<sr::Ref<sr::Collider>> wallColliders;  // beside walls
   std::vector<float> wallStart;
-  std::vector<sr::Ref<sr::Collider>> pickups;
   sr::Ref<game::Character_Controller> squad;
   sr::Ref<game::Shooting_Mechanic> shooter;
   sr::Ref<game::Bullet_Pooler> pool;
@@ -300,18 +608,23 @@ class AutoplayWatch : public sr::RuntimeSystem {
   int shotsAtStart = 0;  // the pool's flights before the run (a pool counts one as it wakes each bullet)
   float lowest = std::numeric_limits<float>::quiet_NaN();
 
+  // Every kind, in the order their marks are summed.
+  template <class F>
+  void EachKind(F&& f) {
+    f(spikes);
+    f(enemies);
+    f(blocks);
+    f(gates);
+    f(towers);
+    f(walls);
+    f(pickups);
+  }
+
   // Inactive objects are kept too: a part of the level that wakes later (a second stage) is
   // watched from the moment it shows. One pass lists what FindObjectsOfType(true) would list for
   // each kind, in the same order.
   void Load(sr::Runtime& rt) {
-    spikes.clear();
-    enemies.clear();
-    blocks.clear();
-    gates.clear();
-    towers.clear();
-    walls.clear();
-    wallColliders.clear();
-    pickups.clear();
+    EachKind([](auto& kind) { kind.Clear(); });
     for (const auto& o : rt.objects()) {
       if (o->destroyQueued()) continue;
       for (const auto& owned : o->components()) {
@@ -320,19 +633,19 @@ class AutoplayWatch : public sr::RuntimeSystem {
         const std::uint8_t kinds = kinds_.Of(*c);
         if (kinds == 0) continue;
         if (kinds & KindsByClass::Spikes)
-          if (auto* col = c->GetComponent<sr::Collider>()) spikes.emplace_back(col);
-        if (kinds & KindsByClass::Insect) enemies.push_back({dynamic_cast<game::Level_Insect*>(c), false});
-        if (kinds & KindsByClass::Block) blocks.emplace_back(dynamic_cast<game::BreakLogic*>(c));
-        if (kinds & KindsByClass::Gate) gates.push_back({dynamic_cast<game::Gate_Colored*>(c), c->GetComponent<sr::Collider>(), false});
-        if (kinds & KindsByClass::Tower) towers.emplace_back(dynamic_cast<game::Level_Tower_Money*>(c));
-        if (kinds & KindsByClass::Wall) {
-          walls.emplace_back(dynamic_cast<game::Wood_Wall*>(c));
-          wallColliders.emplace_back(c->GetComponent<sr::Collider>());
-        }
+          if (auto* col = c->GetComponent<sr::Collider>()) spikes.Add(*col);
+        if (kinds & KindsByClass::Insect) enemies.Add(*dynamic_cast<game::Level_Insect*>(c));
+        if (kinds & KindsByClass::Block) blocks.Add(*dynamic_cast<game::BreakLogic*>(c));
+        if (kinds & KindsByClass::Gate) gates.Add(*dynamic_cast<game::Gate_Colored*>(c));
+        if (kinds & KindsByClass::Tower) towers.Add(*dynamic_cast<game::Level_Tower_Money*>(c));
+        if (kinds & KindsByClass::Wall) walls.Add(*dynamic_cast<game::Wood_Wall*>(c));
         if (kinds & KindsByClass::Pet)
-          if (auto* col = c->GetComponent<sr::Collider>()) pickups.emplace_back(col);
+          if (auto* col = c->GetComponent<sr::Collider>()) pickups.Add(*col);
       }
     }
+    EachKind([](auto& kind) { kind.Settle(); });
+    enemyCounted.assign(enemies.items.size(), 0);
+    gateCounted.assign(gates.items.size(), 0);
     squad = game::Character_Controller::instance;
     shooter = game::Shooting_Mechanic::instance;
     pool = game::Bullet_Pooler::instance;
@@ -342,15 +655,18 @@ class AutoplayWatch : public sr::RuntimeSystem {
   void BeginRun() {
     kills = 0;
     lowest = std::numeric_limits<float>::quiet_NaN();
-    for (Enemy& e : enemies) e.counted = false;
+    std::fill(enemyCounted.begin(), enemyCounted.end(), std::uint8_t{0});
     gatesTaken = 0;
-    for (Gate& g : gates) g.counted = g.gate && g.gate->Passed();
+    for (std::size_t i = 0; i < gates.items.size(); ++i) {
+      const game::Gate_Colored* g = gates.items[i].thing.Get();
+      gateCounted[i] = g && g->Passed();
+    }
     blockStart.clear();
-    for (const auto& b : blocks) blockStart.push_back(b ? b->Health : 0.0f);
+    for (const auto& b : blocks.items) blockStart.push_back(b.thing ? b.thing->Health : 0.0f);
     towerStart.clear();
-    for (const auto& t : towers) towerStart.push_back(t ? t->Health : 0.0f);
+    for (const auto& t : towers.items) towerStart.push_back(t.thing ? t.thing->Health : 0.0f);
     wallStart.clear();
-    for (const auto& wall : walls) wallStart.push_back(wall ? wall->Health() : 0.0f);
+    for (const auto& wall : walls.items) wallStart.push_back(wall.thing ? wall.thing->Health() : 0.0f);
     shotsAtStart = ShotsFired();
     sampling = true;
   }
@@ -368,26 +684,27 @@ class AutoplayWatch : public sr::RuntimeSystem {
 
   void FixedStep(sr::Runtime&, float) override {
     if (!sampling) return;
-    for (Enemy& e : enemies) {
-      const game::Level_Insect* insect = e.insect.Get();
+    for (std::size_t i = 0; i < enemies.items.size(); ++i) {
+      const game::Level_Insect* insect = enemies.items[i].thing.Get();
       if (!insect) continue;
       if (insect->health() < insect->startingHealth()) Lower(insect->health());
-      if (insect->isDown() && !e.counted) {
-        e.counted = true;
+      if (insect->isDown() && !enemyCounted[i]) {
+        enemyCounted[i] = 1;
         ++kills;
       }
     }
-    for (Gate& g : gates)
-      if (!g.counted && g.gate && g.gate->Passed()) {
-        g.counted = true;
+    for (std::size_t i = 0; i < gates.items.size(); ++i)
+      if (const game::Gate_Colored* g = gates.items[i].thing.Get(); !gateCounted[i] && g && g->Passed()) {
+        gateCounted[i] = 1;
         ++gatesTaken;
       }
-    for (std::size_t i = 0; i < blocks.size() && i < blockStart.size(); ++i)
-      if (const game::BreakLogic* b = blocks[i].Get(); b && b->Health < blockStart[i]) Lower(b->Health);
-    for (std::size_t i = 0; i < towers.size() && i < towerStart.size(); ++i)
-      if (const game::Level_Tower_Money* t = towers[i].Get(); t && t->Health < towerStart[i]) Lower(t->Health);
-    for (std::size_t i = 0; i < walls.size() && i < wallStart.size(); ++i)
-      if (const game::Wood_Wall* wall = walls[i].Get(); wall && wall->Health() < wallStart[i]) Lower(wall->Health());
+    for (std::size_t i = 0; i < blocks.items.size() && i < blockStart.size(); ++i)
+      if (const game::BreakLogic* b = blocks.items[i].thing.Get(); b && b->Health < blockStart[i]) Lower(b->Health);
+    for (std::size_t i = 0; i < towers.items.size() && i < towerStart.size(); ++i)
+      if (const game::Level_Tower_Money* t = towers.items[i].thing.Get(); t && t->Health < towerStart[i]) Lower(t->Health);
+    for (std::size_t i = 0; i < walls.items.size() && i < wallStart.size(); ++i)
+      if (const game::Wood_Wall* wall = walls.items[i].thing.Get(); wall && wall->Health() < wallStart[i])
+        Lower(wall->Health());
   }
 
  private:
@@ -464,6 +781,7 @@ void AutoplayBot::GiveUp() {
 
 void AutoplayBot::Tick() {
   const double now = rt_.time().unscaledTime;
+  watch_->steered = false;
   if (rt_.sceneLoadCount() != lastSceneLoad_) {
     // A fresh attempt: whatever the last run earned is in the wallet now.
     lastSceneLoad_ = rt_.sceneLoadCount();
@@ -558,123 +876,58 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
   AutoplayWatch& w = *watch_;
   // What the squad can shoot: damage per second straight ahead in one lane, how far its bullets
   // reach and how fast it closes in.
-  float dps = 0.0f, reach = 0.0f, speed = 6.0f;
+  Weighing weighing;
+  weighing.squad = squad;
   if (const game::Shooting_Mechanic* s = w.shooter.Get()) {
     int points = 0;
     for (const auto& p : s->shootPoints) points += p ? 1 : 0;
     // Insects beside the leader hit a lane as well; count the leader's share and half the others'.
     const float share = points > 0 ? 1.0f + 0.5f * static_cast<float>(points - 1) : 0.0f;
-    dps = share * s->Shoot_Power * s->Shoot_FireRate / 5.0f;
-    reach = std::min(s->Shoot_Range, game::Shooting_Mechanic::RangeCap) * 10.0f;  // range/5 s at 50 u/s
+    weighing.dps = share * s->Shoot_Power * s->Shoot_FireRate / 5.0f;
+    weighing.reach = std::min(s->Shoot_Range, game::Shooting_Mechanic::RangeCap) * 10.0f;  // range/5 s at 50 u/s
+    weighing.shooter = s;
   }
-  if (const game::Character_Controller* cc = w.squad.Get()) speed = std::max(cc->CharacterSpeed, 0.5f);
-  // What a gate would add, relative to the value it changes now.
-  auto GateGain = [&](const game::Gate_Colored& gate) {
-    const game::Shooting_Mechanic* s = w.shooter.Get();
-    float base = 1.0f;
-    if (s) {
-      switch (gate.Gate_Powerup_Type) {
-        case game::Gate_Powerup_Type::Power: base = s->Shoot_Power; break;
-        case game::Gate_Powerup_Type::Range: base = s->Shoot_Range; break;
-        case game::Gate_Powerup_Type::FireRate: base = s->Shoot_FireRate; break;
-      }
-    }
-    return gate.Effect() / std::max(base, 0.1f);
-  };
-  // Can the squad shoot down `health` before it reaches something `dz` ahead?
-  auto killable = [&](float health, float dz) { return health <= dps * std::min(dz, reach) / speed; };
+  if (const game::Character_Controller* cc = w.squad.Get()) weighing.speed = std::max(cc->CharacterSpeed, 0.5f);
 
-  // Everything ahead is weighed once: the lanes it covers and what it adds to each. Every lane
-  // then sums the marks that cover it in the order they were made.
+  // Everything within reach is weighed once: the lanes it covers and what it adds to each. Every
+  // lane then sums the marks that cover it in the order they were made.
   std::vector<SteerMark>& marks = w.marks;
   marks.clear();
-  using Test = SteerMark::Test;
-  for (const auto& ref : w.spikes) {
-    const sr::Collider* c = ref.Get();
-    if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-    const sr::Aabb b = c->bounds();
-    if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) continue;
-    const float lo = b.min.x - kSpikeMargin, hi = b.max.x + kSpikeMargin;
-    marks.push_back({Test::Between, lo, hi, -1000.0f});
-    // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
-    if (b.max.z > squad.z - kSpikeCrossing) {
-      constexpr float kFar = std::numeric_limits<float>::infinity();
-      marks.push_back({Test::Between, squad.x <= lo ? lo : -kFar, squad.x >= hi ? hi : kFar, -1000.0f});
-    }
-  }
-  for (const auto& e : w.enemies) {
-    const game::Level_Insect* insect = e.insect.Get();
-    if (!insect || insect->isDown() || !insect->gameObject().activeInHierarchy()) continue;
-    const glm::vec3 p = insect->transform().position();
-    const float dz = squad.z - p.z;
-    if (dz < -0.5f || dz > kLookAhead) continue;
-    marks.push_back({Test::Near, p.x, 0.9f, killable(insect->health(), dz) ? 10.0f / (1.0f + dz / 20.0f) : -6.0f});
-  }
-  for (const auto& ref : w.blocks) {
-    const game::BreakLogic* b = ref.Get();
-    if (!b || b->IsBroken() || !b->gameObject().activeInHierarchy()) continue;
-    const glm::vec3 p = b->transform().position();
-    const float dz = squad.z - p.z;
-    if (dz < -0.5f || dz > kLookAhead) continue;
-    marks.push_back({Test::Near, p.x, 1.0f, killable(b->Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f});
-  }
-  // A gate changes a firing value by its count: weigh the change against the value it changes, so
-  // of a pair the one that helps most wins and a red one is avoided.
-  for (auto& g : w.gates) {
-    const game::Gate_Colored* gate = g.gate.Get();
-    if (!gate || !gate->IsOpen()) continue;
-    const sr::Collider* c = HeldCollider(*gate, g.collider);
-    if (!c) continue;
-    const sr::Aabb b = c->bounds();
-    const float dz = squad.z - b.max.z;
-    if (dz < -0.5f || dz > kLookAhead) continue;
-    marks.push_back({Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(GateGain(*gate), -1.0f, 1.0f)});
-  }
-  // A tower takes the insects that walk into it: shoot it down in time (it pays) or keep clear.
-  for (const auto& ref : w.towers) {
-    const game::Level_Tower_Money* t = ref.Get();
-    if (!t || t->collapsed() || !t->gameObject().activeInHierarchy()) continue;
-    const glm::vec3 p = t->transform().position();
-    const float dz = squad.z - p.z;
-    if (dz < -0.5f || dz > kLookAhead) continue;
-    marks.push_back({Test::Near, p.x, 1.6f, killable(t->Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f});
-  }
-  // A wall pushes the squad back: aim where the squad's fire breaks it in time.
-  for (std::size_t i = 0; i < w.walls.size(); ++i) {
-    const game::Wood_Wall* wall = w.walls[i].Get();
-    if (!wall || wall->IsBroken() || !wall->gameObject().activeInHierarchy()) continue;
-    const sr::Collider* c = HeldCollider(*wall, w.wallColliders[i]);
-    if (!c || !c->enabled()) continue;
-    const sr::Aabb b = c->bounds();
-    const float dz = squad.z - b.max.z;
-    if (dz < -0.5f || dz > kLookAhead) continue;
-    marks.push_back({Test::Within, b.min.x, b.max.x, killable(wall->Health(), dz) ? 4.0f : -8.0f});
-  }
-  for (const auto& ref : w.pickups) {
-    const sr::Collider* c = ref.Get();
-    if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-    const sr::Aabb b = c->bounds();
-    const float dz = squad.z - b.max.z;
-    if (dz < -1.0f || dz > kLookAhead) continue;
-    marks.push_back({Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f});
-  }
+  w.EachKind([&](auto& kind) { kind.Weigh(weighing, marks); });
+  w.weighed = weighing;
+  w.steered = true;
+  assert(CheckSteering().agrees);
 
-  if (w.lanes.empty())
-    for (float x = -kEdge; x <= kEdge + 0.001f; x += kLaneStep) w.lanes.push_back(x);
-  const std::span<const float> lanes = w.lanes;
-  w.scores.resize(lanes.size());
-  for (std::size_t i = 0; i < lanes.size(); ++i)
-    w.scores[i] = -0.15f * std::abs(lanes[i] - squad.x) - 0.05f * std::abs(lanes[i] - preferredX_);
+  Lanes scores;
+  for (std::size_t i = 0; i < kLaneCount; ++i)
+    scores[i] = -0.15f * std::abs(kLanes[i] - squad.x) - 0.05f * std::abs(kLanes[i] - preferredX_);
   for (const SteerMark& m : marks) {
-    const auto [first, end] = m.Span(lanes);
-    for (std::size_t i = 0; i < lanes.size(); ++i) assert(m.Covers(lanes[i]) == (i >= first && i < end));
-    for (std::size_t i = first; i < end; ++i) w.scores[i] += m.add;
+    const auto [first, end] = m.Span();
+    for (std::size_t i = 0; i < kLaneCount; ++i) assert(m.Covers(kLanes[i]) == (i >= first && i < end));
+    for (std::size_t i = first; i < end; ++i) scores[i] += m.add;
   }
   float best = std::clamp(preferredX_, -kEdge, kEdge);
   float bestScore = -std::numeric_limits<float>::infinity();
-  for (std::size_t i = 0; i < lanes.size(); ++i)
-    if (w.scores[i] > bestScore) bestScore = w.scores[i], best = lanes[i];
+  for (std::size_t i = 0; i < kLaneCount; ++i)
+    if (scores[i] > bestScore) bestScore = scores[i], best = kLanes[i];
   return best;
+}
+
+AutoplayBot::SteeringCheck AutoplayBot::CheckSteering() {
+  AutoplayWatch& w = *watch_;
+  if (!w.steered) return {};
+  w.every.clear();
+  w.EachKind([&](auto& kind) { kind.WeighAll(w.weighed, w.every, /*readAgain=*/true); });
+  SteeringCheck check;
+  check.marks = w.marks.size();
+  check.agrees = w.every.size() == w.marks.size();
+  for (std::size_t i = 0; check.agrees && i < w.every.size(); ++i) {
+    const SteerMark& a = w.every[i];
+    const SteerMark& b = w.marks[i];
+    check.agrees = a.test == b.test && sr::BitwiseEqual(a.a, b.a) && sr::BitwiseEqual(a.b, b.b) &&
+                   sr::BitwiseEqual(a.add, b.add);
+  }
+  return check;
 }
 
 void AutoplayBot::Steer() {

@@ -8,11 +8,13 @@
 // decisions depend only on what the scene shows and on the bot's own seed, so a run is reproducible.
 // What it watches is kept as checked references: the level's parts looked up once per level load,
 // the buttons it presses as they are made; a frame only reads them, so watching costs no search and
-// no allocation per frame.
+// no allocation per frame. Where a still thing stands is read once per load, and a frame weighs only
+// the things within reach of the squad, with the same result as weighing every thing anew.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -76,6 +78,17 @@ class AutoplayBot {
   bool careless() const { return careless_; }
   // Records the current run as timed out (the caller decides when a run is too long).
   void GiveUp();
+
+  // For tests: how this frame's Tick weighed what lies ahead (nothing when it did not steer by it:
+  // off the run, or careless). `marks` counts what it weighed; `agrees` is false when weighing every
+  // thing of the level, read where it stands now, would have made other marks (the windows over
+  // what is near and the positions kept across frames must leave out nothing and change nothing).
+  // Call it between Tick and Step.
+  struct SteeringCheck {
+    std::size_t marks = 0;
+    bool agrees = true;
+  };
+  SteeringCheck CheckSteering();
 
   // The report's header and one row per result, comma separated.
   static std::string CsvHeader();

@@ -4,10 +4,12 @@
 // standing still, the rest pose is set once.
 #include "content/models/insect_gait.h"
 
+#include <array>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 
@@ -51,13 +53,30 @@ void InsectGait::ApplyPose(float cycle, float weight) {
   constexpr float kTau = glm::two_pi<float>();
   const float swing = glm::radians(swingDegrees) * weight;
   const float lift = glm::radians(liftDegrees) * weight;
+  // The legs of one set share a phase: each set's sine and cosine are worked out once, from the same
+  // numbers, so every leg gets the very value it would get on its own.
+  struct Wave {
+    float phase, sin, cos;
+  };
+  std::array<Wave, 2> waves{};
+  std::size_t known = 0;
   for (const Leg& leg : legs_) {
     sr::Transform* t = leg.pivot.Get();
     if (!t) continue;
-    const float p = (cycle + leg.phase) * kTau;
+    const Wave* wave = nullptr;
+    for (std::size_t i = 0; i < known && !wave; ++i)
+      if (sr::BitwiseEqual(waves[i].phase, leg.phase)) wave = &waves[i];
+    Wave fresh{};
+    if (!wave) {
+      const float p = (cycle + leg.phase) * kTau;
+      fresh = {leg.phase, std::sin(p), std::cos(p)};
+      if (known < waves.size()) waves[known++] = fresh;
+      wave = &fresh;
+    }
+    const float sinP = wave->sin, cosP = wave->cos;
     // A positive swing carries the foot forward (+Z) on either side.
-    const float yaw = leg.restYaw - leg.side * swing * leg.amount * std::sin(p);
-    const float raise = leg.lifts ? leg.side * lift * std::max(0.0f, std::cos(p)) : 0.0f;
+    const float yaw = leg.restYaw - leg.side * swing * leg.amount * sinP;
+    const float raise = leg.lifts ? leg.side * lift * std::max(0.0f, cosP) : 0.0f;
     t->SetLocalRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(raise, glm::vec3(0, 0, 1)));
   }
   if (sr::Transform* b = body_.Get()) {
@@ -66,13 +85,11 @@ void InsectGait::ApplyPose(float cycle, float weight) {
     b->SetLocalPosition(bodyRest_ + glm::vec3(0.0f, bobHeight * weight * up, 0.0f));
     b->SetLocalRotation(glm::angleAxis(0.05f * weight * std::sin(cycle * kTau), glm::vec3(0, 0, 1)));
   }
-  for (const Wing& w : wings_) {
-    sr::Transform* t = w.pivot.Get();
-    if (!t) continue;
-    // Wings buzz several times per step.
-    const float flap = glm::radians(28.0f) * weight * std::sin(cycle * kTau * 6.0f);
-    t->SetLocalRotation(glm::angleAxis(w.side * flap, glm::vec3(0, 0, 1)) * w.rest);
-  }
+  if (wings_.empty()) return;
+  // Wings buzz several times per step, all on one beat.
+  const float flap = glm::radians(28.0f) * weight * std::sin(cycle * kTau * 6.0f);
+  for (const Wing& w : wings_)
+    if (sr::Transform* t = w.pivot.Get()) t->SetLocalRotation(glm::angleAxis(w.side * flap, glm::vec3(0, 0, 1)) * w.rest);
 }
 
 }  // namespace content

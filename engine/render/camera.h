@@ -1,12 +1,16 @@
 // Camera and VirtualCamera. The Camera is the one real eye; each VirtualCamera is a rig (follow
 // target with an offset, look-at target, field of view) and the highest-priority active one gives the
-// view. When the active rig changes, the view blends to the new one over `blendSeconds`.
+// view. When the active rig changes, the view blends to the new one over `blendSeconds`. Every awake
+// rig is listed in its runtime's VirtualCameras, so the view is chosen without walking the scene.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 
 namespace sr {
@@ -34,6 +38,21 @@ class VirtualCamera : public Component {
   float fieldOfView = 60.0f;
   int priority = 10;
   float followDamping = 0.0f;  // seconds to catch up; 0 = rigid
+
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+// Every awake VirtualCamera of a runtime, in the order they woke; a destroyed one is gone (or reads
+// as empty). Whether a rig is live (enabled, on an active object) is for the reader to check.
+class VirtualCameras : public RuntimeSystem {
+ public:
+  void Add(VirtualCamera& rig);
+  void Remove(const VirtualCamera& rig);
+  const std::vector<Ref<VirtualCamera>>& rigs() const { return rigs_; }
+
+ private:
+  std::vector<Ref<VirtualCamera>> rigs_;
 };
 
 }  // namespace sr

@@ -1,4 +1,5 @@
-// Canvas scaling: log-space blend of width and height ratios, guarded against empty windows.
+// Canvas scaling: log-space blend of width and height ratios, guarded against empty windows; the
+// runtime's list of awake canvases.
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
@@ -35,6 +36,21 @@ Rect Canvas::CanvasRect(glm::ivec2 screenPx) const {
     }
   }
   return rect;
+}
+
+void Canvas::Awake() { runtime().GetOrAddSystem<Canvases>().Add(*this); }
+
+void Canvas::OnDestroy() {
+  if (Canvases* all = runtime().GetSystem<Canvases>()) all->Remove(*this);
+}
+
+void Canvases::Add(Canvas& canvas) {
+  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.emplace_back(canvas);
+}
+
+void Canvases::Remove(const Canvas& canvas) {
+  std::erase_if(canvases_, [&canvas](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
 }
 
 }  // namespace sr

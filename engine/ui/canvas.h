@@ -2,12 +2,17 @@
 // Screen space: the canvas is laid out in "canvas units" on a 1080x1920 reference resolution and
 // scaled to the window (see ScaleFactor); pixels have their origin at the bottom-left, y up.
 // World space: the canvas is a flat label on its 3D object, worldSize canvas units across, centred
-// on the object, drawn facing the camera; it draws but never takes touches.
+// on the object, drawn facing the camera; it draws but never takes touches. Every awake canvas is
+// listed in its runtime's Canvases, so the widgets are found without walking the scene.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
 #include "engine/ui/rect.h"
 
 namespace sr {
@@ -48,6 +53,21 @@ class Canvas : public Component {
   // screen size divided by the scale for screen space, less the bottom inset when it respects
   // insets; worldSize centred on 0 for world space.
   Rect CanvasRect(glm::ivec2 screenPx) const;
+
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+// Every awake Canvas of a runtime, in the order they woke; a destroyed one is gone (or reads as
+// empty). Whether a canvas draws (enabled, on an active object) is for the reader to check.
+class Canvases : public RuntimeSystem {
+ public:
+  void Add(Canvas& canvas);
+  void Remove(const Canvas& canvas);
+  const std::vector<Ref<Canvas>>& canvases() const { return canvases_; }
+
+ private:
+  std::vector<Ref<Canvas>> canvases_;
 };
 
 }  // namespace sr

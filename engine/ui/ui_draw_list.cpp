@@ -1,4 +1,4 @@
-// UiDrawList: one pass over the objects to find canvases, one walk per canvas to list graphics.
+// UiDrawList: the runtime's awake canvases, one walk per canvas to list graphics.
 // Shape hit tests follow what the renderer draws: circles and rounded corners leave their corners
 // open to touches below.
 #include "engine/ui/ui_draw_list.h"
@@ -55,10 +55,15 @@ void UiDrawList::Build(const Runtime& runtime, glm::ivec2 screenPx) {
   canvases_.clear();
   buttons_.clear();
   items_.clear();
-  for (const auto& o : runtime.objects()) {
-    if (!o->activeInHierarchy() || o->destroyQueued()) continue;
-    const Canvas* c = o->GetComponent<Canvas>();
-    if (c && c->isActiveAndEnabled()) canvases_.push_back(c);
+  if (const Canvases* all = runtime.GetSystem<Canvases>()) {
+    for (const Ref<Canvas>& ref : all->canvases()) {
+      const Canvas* c = ref.Get();
+      if (!c || !c->isActiveAndEnabled()) continue;
+      const GameObject& go = c->gameObject();
+      // An object's first canvas is its root; a second one on it lists nothing of its own.
+      if (go.destroyQueued() || go.GetComponent<Canvas>() != c) continue;
+      canvases_.push_back(c);
+    }
   }
   std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;

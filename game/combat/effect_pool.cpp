@@ -3,6 +3,7 @@
 #include "game/combat/effect_pool.h"
 
 #include "engine/core/runtime.h"
+#include "engine/tween/tween_animation.h"
 
 namespace game {
 
@@ -32,9 +33,18 @@ sr::GameObject* EffectPool::MakeClone(sr::Runtime& runtime, sr::Transform* paren
     missing_ = true;
     return nullptr;
   }
-  clone->SetActive(false);
+  Park(*clone);
   entries_.emplace_back(clone);
   return clone;
+}
+
+void EffectPool::Park(sr::GameObject& clone) {
+  clone.SetActive(false);
+  clone.ForEachInChildren<sr::TweenAnimation>(
+      [](sr::TweenAnimation& animation) {
+        if (animation.autoplay) animation.Kill();
+      },
+      true);
 }
 
 sr::GameObject* EffectPool::Take(sr::Runtime& runtime, sr::Transform* parent) {

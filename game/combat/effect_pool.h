@@ -1,10 +1,8 @@
 // EffectPool: clones of one template made ahead and handed out in turn, so an effect or pickup shown
 // on every hit, kill or pickup costs no clone once the pool is warm.
-// Guarantees: a clone is idle while its own object is switched off (an effect switches itself off
-// when it is done); Take returns the next idle clone after the last one handed out, and clones the
-// template once more only when every clone is busy; Reserve makes clones ahead until the pool holds
-// at least the number asked for; a pool whose template is not registered hands out nothing and says
-// so in one error line, however often it is asked. Clones live as long as their scene.
+// Guarantees: a clone is idle while switched off, holding no paused tween; Take hands out the next
+// idle one after the last, and clones anew only when all are busy; Reserve makes clones ahead; a
+// missing template hands out nothing, said in one error line. Clones live as long as their scene.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +30,11 @@ class EffectPool {
   void Reserve(sr::Runtime& runtime, std::size_t count, sr::Transform* parent);
   // The next idle clone (still switched off), a new one under `parent` when all are busy, or null.
   sr::GameObject* Take(sr::Runtime& runtime, sr::Transform* parent);
+
+  // Switches a clone off to wait in its pool, its self-playing tween animations stopped: the tween
+  // system visits every live tween each frame, paused ones too, and such an animation starts afresh
+  // from its rest pose when the clone is switched on again, so stopping it changes nothing seen.
+  static void Park(sr::GameObject& clone);
 
   bool filled() const { return filled_; }
   std::size_t size() const { return entries_.size(); }

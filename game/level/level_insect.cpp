@@ -29,7 +29,10 @@ void Level_Insect::Start() {
   for (sr::TweenAnimation* tween : GetComponentsInChildren<sr::TweenAnimation>()) {
     if (tween->id == HitTweenId) hitTweens_.emplace_back(tween);
     if (tween->id != CaptureTweenId) continue;
-    tween->Pause();
+    // Held back until the capture: stopped before it has moved, so the capture plays it from its
+    // rest pose exactly as a paused one would resume, and meanwhile the tween system has nothing of
+    // it to visit each frame.
+    tween->Kill();
     captureTweens.emplace_back(tween);
   }
   human_ = GetComponentInChildren<Level_Human>();

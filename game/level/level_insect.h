@@ -30,7 +30,8 @@ class Level_Insect : public sr::Component {
   static constexpr float FallSeconds = 0.3f;
   // The template's hit feedback: every tween with this id on the insect restarts on each hit.
   static constexpr const char* HitTweenId = "Hit";
-  // The template's capture animation: the tweens with this id, paused until the insect is captured.
+  // The template's capture animation: the tweens with this id, held back until the insect is
+  // captured, then played from their rest pose.
   static constexpr const char* CaptureTweenId = "Capture";
 
   // Set on the template.

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
+#include "game/combat/effect_pool.h"
 #include "game/core/pp.h"
 #include "game/ui/cash_manager.h"
 #include "game/ui/haptic_gate.h"
@@ -35,7 +36,7 @@ void Money::OnTriggerEnter(sr::Collider& other) {
   if (cash) cash->GenerateCashParticleSystem(transform());
   if (Sound_Manager* sound = Sound_Manager::instance) sound->PlayOneShot(sound->MoneyCollect, 1.0f);
   if (cash) cash->UpdateUI();
-  if (returnsToPool) gameObject().SetActive(false);
+  if (returnsToPool) EffectPool::Park(gameObject());
   else runtime().Destroy(&gameObject());
 }
 

@@ -71,10 +71,10 @@ ViewPose CameraRig::Update(Runtime& runtime, float realDt) {
   if (!camera_ || !camera_->isActiveAndEnabled()) camera_.Reset(runtime.FindObjectOfType<Camera>());
 
   VirtualCamera* best = nullptr;
-  for (const auto& o : runtime.objects()) {
-    if (!o->activeInHierarchy() || o->destroyQueued()) continue;
-    for (VirtualCamera* v : o->GetComponents<VirtualCamera>()) {
-      if (!v->enabled()) continue;
+  if (const VirtualCameras* rigs = runtime.GetSystem<VirtualCameras>()) {
+    for (const Ref<VirtualCamera>& ref : rigs->rigs()) {
+      VirtualCamera* v = ref.Get();
+      if (!v || !v->enabled() || !v->gameObject().activeInHierarchy() || v->gameObject().destroyQueued()) continue;
       if (!best || v->priority > best->priority ||
           (v->priority == best->priority && v->creationSequence() > best->creationSequence()))
         best = v;

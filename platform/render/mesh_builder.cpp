@@ -252,6 +252,41 @@ MeshDetail DetailFor(MeshKind kind, float radiusPixels, float tolerancePixels) {
   return chosen;
 }
 
+MeshData WeldUvSeams(const MeshData& mesh) {
+  // Position and normal on a grid far finer than any mesh's detail (a unit mesh's seams differ by
+  // rounding alone, around 1e-7), so only what is the same point facing the same way is one.
+  using Key = std::array<long, 6>;
+  const auto keyOf = [](const MeshVertex& v) {
+    const auto q = [](float x) { return std::lround(static_cast<double>(x) * 65536.0); };
+    return Key{q(v.position.x), q(v.position.y), q(v.position.z), q(v.normal.x), q(v.normal.y), q(v.normal.z)};
+  };
+  std::vector<std::uint16_t> order(mesh.vertices.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint16_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint16_t a, std::uint16_t b) {
+    return keyOf(mesh.vertices[a]) < keyOf(mesh.vertices[b]);
+  });
+  std::vector<std::uint16_t> first(mesh.vertices.size());  // each vertex's first equal, by old index
+  for (std::size_t i = 0; i < order.size(); ++i)
+    first[order[i]] = i > 0 && keyOf(mesh.vertices[order[i]]) == keyOf(mesh.vertices[order[i - 1]]) ? first[order[i - 1]]
+                                                                                                    : order[i];
+  MeshData out;
+  std::vector<std::uint16_t> remap(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    if (first[i] == i) {
+      remap[i] = Index(out);
+      out.vertices.push_back(mesh.vertices[i]);
+    } else {
+      remap[i] = remap[first[i]];
+    }
+  }
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint16_t a = remap[mesh.indices[t]], b = remap[mesh.indices[t + 1]], c = remap[mesh.indices[t + 2]];
+    if (a == b || b == c || a == c) continue;  // a sliver that welding closed: it drew nothing
+    out.indices.insert(out.indices.end(), {a, b, c});
+  }
+  return out;
+}
+
 MeshData BuildMesh(MeshKind kind, MeshDetail detail) {
   const DetailShape& d = ShapeOf(detail);
   switch (kind) {

@@ -43,6 +43,11 @@ inline constexpr int kMeshDetailCount = 5;
 
 MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 
+// The same triangles with every set of vertices that differ only in UV (a seam, the ring at a pole,
+// the shared edge of two faces of a rounded box) made one, first comes first. Drawn without a texture
+// the picture is the same, and the GL shades fewer vertices.
+MeshData WeldUvSeams(const MeshData& mesh);
+
 // How far this level's outline may stray inside the true shape, as a fraction of the shape's radius
 // (0 for the flat-sided shapes, which have one level). Grows from Full to the coarsest level.
 float SilhouetteError(MeshKind kind, MeshDetail detail);

@@ -105,9 +105,12 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
       meshPrograms_[MeshProgram(lit, textured)] =
           ShaderProgram(WithDefines(shaders::kMeshVertex, lit, textured), WithDefines(shaders::kMeshFragment, lit, textured), desktopGl);
   instanceBuffer_ = MakeBuffer();
+  // Textured meshes first, then the same welded for drawing without a texture (see MeshOf).
+  for (bool textured : {true, false})
   for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
-    const MeshData data = BuildMesh(kind, static_cast<MeshDetail>(detail));
+    const MeshData built = BuildMesh(kind, static_cast<MeshDetail>(detail));
+    const MeshData data = textured ? built : WeldUvSeams(built);
     GpuMesh m;
     m.vao = MakeVertexArray();
     m.vbo = MakeBuffer();
@@ -196,6 +199,11 @@ int Renderer::TextureSlot(const std::string& name) {
 
 bool Renderer::CullsBackFaces(const GroupKey& key) const {
   return Closed(key.mesh) && !key.transparent && textureOpaque_[static_cast<std::size_t>(key.texture)];
+}
+
+const Renderer::GpuMesh& Renderer::MeshOf(const GroupKey& key) const {
+  const std::size_t untextured = key.texture == 0 ? kMeshKindCount * kMeshDetailCount : 0;
+  return meshes_[untextured + static_cast<std::size_t>(key.mesh) + static_cast<std::size_t>(key.detail) * kMeshKindCount];
 }
 
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
@@ -294,9 +302,28 @@ int Renderer::ViewOf(const GameObject& go) const {
   return -1;
 }
 
+Renderer::Drawn Renderer::DrawnOf(const Component& c) {
+  const std::uint32_t slot = c.handleIndex();
+  const auto find = [&c] {
+    if (dynamic_cast<const MeshRenderer*>(&c)) return Drawn::Mesh;
+    if (dynamic_cast<const TrailRenderer*>(&c)) return Drawn::Trail;
+    if (dynamic_cast<const ParticleEffect*>(&c)) return Drawn::Particles;
+    return Drawn::Nothing;
+  };
+  if (slot == UINT32_MAX) return find();
+  if (slot >= drawn_.size()) drawn_.resize(std::max<std::size_t>(slot + 1, drawn_.size() * 2));
+  DrawnEntry& e = drawn_[slot];
+  if (e.drawn == Drawn::Unknown || e.generation != c.handleGeneration()) e = {c.handleGeneration(), find()};
+  return e.drawn;
+}
+
 void Renderer::CollectScene(Runtime& runtime) {
   for (Group& g : groups_) g.instances.clear();
   ribbon_.clear();
+  if (drawnRegistry_ != &runtime.registry()) {
+    drawn_.clear();
+    drawnRegistry_ = &runtime.registry();
+  }
   const GroupKey shadowKey{MeshKind::Plane, MeshDetail::Full, shadowSlot_, false, true, -1};
   for (const auto& owned : runtime.objects()) {
     GameObject& go = *owned;
@@ -306,7 +333,10 @@ void Renderer::CollectScene(Runtime& runtime) {
     for (const auto& comp : go.components()) {
       Component* c = comp.get();
       if (!c->enabled()) continue;
-      if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+      const Drawn drawn = DrawnOf(*c);
+      if (drawn == Drawn::Nothing) continue;
+      if (drawn == Drawn::Mesh) {
+        auto* mr = static_cast<MeshRenderer*>(c);
         const Material* mat = mr->sharedMaterial().get();
         if (!mat) continue;
         const glm::mat4 model = go.transform().localToWorldMatrix();
@@ -335,10 +365,10 @@ void Renderer::CollectScene(Runtime& runtime) {
         }
       } else if (view >= 0) {
         continue;  // previews show meshes only
-      } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
-        CollectTrail(*trail);
-      } else if (auto* fx = dynamic_cast<ParticleEffect*>(c)) {
-        CollectParticles(*fx);
+      } else if (drawn == Drawn::Trail) {
+        CollectTrail(*static_cast<TrailRenderer*>(c));
+      } else {
+        CollectParticles(*static_cast<ParticleEffect*>(c));
       }
     }
   }
@@ -492,8 +522,7 @@ void Renderer::DrawGroups(bool transparent, int view) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(g.key.texture)].get());
     }
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(g.key.mesh) +
-                                  static_cast<std::size_t>(g.key.detail) * kMeshKindCount];
+    const GpuMesh& mesh = MeshOf(g.key);
     glBindVertexArray(mesh.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
     const std::size_t base = g.first * sizeof(Instance);

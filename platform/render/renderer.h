@@ -7,7 +7,8 @@
 // groups of that view instead, drawn after the UI into the view's rect with its own camera and a
 // light from over its shoulder. Instances wholly outside the main view's frustum are left out
 // before upload, round meshes take the coarsest level of detail whose outline stays within a third
-// of a pixel, and opaque closed meshes skip their back faces: the picture is the same. Storage is
+// of a pixel, opaque closed meshes skip their back faces, and meshes drawn without a texture share
+// the vertices that only their UVs told apart: the picture is the same. Storage is
 // reused: once warm a frame allocates nothing; stream buffers are orphaned before each write, so no
 // write waits on or duplicates a buffer still being drawn from. Needs a current GL context for its
 // whole life.
@@ -16,6 +17,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,8 @@
 
 namespace sr {
 class Runtime;
+class Registry;
+class Component;
 class TrailRenderer;
 class ParticleEffect;
 class ModelView;
@@ -165,6 +169,9 @@ class Renderer {
   // can never show).
   bool CullsBackFaces(const GroupKey& key) const;
   Group& GroupFor(const GroupKey& key);
+  // The mesh a group draws: without a texture, the one whose UV seams are welded (fewer vertices,
+  // the same picture).
+  const GpuMesh& MeshOf(const GroupKey& key) const;
   // False when nothing was added: squashed flat, or (in the main view) wholly out of sight.
   bool AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
   bool InFrustum(const glm::mat4& model) const;  // may any of this unit-cube mesh show?
@@ -172,6 +179,10 @@ class Renderer {
   void CollectViews(Runtime& runtime);
   // -1: the main view; an index into views_; kHidden: under the stage of a view not drawn this frame.
   int ViewOf(const GameObject& go) const;
+  // What the renderer draws of a component, found once per component (a cast per component per
+  // frame was a fifth of collecting the scene) and kept by handle slot, checked by its generation.
+  enum class Drawn : std::uint8_t { Unknown, Nothing, Mesh, Trail, Particles };
+  Drawn DrawnOf(const Component& c);
   void CollectScene(Runtime& runtime);
   void CollectTrail(const TrailRenderer& trail);
   void CollectParticles(const ParticleEffect& effect);
@@ -187,7 +198,7 @@ class Renderer {
   // The mesh programs by MeshProgram(lit, textured); then trails and widgets.
   std::array<ShaderProgram, 4> meshPrograms_;
   ShaderProgram ribbonProgram_, ui_;
-  std::vector<GpuMesh> meshes_;
+  std::vector<GpuMesh> meshes_;  // textured, then untextured; each by detail, then kind
   std::vector<Texture> textures_;  // slot 0 is plain white
   std::vector<bool> textureOpaque_;  // per slot: every texel fully opaque
   std::unordered_map<std::string, int> textureSlots_;
@@ -214,6 +225,12 @@ class Renderer {
   // keep the order they were made in.
   std::vector<std::size_t> drawOrder_;
   std::vector<Instance> staging_;
+  struct DrawnEntry {
+    std::uint32_t generation = 0;
+    Drawn drawn = Drawn::Unknown;
+  };
+  std::vector<DrawnEntry> drawn_;  // by handle slot
+  const Registry* drawnRegistry_ = nullptr;  // whose handle slots drawn_ describes
   std::vector<RibbonVertex> ribbon_;
   UiDrawList drawList_;
   UiBatcher uiBatcher_;

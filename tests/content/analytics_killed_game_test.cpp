@@ -1,10 +1,8 @@
 // The real game, killed with SIGKILL while the receiver holds the answer to a batch it has already
 // stored, then started again on the same data folder: every event in its analytics.db reaches the
 // receiver exactly once, and the unanswered batch is recognised when it comes again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,47 +14,17 @@
 #include <thread>
 #include <vector>
 
+#include "content/game_process.h"
 #include "platform/services/services_server.h"
 #include "platform/store_test_support.h"
-
-extern char** environ;
 
 namespace sr {
 namespace {
 
 using test::RawDb;
+using test::StartGame;
 using test::TempDir;
-
-// Starts the game with `args` after the program name, its output into `log`; -1 when it could not
-// be started.
-pid_t StartGame(const std::vector<std::string>& args, const std::filesystem::path& log) {
-  std::vector<char*> argv;
-  std::string program = SQUADRUN_GAME_BINARY;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (auto& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  return rc == 0 ? pid : -1;
-}
-
-// Waits for `pid` to end, at most `limit`; kills it when it overstays. Its exit status, or -1.
-int WaitForGame(pid_t pid, std::chrono::seconds limit) {
-  auto ended = std::async(std::launch::async, [pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-  });
-  if (ended.wait_for(limit) != std::future_status::ready) kill(pid, SIGKILL);
-  const int status = ended.get();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::WaitForGame;
 
 // A flag one thread raises and another waits for, at most a while.
 class Flag {

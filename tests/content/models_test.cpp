@@ -18,6 +18,7 @@
 #include "content/models/obstacle_models.h"
 #include "content/models/road_model.h"
 #include "engine/anim/animator.h"
+#include "engine/core/bitwise_equal.h"
 
 namespace {
 
@@ -232,6 +233,40 @@ TEST(InsectGaitTest, SpiderAlternatesFourAndFourAndAPausedGameFreezesTheWalk) {
   rt.time().timeScale = 0.0f;
   for (int i = 0; i < 10; ++i) rt.Step(kDt);
   EXPECT_TRUE(SamePose(Pose(spider), before));
+}
+
+// Legs of one set share their wave: each must still get exactly the pose a gait moving that leg
+// alone gives it, whatever the sets (two, or more than two phases).
+TEST(InsectGaitTest, LegsSharingAPhaseGetThePoseEachWouldGetAlone) {
+  sr::Runtime rt;
+  struct LegSpec {
+    float side, restYaw, phase, amount;
+    bool lifts;
+  };
+  const std::vector<LegSpec> legs = {{-1, 0.3f, 0.0f, 1.0f, true},  {-1, -0.1f, 0.5f, 1.0f, true},
+                                     {-1, -0.4f, 0.0f, 0.35f, false}, {1, -0.3f, 0.5f, 1.0f, true},
+                                     {1, 0.1f, 0.25f, 1.0f, true},   {1, 0.4f, 0.75f, 0.6f, true}};
+  GameObject& all = rt.CreateGameObject("All");
+  auto& gait = all.AddComponent<InsectGait>();
+  std::vector<sr::Transform*> shared, alone;
+  std::vector<InsectGait*> single;
+  for (const LegSpec& l : legs) {
+    sr::Transform& a = rt.CreateGameObject("Leg", &all.transform()).transform();
+    gait.AddLeg(a, l.side, l.restYaw, l.phase, l.amount, l.lifts);
+    shared.push_back(&a);
+    GameObject& own = rt.CreateGameObject("Own");
+    auto& g = own.AddComponent<InsectGait>();
+    sr::Transform& b = rt.CreateGameObject("Leg", &own.transform()).transform();
+    g.AddLeg(b, l.side, l.restYaw, l.phase, l.amount, l.lifts);
+    alone.push_back(&b);
+    single.push_back(&g);
+  }
+  for (float cycle : {0.0f, 0.13f, 0.5f, 0.77f, 0.999f}) {
+    gait.ApplyPose(cycle, 0.8f);
+    for (InsectGait* g : single) g->ApplyPose(cycle, 0.8f);
+    for (std::size_t i = 0; i < legs.size(); ++i)
+      EXPECT_TRUE(sr::BitwiseEqual(shared[i]->localRotation, alone[i]->localRotation)) << "leg " << i << " at " << cycle;
+  }
 }
 
 // ---------------------------------------------------------------- level objects

@@ -170,6 +170,25 @@ TEST_F(DrawListFixture, InactiveOrDisabledWidgetsDoNotDraw) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"shown", "disabled", "parent", "underInactive"}));
 }
 
+TEST_F(DrawListFixture, CanvasesShownLaterDrawAndDestroyedOnesStop) {
+  // A canvas on an object that starts hidden (a pooled label) draws once it is shown.
+  GameObject& pooled = rt.CreateGameObject("Pooled");
+  pooled.SetActive(false);
+  pooled.AddComponent<Canvas>();
+  test::MakeImage(rt, pooled, "pooled.img", {0, 0}, {10, 10});
+  test::MakeImage(rt, canvas, "main", {0, 0}, {10, 10});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"main"}));
+  pooled.SetActive(true);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"main", "pooled.img"}));
+  rt.Destroy(&canvas);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"pooled.img"})) << "queued for destruction: gone from this frame";
+  rt.Step(1.0f / 60.0f);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"pooled.img"}));
+  rt.Destroy(pooled.GetComponent<Canvas>());
+  rt.Step(1.0f / 60.0f);
+  EXPECT_TRUE(Names().empty()) << "a destroyed canvas component lists nothing";
+}
+
 TEST_F(DrawListFixture, PressedButtonShrinksAndTintsItsTarget) {
   Input& input = rt.GetOrAddSystem<Input>();
   Button& b = test::MakeButton(rt, canvas, "b", {100, 100}, {200, 100});

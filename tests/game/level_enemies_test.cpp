@@ -9,6 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/haptics/haptics.h"
+#include "engine/tween/tween_animation.h"
 #include "engine/ui/text.h"
 #include "game/combat/pet.h"
 #include "game/combat/pet_controller.h"
@@ -240,6 +241,37 @@ TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDes
   EXPECT_FALSE(ref->GetComponent<sr::Collider>()->enabled());
   EXPECT_EQ(grid.Insect_Levels, std::vector<int>{1});
   EXPECT_EQ(haptics().CountPulses(sr::HapticKind::Success), 1);
+}
+
+TEST_F(LevelEnemiesTest, TheCaptureAnimationWaitsWithoutATweenAndPlaysFromRestAtTheCapture) {
+  rt.BeginBatch();
+  auto& gridGo = rt.CreateGameObject("Grid");
+  gridGo.transform().SetLocalPosition({8.0f, 0.0f, -20.0f});
+  auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
+  grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
+  for (int i = 0; i < 4; ++i)
+    grid.InsectStayLocations.emplace_back(&rt.CreateGameObject("Stay", &gridGo.transform()).transform());
+  for (int i = 0; i < 7; ++i)
+    grid.GridLocations.emplace_back(&rt.CreateGameObject("Cell", &gridGo.transform()).transform());
+  rt.EndBatch();
+  sr::TweenAnimation* shrink = nullptr;
+  auto& insect = MakeInsect(1.0f, {0.0f, 0.0f, -6.0f}, [&](sr::GameObject& go) {
+    shrink = &rt.CreateGameObject("Capture_Shrink", &go.transform()).AddComponent<sr::TweenAnimation>();
+    shrink->id = game::Level_Insect::CaptureTweenId;
+    shrink->preset = sr::TweenPreset::ScaleTo;
+    shrink->value = glm::vec3(0.5f);
+    shrink->duration = 0.3f;
+  });
+  ASSERT_NE(shrink, nullptr);
+  EXPECT_FALSE(shrink->IsActive()) << "nothing for the tween system to visit while the insect stands";
+  Steps(30);  // the grid starts capturing 0.2 s after it is made
+  EXPECT_FLOAT_EQ(shrink->transform().localScale.x, 1.0f);
+  Shoot(1, 1.0f);
+  ASSERT_TRUE(insect.isDown());
+  EXPECT_TRUE(shrink->IsPlaying());
+  EXPECT_GT(shrink->transform().localScale.x, 0.5f) << "it starts from rest at the capture";
+  Steps(20);
+  EXPECT_FLOAT_EQ(shrink->transform().localScale.x, 0.5f);
 }
 
 TEST_F(LevelEnemiesTest, AnInsectCarryingAFigureRestsItOnTheFirstHitThenTipsOverBeforeItDropsCash) {

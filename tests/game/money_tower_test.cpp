@@ -6,7 +6,9 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/log.h"
+#include "engine/tween/tween_animation.h"
 #include "game/core/pp.h"
 #include "game/level/health_text.h"
 #include "tower_fixture.h"
@@ -273,6 +275,10 @@ class DroppedCashTest : public MoneyTowerTest {
       box.SetIsTrigger(true);
       box.SetSize(glm::vec3(1.4f));
       go.AddComponent<game::Money>().CashValue = 15;
+      auto& spin = r.CreateGameObject("Visual", &go.transform()).AddComponent<sr::TweenAnimation>();
+      spin.preset = sr::TweenPreset::Spin;
+      spin.value = {0.0f, 1.0f, 0.0f};
+      spin.duration = 1.6f;
       return go;
     });
     auto managers = extra;
@@ -303,6 +309,7 @@ TEST_F(DroppedCashTest, ADropIsMadeAheadSwitchedOffWhenCollectedAndHandedOutFres
   EXPECT_EQ(cash.CashDropPoolCount(), 1u);
   EXPECT_EQ(Drops(true), 1);
   EXPECT_EQ(Drops(false), 0) << "a drop made ahead waits switched off";
+  auto spinOf = [](sr::GameObject* drop) { return drop->GetComponentInChildren<sr::TweenAnimation>(true); };
 
   rt.BeginBatch();
   auto& runner = rt.CreateGameObject("Runner");
@@ -322,18 +329,22 @@ TEST_F(DroppedCashTest, ADropIsMadeAheadSwitchedOffWhenCollectedAndHandedOutFres
   ASSERT_NE(first, nullptr);
   const sr::Ref<sr::GameObject> drop(first);
   EXPECT_EQ(Drops(true), 1) << "the drop made ahead is the one handed out";
+  EXPECT_TRUE(spinOf(first)->IsPlaying());
   EXPECT_TRUE(first->activeSelf());
   EXPECT_NEAR(first->transform().position().z, -20.0f, 1e-4f);
   run(30);  // through it
   EXPECT_EQ(game::PP::PlayerCash(), 115);
   ASSERT_TRUE(drop) << "a pooled drop is never destroyed";
   EXPECT_FALSE(drop->activeSelf()) << "collected, it switches itself off";
+  EXPECT_FALSE(spinOf(first)->IsActive()) << "and leaves no paused spin to be visited every frame";
 
   sr::GameObject* second = DropAt(-25.0f);
   EXPECT_EQ(second, first) << "the idle drop is handed out again";
   EXPECT_FALSE(second->GetComponent<game::Money>()->collected());
   EXPECT_TRUE(second->GetComponent<sr::Collider>()->enabled());
   EXPECT_NEAR(second->transform().position().z, -30.0f, 1e-4f);
+  EXPECT_TRUE(spinOf(second)->IsPlaying()) << "it spins again, from its rest pose";
+  EXPECT_TRUE(sr::BitwiseEqual(spinOf(second)->transform().localRotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)));
   // While that one lies on the road, another kill needs a clone of its own.
   sr::GameObject* third = DropAt(-60.0f);
   ASSERT_NE(third, nullptr);
@@ -357,6 +368,11 @@ TEST_F(DroppedCashTest, AReservationBeforeTheManagerStartsIsKept) {
   rt.Step(kFrame);  // its Start
   EXPECT_EQ(early.CashDropPoolCount(), 2u);
   EXPECT_EQ(Drops(true), 2);
+  for (const auto& o : rt.objects()) {
+    if (o->name != kDrop) continue;
+    EXPECT_FALSE(o->GetComponentInChildren<sr::TweenAnimation>(true)->IsActive())
+        << "a drop waiting in the pool holds no paused spin";
+  }
 }
 
 }  // namespace

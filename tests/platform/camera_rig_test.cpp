@@ -83,6 +83,34 @@ TEST(CameraRigTest, DisabledRigsAndInactiveObjectsDoNotCountAndTiesGoToTheNewest
   EXPECT_EQ(rig.live(), s.b) << "B was made after A";
 }
 
+TEST(CameraRigTest, RigsMadeLaterOrOnObjectsActivatedLaterTakeOverAndDestroyedOnesGiveWay) {
+  RigScene s;
+  CameraRig rig;
+  rig.Update(s.rt, 0.0f);
+  ASSERT_EQ(rig.live(), s.a);
+  // A rig on an object that starts inactive counts once the object is shown.
+  GameObject& hidden = s.rt.CreateGameObject("Hidden");
+  hidden.SetActive(false);
+  auto& late = hidden.AddComponent<VirtualCamera>();
+  late.priority = 30;
+  rig.Update(s.rt, 0.0f);
+  EXPECT_EQ(rig.live(), s.a);
+  hidden.SetActive(true);
+  rig.Update(s.rt, 0.0f);
+  EXPECT_EQ(rig.live(), &late);
+  // Destroyed the moment the frame ends: the next best rig drives the view again.
+  s.rt.Destroy(&hidden);
+  rig.Update(s.rt, 0.0f);
+  EXPECT_EQ(rig.live(), s.a) << "an object queued for destruction no longer counts";
+  s.rt.Step(1.0f / 60.0f);
+  rig.Update(s.rt, 0.0f);
+  EXPECT_EQ(rig.live(), s.a);
+  s.rt.Destroy(s.a);
+  s.rt.Step(1.0f / 60.0f);
+  rig.Update(s.rt, 0.0f);
+  EXPECT_EQ(rig.live(), s.b) << "a destroyed rig component gives way";
+}
+
 TEST(CameraRigTest, WithoutRigsTheCameraTransformIsTheView) {
   Runtime rt(1);
   GameObject& cam = rt.CreateGameObject("Camera");

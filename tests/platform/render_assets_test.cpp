@@ -91,6 +91,41 @@ TEST(MeshBuilderTest, ClosedMeshesWindEveryTriangleOutwards) {
   }
 }
 
+// Welding the UV seams must keep every triangle (corner by corner, position and normal, so winding
+// and shading stay) while sharing the corners that only UVs told apart: a sphere's seam and poles,
+// the shared edges of a rounded box's faces.
+TEST(MeshBuilderTest, WeldingUvSeamsKeepsEveryTriangleWithFewerVertices) {
+  for (MeshKind kind : {MeshKind::Box, MeshKind::RoundedBox, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Cone,
+                        MeshKind::Capsule, MeshKind::Quad, MeshKind::Plane}) {
+    for (int d = 0; d < kMeshDetailCount; ++d) {
+      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind) << " detail " << d);
+      const MeshData m = BuildMesh(kind, static_cast<MeshDetail>(d));
+      const MeshData w = WeldUvSeams(m);
+      ASSERT_EQ(w.indices.size(), m.indices.size());
+      for (std::uint16_t i : w.indices) ASSERT_LT(i, w.vertices.size());
+      for (std::size_t i = 0; i < m.indices.size(); ++i) {
+        const MeshVertex &a = m.vertices[m.indices[i]], &b = w.vertices[w.indices[i]];
+        ASSERT_LT(glm::distance(a.position, b.position), 1e-5f) << "corner " << i;
+        ASSERT_LT(glm::distance(a.normal, b.normal), 1e-5f) << "corner " << i;
+      }
+      for (std::size_t i = 0; i < w.vertices.size(); ++i)
+        for (std::size_t j = i + 1; j < w.vertices.size(); ++j)
+          ASSERT_FALSE(glm::distance(w.vertices[i].position, w.vertices[j].position) < 1e-6f &&
+                       glm::distance(w.vertices[i].normal, w.vertices[j].normal) < 1e-6f)
+              << "vertices " << i << " and " << j << " are one point facing one way";
+      const bool round = kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Cone ||
+                         kind == MeshKind::Capsule || (kind == MeshKind::RoundedBox && d < 2);
+      if (round) {
+        EXPECT_LT(w.vertices.size(), m.vertices.size());
+      } else {
+        EXPECT_EQ(w.vertices.size(), m.vertices.size()) << "flat faces share no corner that faces one way";
+      }
+    }
+  }
+  // A sphere keeps one vertex per pole and none on a doubled seam: rings times segments, plus two.
+  EXPECT_EQ(WeldUvSeams(BuildMesh(MeshKind::Sphere, MeshDetail::Speck)).vertices.size(), 1u * 4u + 2u);
+}
+
 struct DetailCase {
   MeshKind kind;
   float radiusPixels;
