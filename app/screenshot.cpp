@@ -254,12 +254,13 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
       renderer.Render(runtime, window.drawableSize(), kFrameStep);
       if (f + 1 < frames) window.Swap();
     }
-    const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
-    // The picture is taken: the session's last writes (progress, analytics) reach the disk on a
-    // worker while the picture is written.
+    // The last frame is submitted and the renderer reads the scene no more: the session's last
+    // writes (progress, analytics) reach the disk on a worker while the picture is read back and
+    // written.
     moment->bot.reset();
     pump.reset();
     closing = std::thread([done = std::move(moment->session)]() mutable { done.reset(); });
+    const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
     if (!gl::WritePng(options.out, image)) {
       std::fprintf(stderr, "squadrun: cannot write %s\n", options.out.c_str());
       return 1;

@@ -68,6 +68,9 @@ void PlayLevel(benchmark::State& state, const std::string& path) {
   std::uint64_t runFrames = 0, runAllocations = 0, allocatingFrames = 0, maxFlying = 0, maxJoined = 0;
   int finished = 0;
   std::size_t objects = 0, components = 0;
+  // A player who has played before: the wallet is stored already, so the first pickup overwrites a
+  // value instead of adding the key (the memory store's one first-use allocation).
+  store.SetInt(game::PP::PlayerCash_Key, 0);
   for (auto _ : state) {
     // Every run starts from the same progress: the fifth level, the top fire-rate and range rows.
     store.SetInt(game::PP::CurrentLevelNumber_Key, 4);

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -256,6 +257,34 @@ struct SteerMark {
   }
 };
 
+// The marks of one frame, in the order they are made. Room for every thing of the level is made at
+// its load, so adding one is a store.
+class Marks {
+ public:
+  void Reserve(std::size_t n) {
+    if (all_.size() < n) all_.resize(n);
+  }
+  void clear() { n_ = 0; }
+  void push_back(const SteerMark& m) {
+    if (n_ < all_.size()) [[likely]]
+      all_[n_++] = m;
+    else
+      Grow(m);
+  }
+  std::size_t size() const { return n_; }
+  const SteerMark& operator[](std::size_t i) const { return all_[i]; }
+  const SteerMark* begin() const { return all_.data(); }
+  const SteerMark* end() const { return all_.data() + n_; }
+
+ private:
+  [[gnu::noinline]] void Grow(const SteerMark& m) {
+    all_.push_back(m);
+    ++n_;
+  }
+  std::vector<SteerMark> all_;
+  std::size_t n_ = 0;
+};
+
 // The first collider of `owner`, held while it lives; looked up again once it is gone.
 const sr::Collider* HeldCollider(const sr::Component& owner, sr::Ref<sr::Collider>& held) {
   if (const sr::Collider* c = held.Get()) return c;
@@ -266,27 +295,55 @@ const sr::Collider* HeldCollider(const sr::Component& owner, sr::Ref<sr::Collide
 // Which of the watched kinds a component's class is, read by its type: a class is tried with
 // dynamic_cast the first time it is met, so a load sorts thousands of components with a few casts.
 // Components of one dynamic type answer every cast alike, so the answer kept is the cast's answer.
+// The answers sit in an open table keyed by the type's address (a load asks once per component).
 class KindsByClass {
  public:
-  enum : std::uint8_t { Spikes = 1, Insect = 2, Block = 4, Gate = 8, Tower = 16, Wall = 32, Pet = 64 };
-  std::uint8_t Of(sr::Component& c) {
-    const auto [at, fresh] = kinds_.try_emplace(&typeid(c), std::uint8_t{0});
-    if (fresh) {
-      std::uint8_t k = 0;
-      if (dynamic_cast<game::Spikes*>(&c)) k |= Spikes;
-      if (dynamic_cast<game::Level_Insect*>(&c)) k |= Insect;
-      if (dynamic_cast<game::BreakLogic*>(&c)) k |= Block;
-      if (dynamic_cast<game::Gate_Colored*>(&c)) k |= Gate;
-      if (dynamic_cast<game::Level_Tower_Money*>(&c)) k |= Tower;
-      if (dynamic_cast<game::Wood_Wall*>(&c)) k |= Wall;
-      if (dynamic_cast<game::Pet*>(&c)) k |= Pet;
-      at->second = k;
+  enum : std::uint16_t {
+    Spikes = 1, Insect = 2, Block = 4, Gate = 8, Tower = 16, Wall = 32, Pet = 64,
+    Moves = 128,  // a tweened motion or a rigid body: it moves its object
+  };
+  std::uint16_t Of(const sr::Component& c) {
+    const std::type_info* type = &typeid(c);
+    for (std::size_t i = Slot(type);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].type == type) return slots_[i].kinds;
+      if (!slots_[i].type) return Learn(i, type, c);
     }
-    return at->second;
   }
 
  private:
-  std::unordered_map<const std::type_info*, std::uint8_t> kinds_;
+  struct Entry {
+    const std::type_info* type = nullptr;
+    std::uint16_t kinds = 0;
+  };
+  std::size_t Slot(const std::type_info* type) const {
+    return (reinterpret_cast<std::uintptr_t>(type) >> 4) * 0x9E3779B97F4A7C15ull >> 32 & (slots_.size() - 1);
+  }
+  std::uint16_t Learn(std::size_t at, const std::type_info* type, const sr::Component& c) {
+    std::uint16_t k = 0;
+    if (dynamic_cast<const game::Spikes*>(&c)) k |= Spikes;
+    if (dynamic_cast<const game::Level_Insect*>(&c)) k |= Insect;
+    if (dynamic_cast<const game::BreakLogic*>(&c)) k |= Block;
+    if (dynamic_cast<const game::Gate_Colored*>(&c)) k |= Gate;
+    if (dynamic_cast<const game::Level_Tower_Money*>(&c)) k |= Tower;
+    if (dynamic_cast<const game::Wood_Wall*>(&c)) k |= Wall;
+    if (dynamic_cast<const game::Pet*>(&c)) k |= Pet;
+    if (dynamic_cast<const sr::TweenAnimation*>(&c) || dynamic_cast<const sr::Rigidbody*>(&c)) k |= Moves;
+    slots_[at] = {type, k};
+    if (4 * ++used_ > 3 * slots_.size()) Grow();
+    return k;
+  }
+  void Grow() {
+    std::vector<Entry> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Entry& e : old)
+      if (e.type) {
+        std::size_t i = Slot(e.type);
+        while (slots_[i].type) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = e;
+      }
+  }
+  std::vector<Entry> slots_ = std::vector<Entry>(256);  // a power of two
+  std::size_t used_ = 0;
 };
 
 // What the steering knows of the squad while it weighs what lies ahead.
@@ -314,12 +371,14 @@ struct Weighing {
 // thing of the level nothing moves it (an insect is moved only once it is down, a wall only once it
 // is broken); a thing that moves itself (a gate's pop, a row of spikes bobbing) moves only by its own
 // local values.
-bool MovesNothing(const sr::GameObject& go) {
-  return !go.GetComponent<sr::TweenAnimation>() && !go.GetComponent<sr::Rigidbody>();
+bool MovesNothing(const sr::GameObject& go, KindsByClass& kinds) {
+  for (const auto& c : go.components())
+    if (kinds.Of(*c) & KindsByClass::Moves) return false;
+  return true;
 }
-bool StandsStill(const sr::GameObject& go) {
+bool StandsStill(const sr::GameObject& go, KindsByClass& kinds) {
   for (const sr::Transform* t = &go.transform(); t; t = t->parent())
-    if (!MovesNothing(t->gameObject())) return false;
+    if (!MovesNothing(t->gameObject(), kinds)) return false;
   return true;
 }
 
@@ -372,7 +431,7 @@ struct SpikeKind : BoxKind {
   using Thing = sr::Collider;
   static constexpr bool kWindowed = false;  // near by its far end and by its near end
   static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing&, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks) {
     const glm::vec3& squad = w.squad;
     if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) return;
     const float lo = b.min.x - kSpikeMargin, hi = b.max.x + kSpikeMargin;
@@ -388,7 +447,7 @@ struct SpikeKind : BoxKind {
 struct EnemyKind : PointKind {
   using Thing = game::Level_Insect;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.isDown() && t.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, std::vector<SteerMark>& marks) {
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
     const float dz = w.squad.z - p.z;
     if (!InReach<EnemyKind>(dz)) return;
     marks.push_back({SteerMark::Test::Near, p.x, 0.9f, w.Killable(t.health(), dz) ? 10.0f / (1.0f + dz / 20.0f) : -6.0f});
@@ -398,7 +457,7 @@ struct EnemyKind : PointKind {
 struct BlockKind : PointKind {
   using Thing = game::BreakLogic;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.IsBroken() && t.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, std::vector<SteerMark>& marks) {
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
     const float dz = w.squad.z - p.z;
     if (!InReach<BlockKind>(dz)) return;
     marks.push_back({SteerMark::Test::Near, p.x, 1.0f, w.Killable(t.Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f});
@@ -414,7 +473,7 @@ struct GateKind : BoxKind {
     assert(c == g.GetComponent<sr::Collider>());
     return c && !g.Passed() && g.gameObject().activeInHierarchy() && c->enabled();
   }
-  static void Weigh(const Thing& g, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+  static void Weigh(const Thing& g, const Where& b, const Weighing& w, Marks& marks) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<GateKind>(dz)) return;
     marks.push_back({SteerMark::Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(w.GateGain(g), -1.0f, 1.0f)});
@@ -425,7 +484,7 @@ struct GateKind : BoxKind {
 struct TowerKind : PointKind {
   using Thing = game::Level_Tower_Money;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.collapsed() && t.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, std::vector<SteerMark>& marks) {
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
     const float dz = w.squad.z - p.z;
     if (!InReach<TowerKind>(dz)) return;
     marks.push_back({SteerMark::Test::Near, p.x, 1.6f, w.Killable(t.Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f});
@@ -438,7 +497,7 @@ struct WallKind : BoxKind {
   static bool Counts(const Thing& t, const sr::Collider* c) {
     return !t.IsBroken() && t.gameObject().activeInHierarchy() && c && c->enabled();
   }
-  static void Weigh(const Thing& t, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+  static void Weigh(const Thing& t, const Where& b, const Weighing& w, Marks& marks) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<WallKind>(dz)) return;
     marks.push_back({SteerMark::Test::Within, b.min.x, b.max.x, w.Killable(t.Health(), dz) ? 4.0f : -8.0f});
@@ -449,7 +508,7 @@ struct PickupKind : BoxKind {
   using Thing = sr::Collider;
   static constexpr float kNear = -1.0f;
   static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing&, const Where& b, const Weighing& w, std::vector<SteerMark>& marks) {
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<PickupKind>(dz)) return;
     marks.push_back({SteerMark::Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f});
@@ -490,17 +549,17 @@ class ThingsAhead {
   void Add(Thing& thing) { items.push_back({&thing, nullptr, Where{}, Locals{}, nullptr, false, false}); }
 
   // Once the level's things are listed: reads where they stand and sorts the still ones for the window.
-  void Settle() {
+  void Settle(KindsByClass& kinds) {
     windowed_ = Kind::kWindowed;
     for (Item& item : items) {
       const Thing* t = item.thing.Get();
       if (!t) continue;  // gone already: never weighed
       const sr::Collider* c = Kind::Collider(*t, item.collider);
       const sr::Transform* up = t->transform().parent();
-      item.kept = (std::is_same_v<Where, glm::vec3> || c) && (!up || StandsStill(up->gameObject()));
+      item.kept = (std::is_same_v<Where, glm::vec3> || c) && (!up || StandsStill(up->gameObject(), kinds));
       if (item.kept) Read(item, *t, c);
       // Sorting needs a number.
-      item.still = item.kept && MovesNothing(t->gameObject()) && std::isfinite(Kind::Key(item.where));
+      item.still = item.kept && MovesNothing(t->gameObject(), kinds) && std::isfinite(Kind::Key(item.where));
       if (!item.still) windowed_ = false;
     }
     if (!windowed_) return;
@@ -513,7 +572,7 @@ class ThingsAhead {
   }
 
   // Adds the marks of the things within reach of the squad, in the level's order.
-  void Weigh(const Weighing& w, std::vector<SteerMark>& marks) {
+  void Weigh(const Weighing& w, Marks& marks) {
     if (!windowed_) {
       WeighAll(w, marks);
       return;
@@ -523,12 +582,12 @@ class ThingsAhead {
   }
 
   // Every thing, in the level's order: what Weigh adds when nothing is left out.
-  void WeighAll(const Weighing& w, std::vector<SteerMark>& marks, bool readAgain = false) {
+  void WeighAll(const Weighing& w, Marks& marks, bool readAgain = false) {
     for (Item& item : items) WeighOne(item, w, marks, readAgain);
   }
 
  private:
-  void WeighOne(Item& item, const Weighing& w, std::vector<SteerMark>& marks, bool readAgain = false) {
+  void WeighOne(Item& item, const Weighing& w, Marks& marks, bool readAgain = false) {
     const Thing* t = item.thing.Get();
     if (!t) return;
     const sr::Collider* c = Kind::Collider(*t, item.collider);
@@ -582,10 +641,10 @@ class ThingsAhead {
 class AutoplayWatch : public sr::RuntimeSystem {
  public:
   WatchedObjects named;  // the buttons and labels, across scene loads
-  std::vector<SteerMark> marks;  // the steering's scratch, kept for its capacity
+  Marks marks;                   // the steering's scratch
   Weighing weighed;              // what this frame's steering knew of the squad
   bool steered = false;          // this frame's Tick weighed what lies ahead
-  std::vector<SteerMark> every;  // what weighing every thing makes, for CheckSteering
+  Marks every;                   // what weighing every thing makes, for CheckSteering
   ThingsAhead<SpikeKind> spikes;
   ThingsAhead<EnemyKind> enemies;
   ThingsAhead<BlockKind> blocks;
@@ -593,12 +652,22 @@ class AutoplayWatch : public sr::RuntimeSystem {
   ThingsAhead<TowerKind> towers;
   ThingsAhead<WallKind> walls;
   ThingsAhead<PickupKind> pickups;
-  std::vector<std::uint8_t> enemyCounted;  // beside enemies
-  std::vector<std::uint8_t> gateCounted;   // beside gates
+  // What the fights can still change, sampled after each physics step: the enemies not yet down,
+  // the gates not yet passed and the health of every block, tower and wall. An enemy that is down
+  // takes no further hit (its collider goes first) and a passed gate stays passed, so they leave
+  // their lists once counted, as does whatever is destroyed; a list's order does not matter (it
+  // adds to a count and lowers a minimum).
+  template <class T>
+  struct Followed {
+    sr::Ref<T> thing;
+    float start = 0.0f;  // its health when the run started
+  };
+  std::vector<Followed<game::Level_Insect>> enemiesUp;
+  std::vector<Followed<game::Gate_Colored>> gatesOpen;
+  std::vector<Followed<game::BreakLogic>> blockHealth;
+  std::vector<Followed<game::Level_Tower_Money>> towerHealth;
+  std::vector<Followed<game::Wood_Wall>> wallHealth;
   int gatesTaken = 0;
-  std::vector<float> blockStart;  // each block's health when the run started
-  std::vector<float> towerStart;
-  std::vector<float> wallStart;
   sr::Ref<game::Character_Controller> squad;
   sr::Ref<game::Shooting_Mechanic> shooter;
   sr::Ref<game::Bullet_Pooler> pool;
@@ -630,7 +699,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
       for (const auto& owned : o->components()) {
         sr::Component* c = owned.get();
         if (!c->registry()) continue;  // destroyed: it has left the registry
-        const std::uint8_t kinds = kinds_.Of(*c);
+        const std::uint16_t kinds = kinds_.Of(*c);
         if (kinds == 0) continue;
         if (kinds & KindsByClass::Spikes)
           if (auto* col = c->GetComponent<sr::Collider>()) spikes.Add(*col);
@@ -643,9 +712,12 @@ class AutoplayWatch : public sr::RuntimeSystem {
           if (auto* col = c->GetComponent<sr::Collider>()) pickups.Add(*col);
       }
     }
-    EachKind([](auto& kind) { kind.Settle(); });
-    enemyCounted.assign(enemies.items.size(), 0);
-    gateCounted.assign(gates.items.size(), 0);
+    std::size_t most = 0;  // marks a frame can make: two for a row of spikes, one for anything else
+    EachKind([&](auto& kind) {
+      kind.Settle(kinds_);
+      most += kind.items.size();
+    });
+    marks.Reserve(most + spikes.items.size());
     squad = game::Character_Controller::instance;
     shooter = game::Shooting_Mechanic::instance;
     pool = game::Bullet_Pooler::instance;
@@ -655,18 +727,22 @@ class AutoplayWatch : public sr::RuntimeSystem {
   void BeginRun() {
     kills = 0;
     lowest = std::numeric_limits<float>::quiet_NaN();
-    std::fill(enemyCounted.begin(), enemyCounted.end(), std::uint8_t{0});
     gatesTaken = 0;
-    for (std::size_t i = 0; i < gates.items.size(); ++i) {
-      const game::Gate_Colored* g = gates.items[i].thing.Get();
-      gateCounted[i] = g && g->Passed();
-    }
-    blockStart.clear();
-    for (const auto& b : blocks.items) blockStart.push_back(b.thing ? b.thing->Health : 0.0f);
-    towerStart.clear();
-    for (const auto& t : towers.items) towerStart.push_back(t.thing ? t.thing->Health : 0.0f);
-    wallStart.clear();
-    for (const auto& wall : walls.items) wallStart.push_back(wall.thing ? wall.thing->Health() : 0.0f);
+    enemiesUp.clear();
+    for (const auto& e : enemies.items)
+      if (e.thing) enemiesUp.push_back({e.thing});
+    gatesOpen.clear();
+    for (const auto& g : gates.items)
+      if (g.thing && !g.thing->Passed()) gatesOpen.push_back({g.thing});
+    blockHealth.clear();
+    for (const auto& b : blocks.items)
+      if (b.thing) blockHealth.push_back({b.thing, b.thing->Health});
+    towerHealth.clear();
+    for (const auto& t : towers.items)
+      if (t.thing) towerHealth.push_back({t.thing, t.thing->Health});
+    wallHealth.clear();
+    for (const auto& wall : walls.items)
+      if (wall.thing) wallHealth.push_back({wall.thing, wall.thing->Health()});
     shotsAtStart = ShotsFired();
     sampling = true;
   }
@@ -684,33 +760,43 @@ class AutoplayWatch : public sr::RuntimeSystem {
 
   void FixedStep(sr::Runtime&, float) override {
     if (!sampling) return;
-    for (std::size_t i = 0; i < enemies.items.size(); ++i) {
-      const game::Level_Insect* insect = enemies.items[i].thing.Get();
-      if (!insect) continue;
-      if (insect->health() < insect->startingHealth()) Lower(insect->health());
-      if (insect->isDown() && !enemyCounted[i]) {
-        enemyCounted[i] = 1;
-        ++kills;
-      }
-    }
-    for (std::size_t i = 0; i < gates.items.size(); ++i)
-      if (const game::Gate_Colored* g = gates.items[i].thing.Get(); !gateCounted[i] && g && g->Passed()) {
-        gateCounted[i] = 1;
-        ++gatesTaken;
-      }
-    for (std::size_t i = 0; i < blocks.items.size() && i < blockStart.size(); ++i)
-      if (const game::BreakLogic* b = blocks.items[i].thing.Get(); b && b->Health < blockStart[i]) Lower(b->Health);
-    for (std::size_t i = 0; i < towers.items.size() && i < towerStart.size(); ++i)
-      if (const game::Level_Tower_Money* t = towers.items[i].thing.Get(); t && t->Health < towerStart[i]) Lower(t->Health);
-    for (std::size_t i = 0; i < walls.items.size() && i < wallStart.size(); ++i)
-      if (const game::Wood_Wall* wall = walls.items[i].thing.Get(); wall && wall->Health() < wallStart[i])
-        Lower(wall->Health());
+    Sweep(enemiesUp, [this](const game::Level_Insect& insect, float) {
+      if (insect.health() < insect.startingHealth()) Lower(insect.health());
+      if (!insect.isDown()) return true;
+      ++kills;
+      return false;
+    });
+    Sweep(gatesOpen, [this](const game::Gate_Colored& gate, float) {
+      if (!gate.Passed()) return true;
+      ++gatesTaken;
+      return false;
+    });
+    Sweep(blockHealth, [this](const game::BreakLogic& b, float start) { return LowerBelow(b.Health, start); });
+    Sweep(towerHealth, [this](const game::Level_Tower_Money& t, float start) { return LowerBelow(t.Health, start); });
+    Sweep(wallHealth, [this](const game::Wood_Wall& wall, float start) { return LowerBelow(wall.Health(), start); });
   }
 
  private:
   KindsByClass kinds_;
   void Lower(float h) {
     if (std::isnan(lowest) || h < lowest) lowest = h;
+  }
+  bool LowerBelow(float h, float start) {
+    if (h < start) Lower(h);
+    return true;
+  }
+  // Samples each thing of `list` with `keep`, which says whether it stays; what is gone leaves too.
+  template <class T, class Keep>
+  static void Sweep(std::vector<Followed<T>>& list, Keep keep) {
+    for (std::size_t i = 0; i < list.size();) {
+      const T* t = list[i].thing.Get();
+      if (t && keep(*t, list[i].start)) {
+        ++i;
+        continue;
+      }
+      list[i] = list.back();
+      list.pop_back();
+    }
   }
 };
 
@@ -891,7 +977,7 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
 
   // Everything within reach is weighed once: the lanes it covers and what it adds to each. Every
   // lane then sums the marks that cover it in the order they were made.
-  std::vector<SteerMark>& marks = w.marks;
+  Marks& marks = w.marks;
   marks.clear();
   w.EachKind([&](auto& kind) { kind.Weigh(weighing, marks); });
   w.weighed = weighing;

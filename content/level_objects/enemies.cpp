@@ -13,6 +13,7 @@
 #include "content/level_objects/object_kit.h"
 #include "content/level_objects/towers.h"
 #include "content/models/insect_kind.h"
+#include "content/models/insect_gait.h"
 #include "content/models/insect_model.h"
 #include "content/models/model_kit.h"
 #include "content/models/money_models.h"
@@ -101,6 +102,9 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   sr::GameObject& model = BuildInsect(rt, spec, &shrinkPivot.transform());
   model.transform().SetLocalScale(glm::vec3(k.scale));
   if (auto* anim = model.GetComponent<sr::Animator>()) anim->defaultState = "Idle";
+  // An enemy stands where the level puts it: nothing in the game ever walks it, so its gait, which
+  // would only hold the pose the model was built in, is off and costs nothing per frame.
+  if (auto* gait = model.GetComponent<InsectGait>()) gait->SetEnabled(false);
   // A hit jolts the insect, so every bullet that lands is felt.
   auto& punch = model.AddComponent<sr::TweenAnimation>();
   punch.id = game::Level_Insect::HitTweenId;

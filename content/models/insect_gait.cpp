@@ -49,6 +49,21 @@ void InsectGait::Update() {
   atRest_ = weight_ <= 0.0f;
 }
 
+namespace {
+
+// The turn about Y by `yaw` followed by the turn about Z by `raise` (radians): the product of the two
+// axis turns written out, as most of its terms are zero. A planted foot (no raise) needs no trigonometry
+// for the second turn.
+glm::quat YawThenRaise(float yaw, float raise) {
+  const float y = 0.5f * yaw, r = 0.5f * raise;
+  const float cy = std::cos(y), sy = std::sin(y);
+  const float cr = r == 0.0f ? 1.0f : std::cos(r);
+  const float sr = r == 0.0f ? r : std::sin(r);
+  return {cy * cr, sy * sr, sy * cr, cy * sr};
+}
+
+}  // namespace
+
 void InsectGait::ApplyPose(float cycle, float weight) {
   constexpr float kTau = glm::two_pi<float>();
   const float swing = glm::radians(swingDegrees) * weight;
@@ -77,7 +92,7 @@ void InsectGait::ApplyPose(float cycle, float weight) {
     // A positive swing carries the foot forward (+Z) on either side.
     const float yaw = leg.restYaw - leg.side * swing * leg.amount * sinP;
     const float raise = leg.lifts ? leg.side * lift * std::max(0.0f, cosP) : 0.0f;
-    t->SetLocalRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(raise, glm::vec3(0, 0, 1)));
+    t->SetLocalRotation(YawThenRaise(yaw, raise));
   }
   if (sr::Transform* b = body_.Get()) {
     // Two lifts per cycle, one per tripod; a slight roll towards the planted side.

@@ -75,9 +75,9 @@ class SlotPool {
 
  private:
   struct Slot {
-    T value{};
-    std::uint32_t generation = 1;
+    std::uint32_t generation = 1;  // before the value: a look-up reads both from one cache line
     bool used = false;
+    T value{};
   };
   bool End(std::uint32_t index) {
     if (index >= slots_.size() || !slots_[index].used) return false;

@@ -36,7 +36,7 @@ Tween Tween::OnComplete(std::function<void()> callback) const {
 }
 
 void Tween::Kill() const {
-  if (system_ && system_->Find(index_, generation_)) system_->Free(index_);
+  if (system_) system_->Free(index_, generation_);
 }
 
 void Tween::Complete() const {
@@ -44,11 +44,11 @@ void Tween::Complete() const {
 }
 
 void Tween::Pause() const {
-  if (auto* r = system_ ? system_->Find(index_, generation_) : nullptr) r->paused = true;
+  if (system_) system_->SetPaused(index_, generation_, true);
 }
 
 void Tween::Play() const {
-  if (auto* r = system_ ? system_->Find(index_, generation_) : nullptr) r->paused = false;
+  if (system_) system_->SetPaused(index_, generation_, false);
 }
 
 bool Tween::IsActive() const {

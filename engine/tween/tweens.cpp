@@ -1,8 +1,9 @@
-// Tweens: slots hold the records, `order_` lists them in creation order. A frame's phase advances
-// the tweens that existed before it by the frame's delta, then gives every tween started during the
-// phase (by a completion callback, say) a zero-length step, so their start values are read and the
-// zero-duration ones complete now; this repeats until no new tween appears.
-// Values are written from the start value captured on the first step, so a tween never drifts.
+// Tweens: slots hold the records, `order_` lists them in creation order with their paused and ended
+// marks, so a step reads only the records of running tweens. A frame's phase advances the tweens
+// that existed before it by the frame's delta, then gives every tween started during the phase (by a
+// completion callback, say) a zero-length step, so their start values are read and the zero-duration
+// ones complete now; this repeats until no new tween appears. Values are written from the start value
+// captured on the first step, so a tween never drifts.
 #include "engine/tween/tweens.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ Tween Tweens::Create(Kind kind, float duration, Object* owner, const void* targe
   r.duration = std::max(0.0f, duration);
   r.owner = OwnerLink(owner);
   r.target = target ? target : Key(owner);
+  r.orderAt = static_cast<std::uint32_t>(order_.size());
   order_.push_back({slot.index, slot.generation});
   return Tween(this, slot.index, slot.generation);
 }
@@ -142,10 +144,29 @@ bool Tweens::Alive(const Record& r) const {
   return false;
 }
 
+Tweens::OrderEntry* Tweens::EntryOf(const Record& r, std::uint32_t index, std::uint32_t generation) {
+  if (r.orderAt >= order_.size()) return nullptr;
+  OrderEntry& e = order_[r.orderAt];
+  return e.index == index && e.generation == generation ? &e : nullptr;
+}
+
 // Retired, not freed: the record of a running callback stays intact until the phase ends.
-void Tweens::Free(std::uint32_t index) {
+void Tweens::Free(std::uint32_t index, std::uint32_t generation) {
+  const Record* r = Find(index, generation);
+  if (!r) return;
+  if (OrderEntry* e = EntryOf(*r, index, generation)) {
+    e->ended = true;
+    ++endedEntries_;
+  }
   pool_.Retire(index);
-  ++ended_;
+  ++retired_;
+}
+
+void Tweens::SetPaused(std::uint32_t index, std::uint32_t generation, bool paused) {
+  Record* r = Find(index, generation);
+  if (!r) return;
+  r->paused = paused;
+  if (OrderEntry* e = EntryOf(*r, index, generation)) e->paused = paused;
 }
 
 void Tweens::Capture(Record& r) {
@@ -223,11 +244,17 @@ bool Tweens::Apply(Record& r, std::uint32_t index, std::uint32_t generation, flo
 // ---------------------------------------------------------------- stepping
 
 void Tweens::Advance(Record& r, std::uint32_t index, std::uint32_t generation, double dt) {
-  if (!Alive(r)) {
-    Free(index);  // owner or target gone: end without a word
+  // A paused tween that lost its owner or target reads as ended whenever asked; its slot goes in
+  // the first phase after an object was destroyed, so a hidden pool's many paused motions cost
+  // nothing per frame.
+  if (r.paused) {
+    if (checkPaused_ && !Alive(r)) Free(index, generation);
     return;
   }
-  if (r.paused) return;
+  if (!Alive(r)) {
+    Free(index, generation);  // owner or target gone: end without a word
+    return;
+  }
   if (!r.started) {
     r.started = true;
     Capture(r);  // a getter is game code: it may end this tween (the record stays put)
@@ -257,7 +284,7 @@ void Tweens::Complete(std::uint32_t index, std::uint32_t generation) {
   Record* r = Find(index, generation);
   if (!r) return;
   if (!Alive(*r)) {
-    Free(index);
+    Free(index, generation);
     return;
   }
   if (!r->started) {
@@ -279,7 +306,7 @@ void Tweens::Finish(std::uint32_t index, std::uint32_t generation) {
   if (!Apply(*r, index, generation, LoopEnd(*r))) return;
   std::function<void()> callback = std::move(r->onComplete);
   r->onComplete = nullptr;
-  Free(index);
+  Free(index, generation);
   if (callback) callback();
 }
 
@@ -290,6 +317,7 @@ void Tweens::AfterUpdate(Runtime&, float gameDt, float realDt) {
   for (int pass = 0; begin < end && pass < 64; ++pass) {
     for (std::size_t i = begin; i < end; ++i) {
       const OrderEntry e = order_[i];  // a copy: callbacks may append to order_
+      if (e.ended || (e.paused && !checkPaused_)) continue;
       Record* r = Find(e.index, e.generation);
       if (!r) continue;
       const double dt = firstPass ? static_cast<double>(r->realClock ? realDt : gameDt) : 0.0;
@@ -299,14 +327,24 @@ void Tweens::AfterUpdate(Runtime&, float gameDt, float realDt) {
     begin = end;
     end = order_.size();
   }
-  if (ended_ == 0) return;  // nothing to compact or recycle
-  ended_ = 0;
-  order_.erase(std::remove_if(order_.begin(), order_.end(),
-                              [this](const OrderEntry& e) { return Find(e.index, e.generation) == nullptr; }),
-               order_.end());
+  checkPaused_ = false;
+  if (retired_ == 0) return;
+  retired_ = 0;
   // Drops callbacks and their captures now that none can be running.
   pool_.Recycle([](Record& r) { r = Record{}; });
+  if (endedEntries_ * 4 < order_.size()) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const OrderEntry e = order_[i];
+    if (e.ended || !pool_.IsAlive(e.index, e.generation)) continue;
+    pool_.At(e.index).orderAt = static_cast<std::uint32_t>(kept);
+    order_[kept++] = e;
+  }
+  order_.resize(kept);
+  endedEntries_ = 0;
 }
+
+void Tweens::OnObjectDestroyed(Runtime&, GameObject&) { checkPaused_ = true; }
 
 // ---------------------------------------------------------------- kills and queries
 
@@ -317,10 +355,11 @@ int Tweens::KillMatching(Match&& match, bool complete) {
   const std::size_t n = order_.size();
   for (std::size_t i = 0; i < n; ++i) {
     const OrderEntry e = order_[i];
+    if (e.ended) continue;
     const Record* r = Find(e.index, e.generation);
     if (!r) continue;
     if (!Alive(*r)) {
-      Free(e.index);
+      Free(e.index, e.generation);
       continue;
     }
     const void* owner = Key(r->owner.Get());
@@ -329,7 +368,7 @@ int Tweens::KillMatching(Match&& match, bool complete) {
     if (complete)
       Complete(e.index, e.generation);
     else
-      Free(e.index);
+      Free(e.index, e.generation);
   }
   return count;
 }
@@ -351,8 +390,7 @@ int Tweens::KillTweensOf(const GameObject& object, bool complete) {
 }
 
 void Tweens::KillAll() {
-  for (const OrderEntry& e : order_)
-    if (Find(e.index, e.generation)) Free(e.index);
+  for (std::size_t i = 0; i < order_.size(); ++i) Free(order_[i].index, order_[i].generation);
 }
 
 std::size_t Tweens::ActiveCount() const {

@@ -72,6 +72,7 @@ class Tweens : public RuntimeSystem {
   std::size_t SlotCount() const { return pool_.SlotCount(); }
 
   void AfterUpdate(Runtime& runtime, float gameDt, float realDt) override;
+  void OnObjectDestroyed(Runtime& runtime, GameObject& object) override;
 
  private:
   friend class Tween;
@@ -97,6 +98,7 @@ class Tweens : public RuntimeSystem {
     bool started = false;
     int loops = 1;
     int loopsDone = 0;
+    std::uint32_t orderAt = 0;  // its entry in order_
     double duration = 0.0;
     double elapsed = 0.0;
     bool ownerHoldsTarget = false;  // the owner is the target transform's object or one of its components
@@ -121,6 +123,9 @@ class Tweens : public RuntimeSystem {
   struct OrderEntry {
     std::uint32_t index;
     std::uint32_t generation;
+    // Copies of the record's state, so a step passes paused and ended tweens without reading them.
+    bool paused = false;
+    bool ended = false;
   };
 
   Tween Create(Kind kind, float duration, Object* owner, const void* target);
@@ -139,13 +144,21 @@ class Tweens : public RuntimeSystem {
   void Advance(Record& r, std::uint32_t index, std::uint32_t generation, double dt);
   void Complete(std::uint32_t index, std::uint32_t generation);
   void Finish(std::uint32_t index, std::uint32_t generation);
-  void Free(std::uint32_t index);
+  void Free(std::uint32_t index, std::uint32_t generation);
+  void SetPaused(std::uint32_t index, std::uint32_t generation, bool paused);
+  OrderEntry* EntryOf(const Record& r, std::uint32_t index, std::uint32_t generation);
   void ShiftLoop(Record& r);  // an incremental loop: the next one starts where this one ends
   float LoopEnd(const Record& r) const;  // the eased fraction the current loop ends on
 
   SlotPool<Record> pool_;  // a retired record is reused only after the phase (its callback may be running)
-  std::vector<OrderEntry> order_;  // creation order; stale entries are compacted after a phase that ended some
-  std::size_t ended_ = 0;          // tweens ended since order_ was last compacted
+  // Creation order. An ended tween's entry is marked and stays until a quarter of the list is such,
+  // then the list is compacted after a phase.
+  std::vector<OrderEntry> order_;
+  std::size_t endedEntries_ = 0;  // marked entries in order_
+  std::size_t retired_ = 0;       // tweens ended since the last recycle
+  // An object went since the last phase: paused tweens are checked for a lost owner or target too
+  // (otherwise only running ones are; a paused one is checked again whenever it is used).
+  bool checkPaused_ = true;
 };
 
 // The starters most code uses: the owner is the target's GameObject (for materials: the given

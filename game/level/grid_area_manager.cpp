@@ -10,6 +10,8 @@
 #include "engine/tween/tweens.h"
 #include "game/core/global_events.h"
 #include "game/core/reference_manager.h"
+#include "game/level/level.h"
+#include "game/level/level_insect.h"
 #include "game/player/character_controller.h"
 #include "game/ui/haptic_gate.h"
 #include "game/ui/sound_manager.h"
@@ -31,10 +33,18 @@ sr::Tween Leg(sr::Transform& insect, const glm::vec3& to, float speed) {
 }  // namespace
 
 void Grid_Area_Manager::Awake() {
-  // Kills keep being captured until the first arrivals: room for several waves of them (kills may
-  // come before Start when the grid is switched on late).
-  Insect_Levels.reserve(4 * Capacity);
-  Insect_Transforms.reserve(4 * Capacity);
+  // Kills keep being captured until the first arrivals, so in a dense stretch every enemy of the
+  // level may be: room for all of them (those in the level, hidden parts too, and one per spawn
+  // point), made now, so that a capture never grows the lists (kills may come before Start when the
+  // grid is switched on late).
+  std::size_t room = 4 * Capacity;
+  if (const Level* level = GetComponentInParent<Level>(true)) {
+    std::size_t enemies = level->SpawnPositions.size();
+    level->gameObject().ForEachInChildren<Level_Insect>([&enemies](Level_Insect&) { ++enemies; }, true);
+    room = std::max(room, enemies);
+  }
+  Insect_Levels.reserve(room);
+  Insect_Transforms.reserve(room);
   runtime().timers().DelayedCall(RegisterSeconds, [this] { Register(); }, this);
 }
 

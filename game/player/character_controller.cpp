@@ -140,11 +140,11 @@ void Character_Controller::Update() {
   sr::Transform& t = transform();
   glm::vec3 p = t.position();
   p.x += inputSpeed * h * time().deltaTime;
-  t.SetPosition(p);
   if (p.x < minClampX)
     p.x = minClampX;
   else if (p.x > maxClampX)
     p.x = maxClampX;
+  // Placed once, already clamped: what placing it first unclamped would leave behind is the same.
   t.SetPosition(p);
 }
 

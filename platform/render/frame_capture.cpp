@@ -1,9 +1,10 @@
 // FrameCapture. GL reads rows bottom first; they are flipped once here so callers think in image rows.
 // The PNG is written here too: every row gets the "up" filter (the difference from the row above,
-// which suits rendered pictures), and the filtered rows are deflated by zlib at its fastest level in
-// strips on several cores. Each strip but the last ends on a full flush, so the strips join into one
-// deflate stream, and the stream's checksum is combined from theirs: a standard PNG whose decoded
-// pixels are exactly the captured ones, written in a fraction of one core's time.
+// which suits rendered pictures); strips of rows are filtered and deflated by zlib at its fastest
+// level, each strip on a core of its own in one pass. Each strip but the last ends on a full flush,
+// so the strips join into one deflate stream, and the stream's checksum is combined from theirs: a
+// standard PNG whose decoded pixels are exactly the captured ones, written in a fraction of one
+// core's time.
 #include "platform/render/frame_capture.h"
 
 #include <epoxy/gl.h>
@@ -33,21 +34,35 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uin
 }
 
 struct Strip {
-  std::size_t begin = 0, end = 0;  // byte range of the filtered rows
+  std::size_t firstRow = 0, endRow = 0;
+  std::size_t bytes = 0;  // filtered bytes: a filter byte and the row's pixels, for each row
   std::vector<std::uint8_t> deflated;
   uLong adler = 0;
   bool ok = false;
 };
 
-// Raw deflate of one strip; the last one finishes the stream, the others end on a byte boundary
+// Filters one strip's rows (type 2, "up": the difference from the row above, zeros above the first
+// row) and deflates them raw; the last strip finishes the stream, the others end on a byte boundary
 // with an empty dictionary so the next strip can follow directly.
-void DeflateStrip(const std::vector<std::uint8_t>& filtered, Strip& s, bool last) {
+void FilterAndDeflateStrip(const CapturedImage& image, Strip& s, bool last) {
+  const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+  std::vector<std::uint8_t> filtered(s.bytes);
+  for (std::size_t y = s.firstRow; y < s.endRow; ++y) {
+    std::uint8_t* out = filtered.data() + (y - s.firstRow) * (row + 1);
+    const std::uint8_t* cur = image.rgba.data() + y * row;
+    out[0] = 2;
+    if (y == 0) {
+      std::copy_n(cur, row, out + 1);
+    } else {
+      const std::uint8_t* up = cur - row;
+      for (std::size_t i = 0; i < row; ++i) out[1 + i] = static_cast<std::uint8_t>(cur[i] - up[i]);
+    }
+  }
   z_stream z{};
   if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  const std::size_t size = s.end - s.begin;
-  s.deflated.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
-  z.next_in = const_cast<Bytef*>(filtered.data() + s.begin);
-  z.avail_in = static_cast<uInt>(size);
+  s.deflated.resize(deflateBound(&z, static_cast<uLong>(s.bytes)) + 16);
+  z.next_in = filtered.data();
+  z.avail_in = static_cast<uInt>(s.bytes);
   z.next_out = s.deflated.data();
   z.avail_out = static_cast<uInt>(s.deflated.size());
   const int rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
@@ -55,7 +70,7 @@ void DeflateStrip(const std::vector<std::uint8_t>& filtered, Strip& s, bool last
   s.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0 && z.avail_out > 0;
   s.deflated.resize(s.deflated.size() - z.avail_out);
   deflateEnd(&z);
-  s.adler = adler32(adler32(0L, nullptr, 0), filtered.data() + s.begin, static_cast<uInt>(size));
+  s.adler = adler32(adler32(0L, nullptr, 0), filtered.data(), static_cast<uInt>(s.bytes));
 }
 
 }  // namespace
@@ -85,34 +100,21 @@ bool WritePng(const std::string& path, const CapturedImage& image) {
   // A strip is at most a few thousand rows' worth of bytes under zlib's 32-bit counts.
   if ((row + 1) * rows > (std::size_t{1} << 31)) return false;
 
-  // Filter type 2 ("up") on every row; above the first row is a row of zeros.
-  std::vector<std::uint8_t> filtered((row + 1) * rows);
-  ParallelFor(rows, [&](std::size_t y) {
-    std::uint8_t* out = filtered.data() + y * (row + 1);
-    const std::uint8_t* cur = image.rgba.data() + y * row;
-    out[0] = 2;
-    if (y == 0) {
-      std::copy_n(cur, row, out + 1);
-    } else {
-      const std::uint8_t* up = cur - row;
-      for (std::size_t i = 0; i < row; ++i) out[1 + i] = static_cast<std::uint8_t>(cur[i] - up[i]);
-    }
-  });
-
   const std::size_t stripCount = std::clamp<std::size_t>(rows / 64, 1, 8);
   std::vector<Strip> strips(stripCount);
   for (std::size_t i = 0; i < stripCount; ++i) {
-    strips[i].begin = rows * i / stripCount * (row + 1);
-    strips[i].end = rows * (i + 1) / stripCount * (row + 1);
+    strips[i].firstRow = rows * i / stripCount;
+    strips[i].endRow = rows * (i + 1) / stripCount;
+    strips[i].bytes = (strips[i].endRow - strips[i].firstRow) * (row + 1);
   }
-  ParallelFor(stripCount, [&](std::size_t i) { DeflateStrip(filtered, strips[i], i + 1 == stripCount); });
+  ParallelFor(stripCount, [&](std::size_t i) { FilterAndDeflateStrip(image, strips[i], i + 1 == stripCount); });
 
   std::vector<std::uint8_t> zlib = {0x78, 0x01};  // deflate, 32 KiB window, fastest level
   uLong adler = adler32(0L, nullptr, 0);
   for (const Strip& s : strips) {
     if (!s.ok) return false;
     zlib.insert(zlib.end(), s.deflated.begin(), s.deflated.end());
-    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.end - s.begin));
+    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.bytes));
   }
   PutBig32(zlib, static_cast<std::uint32_t>(adler));
 

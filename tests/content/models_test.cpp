@@ -2,12 +2,15 @@
 // finds parts of by name.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/constants.hpp>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "content/level_objects/enemies.h"
 #include "content/models/chest_model.h"
 #include "content/models/gate_model.h"
 #include "content/models/grid_cell_model.h"
@@ -235,6 +238,30 @@ TEST(InsectGaitTest, SpiderAlternatesFourAndFourAndAPausedGameFreezesTheWalk) {
   EXPECT_TRUE(SamePose(Pose(spider), before));
 }
 
+// Nothing walks an enemy, so its gait is off: it must stand exactly as an insect of its sheet entry
+// whose gait is on and idle.
+TEST(InsectGaitTest, AnEnemyStandsAsAnIdleInsectWithItsGaitOff) {
+  sr::Runtime rt;
+  RegisterEnemyTemplates(rt);
+  const std::vector<std::pair<std::string, InsectKind>> enemies = {
+      {EnemyTemplate(0), InsectKind::Spider},     {EnemyTemplate(1), InsectKind::Ant},
+      {EnemyTemplate(2), InsectKind::Beetle},     {EnemyTemplate(3), InsectKind::StagBeetle},
+      {BonusEnemyTemplate(0), InsectKind::Wasp},  {BonusEnemyTemplate(1), InsectKind::Ladybug},
+      {BonusEnemyTemplate(2), InsectKind::Mantis}};
+  for (const auto& [name, kind] : enemies) {
+    SCOPED_TRACE(name);
+    GameObject& enemy = rt.Instantiate(name, nullptr);
+    InsectGait* gait = enemy.GetComponentInChildren<InsectGait>(true);
+    ASSERT_NE(gait, nullptr);
+    EXPECT_FALSE(gait->enabled());
+    GameObject& idle = BuildInsect(rt, EnemyInsectSpec(kind), nullptr);
+    ASSERT_TRUE(idle.GetComponent<InsectGait>()->enabled());
+    for (int i = 0; i < 10; ++i) rt.Step(kDt);
+    EXPECT_TRUE(SamePose(Pose(gait->gameObject()), Pose(idle)));
+    EXPECT_FLOAT_EQ(BodyHeight(gait->gameObject()), BodyHeight(idle));
+  }
+}
+
 // Legs of one set share their wave: each must still get exactly the pose a gait moving that leg
 // alone gives it, whatever the sets (two, or more than two phases).
 TEST(InsectGaitTest, LegsSharingAPhaseGetThePoseEachWouldGetAlone) {
@@ -266,6 +293,37 @@ TEST(InsectGaitTest, LegsSharingAPhaseGetThePoseEachWouldGetAlone) {
     for (InsectGait* g : single) g->ApplyPose(cycle, 0.8f);
     for (std::size_t i = 0; i < legs.size(); ++i)
       EXPECT_TRUE(sr::BitwiseEqual(shared[i]->localRotation, alone[i]->localRotation)) << "leg " << i << " at " << cycle;
+  }
+}
+
+// A leg's turn is written out rather than multiplied: it must equal the swing about Y followed by the
+// lift about Z, value for value, planted (no lift) or lifting, on either side.
+TEST(InsectGaitTest, ALegTurnsByItsSwingThenItsLift) {
+  sr::Runtime rt;
+  GameObject& go = rt.CreateGameObject("Gait");
+  auto& gait = go.AddComponent<InsectGait>();
+  gait.swingDegrees = 24.0f;
+  gait.liftDegrees = 22.0f;
+  struct LegSpec {
+    float side, restYaw, phase;
+  };
+  const std::vector<LegSpec> legs = {{-1, 0.3f, 0.0f}, {1, -0.2f, 0.5f}};
+  std::vector<sr::Transform*> pivots;
+  for (const LegSpec& l : legs) {
+    pivots.push_back(&rt.CreateGameObject("Leg", &go.transform()).transform());
+    gait.AddLeg(*pivots.back(), l.side, l.restYaw, l.phase);
+  }
+  for (float cycle : {0.05f, 0.3f, 0.6f, 0.9f}) {
+    gait.ApplyPose(cycle, 1.0f);
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+      const float p = (cycle + legs[i].phase) * glm::two_pi<float>();
+      const float yaw = legs[i].restYaw - legs[i].side * glm::radians(24.0f) * std::sin(p);
+      const float raise = legs[i].side * glm::radians(22.0f) * std::max(0.0f, std::cos(p));
+      const glm::quat expected = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(raise, glm::vec3(0, 0, 1));
+      const glm::quat got = pivots[i]->localRotation;
+      EXPECT_TRUE(got.w == expected.w && got.x == expected.x && got.y == expected.y && got.z == expected.z)
+          << "leg " << i << " at cycle " << cycle << (raise == 0.0f ? " (planted)" : " (lifting)");
+    }
   }
 }
 

@@ -229,6 +229,59 @@ TEST(TweenTest, PauseHoldsTheValueAndPlayResumes) {
   EXPECT_FALSE(other.IsActive());
 }
 
+TEST(TweenTest, PausedTweensOfDestroyedObjectsEndAndGiveTheirSlotsBack) {
+  Runtime rt;
+  auto& tweens = rt.GetOrAddSystem<Tweens>();
+  std::vector<Tween> paused;
+  for (int i = 0; i < 50; ++i) {
+    GameObject& go = rt.CreateGameObject("hidden");
+    paused.push_back(TweenScale(go.transform(), 2.0f, 1.0f).SetLoops(-1, LoopType::Yoyo));
+    paused.back().Pause();
+    rt.Destroy(&go);
+  }
+  GameObject& keeper = rt.CreateGameObject("keeper");
+  Tween kept = TweenPosition(keeper.transform(), {1, 0, 0}, 1.0f);
+  kept.Pause();
+  rt.Step(kTweenStep);  // the destroys land at the end of this frame
+  for (const Tween& t : paused) EXPECT_FALSE(t.IsActive());
+  EXPECT_EQ(tweens.ActiveCount(), 1u);
+  TweenFrames(rt, 2);
+  const std::size_t slots = tweens.SlotCount();
+  for (int i = 0; i < 50; ++i) TweenScale(keeper.transform(), 1.5f, 1.0f).Kill();
+  EXPECT_EQ(tweens.SlotCount(), slots);  // the paused ones' slots were free again
+  EXPECT_TRUE(kept.IsActive());
+  EXPECT_FALSE(kept.IsPlaying());
+  kept.Play();
+  TweenFrames(rt, 60);
+  EXPECT_EQ(keeper.transform().position(), glm::vec3(1, 0, 0));
+}
+
+TEST(TweenTest, ControlsStillReachTheirTweenWhileOthersEndAroundIt) {
+  // Ended tweens leave the list a batch at a time: a survivor's pause and kill must still find it.
+  Runtime rt;
+  auto& tweens = rt.GetOrAddSystem<Tweens>();
+  GameObject& go = rt.CreateGameObject("go");
+  std::vector<Tween> survivors;
+  for (int i = 0; i < 40; ++i) {
+    if (i % 4 == 3)
+      survivors.push_back(TweenLocalPosition(go.transform(), {1, 0, 0}, 10.0f).SetEase(Ease::Linear));
+    else
+      TweenScale(go.transform(), 2.0f, 0.05f * static_cast<float>(1 + i % 7));
+  }
+  TweenFrames(rt, 30);  // every short one has ended by now
+  EXPECT_EQ(tweens.ActiveCount(), survivors.size());
+  for (const Tween& t : survivors) t.Pause();
+  const glm::vec3 held = go.transform().localPosition;
+  TweenFrames(rt, 30);
+  EXPECT_EQ(go.transform().localPosition, held);
+  for (const Tween& t : survivors) EXPECT_TRUE(t.IsActive() && !t.IsPlaying());
+  survivors[0].Play();
+  TweenFrames(rt, 1);
+  EXPECT_NE(go.transform().localPosition, held);
+  for (const Tween& t : survivors) t.Kill();
+  EXPECT_EQ(tweens.ActiveCount(), 0u);
+}
+
 TEST(TweenTest, KillTweensOfEndsOnlyThatObjectsTweens) {
   Runtime rt;
   GameObject& target = rt.CreateGameObject("target");
@@ -617,6 +670,34 @@ TEST(TweenTest, RunningTweensAllocateNothingPerFrame) {
   EXPECT_EQ(heap.Stop(), 0u);
   EXPECT_EQ(tweens.ActiveCount(), 601u);
   EXPECT_GT(sink, 0.0f);
+}
+
+TEST(TweenTest, TweensStartedAndEndedEveryFrameAllocateNothingOnceWarm) {
+  test::HeapCounter heap;
+  ASSERT_TRUE(heap.installed());
+  Runtime rt;
+  std::vector<GameObject*> objects;
+  std::vector<Tween> hidden;
+  for (int i = 0; i < 20; ++i) {
+    objects.push_back(&rt.CreateGameObject("o"));
+    hidden.push_back(TweenLocalPosition(objects.back()->transform(), {0, 1, 0}, 0.6f).SetLoops(-1, LoopType::Yoyo));
+    if (i % 2) hidden.back().Pause();
+  }
+  int done = 0;
+  auto frame = [&](int i) {
+    // A hit's punch on one object each frame, and a hidden motion paused or played now and then.
+    TweenScale(objects[static_cast<std::size_t>(i % 20)]->transform(), 1.2f, 0.1f)
+        .SetLoops(2, LoopType::Yoyo)
+        .OnComplete([&done] { ++done; });
+    if (i % 7 == 0) hidden[static_cast<std::size_t>(i % 20)].Pause();
+    if (i % 5 == 0) hidden[static_cast<std::size_t>(i % 20)].Play();
+    rt.Step(kTweenStep);
+  };
+  for (int i = 0; i < 600; ++i) frame(i);  // warm
+  heap.Start();
+  for (int i = 600; i < 1800; ++i) frame(i);
+  EXPECT_EQ(heap.Stop(), 0u);
+  EXPECT_GT(done, 1700);
 }
 #endif
 

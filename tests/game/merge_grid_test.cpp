@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "game/level/level.h"
+#include "game/level/level_insect.h"
 #include "tower_fixture.h"
 
 namespace {
@@ -71,6 +73,32 @@ TEST_F(MergeGridTest, FourArrivalsFillStaysZeroToThreeAndAFifthKillIsIgnored) {
   EXPECT_EQ(g->Insect_Levels.size(), 4u);
   EXPECT_EQ(g->Insect_Transforms.size(), 4u);
   ExpectAt(fifth, {1.0f, 0.0f, -3.0f}, "the fifth stays where it went down");
+}
+
+// Before the first arrival every enemy of the level may be captured: the grid has room for all of
+// them from the start, so no capture grows its lists mid-run.
+TEST_F(MergeGridTest, AGridHasRoomForEveryEnemyOfItsLevelBeforeTheFirstCapture) {
+  constexpr int kEnemies = 40;
+  rt.BeginBatch();
+  auto& root = rt.CreateGameObject("Level");
+  root.AddComponent<game::Level>();
+  for (int i = 0; i < kEnemies; ++i) {
+    auto& enemy = rt.CreateGameObject("Enemy", &root.transform());
+    enemy.transform().SetLocalPosition({0.0f, 0.0f, -20.0f - static_cast<float>(i)});
+    enemy.AddComponent<game::Level_Insect>();
+  }
+  rt.EndBatch();
+  TestGrid g = MakeGrid({0.0f, 0.0f, -10.0f}, {6.0f, 0.0f, 3.0f}, 4, 7, &root.transform());
+  Steps(13);
+  ASSERT_EQ(Grid_Area_Manager::Instance, g.grid.Get());
+  const auto* transforms = g->Insect_Transforms.data();
+  const auto* levels = g->Insect_Levels.data();
+  int n = 0;
+  for (sr::Transform* child : root.transform().children())
+    if (child->gameObject().GetComponent<game::Level_Insect>()) g->MoveToMergeArea(*child, n++ % 2);
+  ASSERT_EQ(g->Insect_Transforms.size(), static_cast<std::size_t>(kEnemies));
+  EXPECT_EQ(g->Insect_Transforms.data(), transforms) << "a capture moved the list";
+  EXPECT_EQ(g->Insect_Levels.data(), levels) << "a capture moved the list";
 }
 
 TEST_F(MergeGridTest, AnInsectReportedDownByTwoHitsAtOnceIsCapturedOnce) {
