@@ -6,14 +6,15 @@
 // two markers around it and moved from the game's figure to the bot's. The splits are read on the
 // monotonic clock (about 30 ns a reading here; the thread's CPU clock is a system call of about a
 // microsecond, as much as a Tick, so taking its cost off left a figure of the same size as the noise):
-// every frame also times an empty interval, and that cost is taken off every figure for every reading
-// inside it. The thread's CPU time of the whole loop is read once per level; the splits are scaled by
+// every frame also times an empty interval, and the median of those is taken off every figure for
+// every reading inside it. The thread's CPU time of the whole loop is read once per level; the splits are scaled by
 // it over the loop's wall time, so time the thread spent waiting for a core is not counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "content/autoplay_bot.h"
 #include "content/content_library.h"
@@ -71,8 +72,12 @@ void BM_BotShare(benchmark::State& state) {
   content::AutoplayBot bot(rt, 7);
   rt.AddSystem<Marker>(markedAt, &watchSeconds, &watchSteps);
 
-  // Each interval between two readings holds the cost of one reading, the empty one included.
-  double clockSeconds = 0.0, botSeconds = 0.0, gameSeconds = 0.0;
+  // Each interval between two readings holds the cost of one reading, the empty one included. A
+  // reading's cost is the median empty interval: a wait for a core that falls into one of them says
+  // nothing of the clock.
+  std::vector<double> empties;
+  empties.reserve(4 * 60 * 300);
+  double botSeconds = 0.0, gameSeconds = 0.0;
   double loopCpu = 0.0, loopWall = 0.0;  // of the levels' loops, readings included
   std::uint64_t frames = 0;
   for (auto _ : state) {
@@ -85,7 +90,7 @@ void BM_BotShare(benchmark::State& state) {
       const double t2 = WallSeconds();
       rt.Step(1.0f / 60.0f);
       const double t3 = WallSeconds();
-      clockSeconds += t1 - t0;
+      empties.push_back(t1 - t0);
       botSeconds += t2 - t1;
       gameSeconds += t3 - t2;
       ++frames;
@@ -97,7 +102,9 @@ void BM_BotShare(benchmark::State& state) {
   // Wall seconds to this thread's CPU seconds: a wait for a core falls into a split in proportion
   // to its length, so scaling every split alike takes it off without favouring either side.
   const double toCpu = loopWall > 0.0 ? std::min(loopCpu / loopWall, 1.0) : 1.0;
-  const double clock = clockSeconds / n;  // one reading
+  std::nth_element(empties.begin(), empties.begin() + static_cast<std::ptrdiff_t>(empties.size() / 2), empties.end());
+  const double clock = empties.empty() ? 0.0 : empties[empties.size() / 2];  // one reading
+  const double clockSeconds = clock * n;
   // The markers' span holds the watch and one reading; the step holds the watch and two readings
   // per fixed step, and its own closing reading.
   const double watch = std::max(watchSeconds - static_cast<double>(watchSteps) * clock, 0.0);

@@ -178,6 +178,8 @@ sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
   // The reward waits inside the block and slides down to the road when it breaks.
   sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward", kBlockCash);
   reward.transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
+  // Out of sight until the break, it starts spinning when the block breaks open.
+  reward.ForEachInChildren<sr::TweenAnimation>([](sr::TweenAnimation& spin) { spin.autoplay = false; }, true);
 
   sr::GameObject& chips = rt.CreateGameObject("Break_FX", &root.transform());
   chips.transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});

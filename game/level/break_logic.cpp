@@ -59,7 +59,11 @@ void BreakLogic::CheckHealth() {
 
 void BreakLogic::Break() {
   broken_ = true;
-  if (Money) sr::TweenLocalPosition(*Money, glm::vec3(0.0f), MoneySlideSeconds);
+  if (Money) {
+    sr::TweenLocalPosition(*Money, glm::vec3(0.0f), MoneySlideSeconds);
+    // The reward's own motions wait while it is hidden in the block: they play from here.
+    Money->gameObject().ForEachInChildren<sr::TweenAnimation>([](sr::TweenAnimation& motion) { motion.Play(); });
+  }
   for (const auto& effect : particle_Systems)
     if (effect) effect->SetActive(true);
   if (Sound_Manager* sound = Sound_Manager::instance) sound->PlayOneShot(sound->Wall_Smash, 1.0f);

@@ -1,6 +1,6 @@
 // BreakLogic: a breakable block. Its health comes from the level's wall table (Level assigns it
 // before the first frame); bullets wear it down, and at 0.1 or less it breaks: the reward slides
-// into place, the break effects play, the look and the collider go. The squad touching a block that
+// into place and its motions play, the break effects play, the look and the collider go. The squad touching a block that
 // still stands ends the level as passed.
 // Guarantees: a broken block stops no bullet and can no longer be touched; the label keeps the last
 // value it showed and is hidden with the block; a block without a label of its own clones the level's label template once.

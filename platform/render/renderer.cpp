@@ -207,9 +207,21 @@ const Renderer::GpuMesh& Renderer::MeshOf(const GroupKey& key) const {
 }
 
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
-  for (Group& g : groups_)
-    if (g.key == key) return g;
+  // The main view's groups by a table over every key it can have; a model view's by search (few).
+  const std::size_t textures = textures_.size();
+  const bool tabled = key.view == -1 && key.texture >= 0 && static_cast<std::size_t>(key.texture) < textures;
+  std::size_t cell = 0;
+  if (tabled) {
+    cell = static_cast<std::size_t>(key.mesh) * kMeshDetailCount + static_cast<std::size_t>(key.detail);
+    cell = ((cell * textures + static_cast<std::size_t>(key.texture)) * 2 + key.lit) * 4 + key.transparent * 2 + key.mirrored;
+    if (groupTable_.empty()) groupTable_.assign(kMeshKindCount * kMeshDetailCount * textures * 8, 0);
+    if (const std::uint32_t at = groupTable_[cell]) return groups_[at - 1];
+  } else {
+    for (Group& g : groups_)
+      if (g.key == key) return g;
+  }
   groups_.push_back({key, {}, 0, 0.0f, 0.0f});
+  if (tabled) groupTable_[cell] = static_cast<std::uint32_t>(groups_.size());
   return groups_.back();
 }
 

@@ -220,6 +220,9 @@ class Renderer {
   static constexpr int kHidden = -2;
   std::vector<ViewPass> views_;
   std::vector<Group> groups_;
+  // The main view's groups by key (see GroupFor): index + 1, or 0 while there is none. Groups are
+  // never removed, so an entry stays right.
+  std::vector<std::uint32_t> groupTable_;
   // Indices into groups_ in drawing order: opaque groups nearest first, ground planes after them,
   // highest first, so the depth test spares shading what is already covered; transparent groups
   // keep the order they were made in.

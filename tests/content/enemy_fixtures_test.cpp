@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "content/content_check.h"
 #include "content/level_objects/enemies.h"
 #include "content/models/insect_kind.h"
@@ -13,6 +15,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/tween/tween_animation.h"
 #include "game/level/health_text.h"
 #include "game/level/level_insect.h"
 #include "game/player/levels_ref.h"
@@ -193,6 +196,30 @@ namespace {
 
 // Brightness of a colour as the eye weighs it.
 float Luma(glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// A block's reward is hidden inside it until the break: it spins only from the break on, from its
+// rest pose, as a freshly placed pickup does.
+TEST(EnemyTemplatesTest, ABlocksRewardStartsSpinningWhenTheBlockBreaks) {
+  sr::Runtime rt(1);
+  content::RegisterEnemyTemplates(rt);
+  sr::GameObject& block = rt.Instantiate(content::kBlockTemplate);
+  rt.Step(1.0f / 60.0f);
+  auto* logic = block.GetComponent<game::BreakLogic>();
+  ASSERT_NE(logic, nullptr);
+  ASSERT_TRUE(logic->Money);
+  auto* spin = logic->Money->gameObject().GetComponentInChildren<sr::TweenAnimation>();
+  ASSERT_NE(spin, nullptr);
+  const glm::quat rest = spin->transform().localRotation;
+  for (int i = 0; i < 30; ++i) rt.Step(1.0f / 60.0f);
+  EXPECT_FALSE(spin->IsActive()) << "nothing turns, or is kept for the tween system, while it is hidden";
+  EXPECT_EQ(spin->transform().localRotation, rest);
+  logic->Health = 0.0f;
+  logic->CheckHealth();
+  ASSERT_TRUE(logic->IsBroken());
+  EXPECT_TRUE(spin->IsPlaying());
+  for (int i = 0; i < 10; ++i) rt.Step(1.0f / 60.0f);
+  EXPECT_GT(std::abs(glm::angle(glm::inverse(rest) * spin->transform().localRotation)), 0.1f) << "it spins once out";
+}
 
 // Every enemy template of both tables: an enemy that knows its health and label, red eyes under a
 // frown, a body darker than the squad's insect of the same kind, and its head towards +Z (the
