@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -104,6 +105,8 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
     for (bool textured : {false, true})
       meshPrograms_[MeshProgram(lit, textured)] =
           ShaderProgram(WithDefines(shaders::kMeshVertex, lit, textured), WithDefines(shaders::kMeshFragment, lit, textured), desktopGl);
+  const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  softwareRasteriser_ = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
   instanceBuffer_ = MakeBuffer();
   // Textured meshes first, then the same welded for drawing without a texture (see MeshOf).
   for (bool textured : {true, false})
@@ -511,6 +514,12 @@ void Renderer::Draw(GLenum mode, GLsizei count, GLenum indexType, GLsizei instan
   else
     glDrawArrays(mode, 0, count);
   ++stats_.drawCalls;
+  // A software rasteriser bins the whole frame on this thread before its own threads draw a pixel;
+  // handing over the first half of the frame lets them draw it while the rest is submitted.
+  if (softwareRasteriser_ && splitTriangles_ > 0 && stats_.splits == 0 && stats_.triangles >= splitTriangles_) {
+    glFlush();
+    ++stats_.splits;
+  }
 }
 
 void Renderer::DrawGroups(bool transparent, int view) {
@@ -748,6 +757,8 @@ void Renderer::Render(Runtime& runtime, glm::ivec2 drawablePx, float realDt) {
   timeSeconds_ += static_cast<double>(realDt);
   const glm::vec4 sky = PlaceCamera(runtime, realDt);
 
+  // Half of what the last frame drew, and never a frame too small to be worth splitting.
+  splitTriangles_ = splitMinTriangles > 0 ? std::max(stats_.triangles / 2, splitMinTriangles) : 0;
   stats_ = {};
   CollectViews(runtime);
   CollectScene(runtime);

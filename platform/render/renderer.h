@@ -8,7 +8,8 @@
 // light from over its shoulder. Instances wholly outside the main view's frustum are left out
 // before upload, round meshes take the coarsest level of detail whose outline stays within a third
 // of a pixel, opaque closed meshes skip their back faces, and meshes drawn without a texture share
-// the vertices that only their UVs told apart: the picture is the same. Storage is
+// the vertices that only their UVs told apart: the picture is the same. A software rasteriser gets a
+// big frame in two parts, so its threads draw the first while the rest is submitted. Storage is
 // reused: once warm a frame allocates nothing; stream buffers are orphaned before each write, so no
 // write waits on or duplicates a buffer still being drawn from. Needs a current GL context for its
 // whole life.
@@ -54,6 +55,7 @@ struct RenderStats {
   int particles = 0;
   int trailSegments = 0;
   int uiQuads = 0;
+  int splits = 0;              // parts handed to a software rasteriser before the frame's end
   int culled = 0;              // instances left out: wholly outside the main view
   int modelViews = 0;          // views drawn this frame
   int viewMeshInstances = 0;   // meshes drawn inside them (also counted in meshInstances)
@@ -91,6 +93,12 @@ class Renderer {
   // from the true shape where the mesh comes nearest the camera (0: always full detail). At a third
   // of a pixel an insect's small eyes, half sunk in its head, still meet it in a round line.
   float detailTolerancePixels = 0.35f;
+  // A software rasteriser (llvmpipe, softpipe) bins a whole frame on this thread before its own
+  // threads draw a pixel of it. When the last frame sent at least this many triangles, the first half
+  // (by the last frame's count) is handed over on its own, so it is drawn while the rest is submitted:
+  // the same picture, sooner. 0: never split. A GPU always gets the frame whole.
+  long long splitMinTriangles = 20000;
+  bool softwareRasteriser() const { return softwareRasteriser_; }
   // When set, every frame is seen from this pose instead of the scene's camera rigs (level maps).
   std::optional<ViewPose> fixedView;
 
@@ -240,6 +248,8 @@ class Renderer {
   std::vector<std::pair<float, std::size_t>> worldItems_;  // (distance, draw list index)
   int worldUiBatches_ = 0;
   RenderStats stats_;
+  bool softwareRasteriser_ = false;
+  long long splitTriangles_ = 0;  // this frame's hand-over point (see splitMinTriangles); 0: none
 };
 
 }  // namespace sr::gl

@@ -209,6 +209,33 @@ TEST_F(RendererTest, TheSceneLooksTheSameWhateverOrderItWasBuiltIn) {
   EXPECT_LT(differ, 20);
 }
 
+// On a software rasteriser a big frame is handed over in two parts; the picture must be the very
+// same as the frame handed over whole, opaque, transparent and shadows alike.
+TEST_F(RendererTest, AFrameHandedOverInTwoPartsLooksTheSameAsAWholeOne) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 4.0f, -8.0f}, {0.0f, 0.0f, 6.0f});
+  AddMesh(rt, MeshKind::Plane, {0.0f, -0.02f, 20.0f}, glm::vec4(0.3f, 0.7f, 0.3f, 1.0f), glm::vec3(80.0f, 1.0f, 80.0f), true);
+  for (int i = 0; i < 60; ++i) {
+    const glm::vec3 at(static_cast<float>(i % 6) - 2.5f, 0.5f, static_cast<float>(i / 6) * 1.5f);
+    AddMesh(rt, i % 2 ? MeshKind::Sphere : MeshKind::RoundedBox, at, glm::vec4(i % 3 ? kRed : kBlue, 1.0f), glm::vec3(0.9f), true)
+        .castShadow = true;
+    auto& glass = AddMesh(rt, MeshKind::Sphere, at + glm::vec3(0.4f, 0.6f, -0.3f), glm::vec4(1.0f, 1.0f, 1.0f, 0.4f),
+                          glm::vec3(0.5f), true);
+    glass.material().transparent = true;
+  }
+  renderer->splitMinTriangles = 0;
+  const auto whole = Frames(rt, 2);
+  EXPECT_EQ(renderer->stats().splits, 0);
+  renderer->splitMinTriangles = 1000;
+  Frames(rt, 1);  // sets the hand-over point from the frame before
+  const auto split = Frames(rt, 1);
+  if (renderer->softwareRasteriser()) {
+    EXPECT_EQ(renderer->stats().splits, 1);
+  }
+  ASSERT_GT(FindPixels(whole, IsColour(kRed)).count, 500);
+  EXPECT_EQ(whole.rgba, split.rgba);
+}
+
 TEST_F(RendererTest, TextureOffsetScrollsAndTilingRepeats) {
   Runtime rt(1);
   AddCamera(rt, {0.0f, 0.0f, -2.0f});
