@@ -125,7 +125,7 @@ int RunLevelMap(const GlobalOptions& global, const LevelMapOptions& options) {
       if (c->isScreenSpace())
         o->SetActive(false);
       else
-        o->transform().localScale *= kLabelScale;
+        o->transform().SetLocalScale(o->transform().localScale * kLabelScale);
     }
 
     const glm::ivec2 px = window.drawableSize();

@@ -41,17 +41,17 @@ void RunField(benchmark::State& state, bool bulletsAreTriggers) {
 
   for (int i = 0; i < bench::kTriggers; ++i) {
     auto& go = rt.CreateGameObject("trigger");
-    go.transform().localPosition = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
-                                    rnd.Range(0.0f, bench::kFieldLength)};
+    go.transform().SetLocalPosition({rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
+                                    rnd.Range(0.0f, bench::kFieldLength)});
     if (i % 2 == 0) {
       auto& box = go.AddComponent<BoxCollider>();
-      box.size = {2.0f, 2.0f, 0.2f};  // a gate
-      box.isTrigger = true;
+      box.SetSize({2.0f, 2.0f, 0.2f});  // a gate
+      box.SetIsTrigger(true);
       go.transform().SetEulerAngles({0.0f, rnd.Range(-30.0f, 30.0f), 0.0f});
     } else {
       auto& ball = go.AddComponent<SphereCollider>();
-      ball.radius = 0.6f;  // a pickup
-      ball.isTrigger = true;
+      ball.SetRadius(0.6f);  // a pickup
+      ball.SetIsTrigger(true);
     }
     go.AddComponent<EnterCounter>().count = &enters;
   }
@@ -60,12 +60,12 @@ void RunField(benchmark::State& state, bool bulletsAreTriggers) {
   moving.reserve(static_cast<std::size_t>(bodies));
   for (int i = 0; i < bodies; ++i) {
     auto& go = rt.CreateGameObject("sphere");
-    go.layer = bench::kBodyLayer;
-    go.transform().localPosition = {rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
-                                    rnd.Range(0.0f, bench::kFieldLength)};
+    go.SetLayer(bench::kBodyLayer);
+    go.transform().SetLocalPosition({rnd.Range(-bench::kFieldHalfWidth, bench::kFieldHalfWidth), rnd.Range(0.0f, 2.0f),
+                                    rnd.Range(0.0f, bench::kFieldLength)});
     auto& ball = go.AddComponent<SphereCollider>();
-    ball.radius = 0.1f;
-    ball.isTrigger = bulletsAreTriggers;
+    ball.SetRadius(0.1f);
+    ball.SetIsTrigger(bulletsAreTriggers);
     auto& rb = go.AddComponent<Rigidbody>();
     rb.useGravity = false;
     rb.isKinematic = false;

@@ -82,25 +82,25 @@ void BM_OurTriggers(benchmark::State& state) {
   physics.IgnoreLayerCollision(bench::kBodyLayer, bench::kBodyLayer);
   for (const Field::Static& s : field.statics) {
     auto& go = rt.CreateGameObject("trigger");
-    go.transform().localPosition = s.position;
+    go.transform().SetLocalPosition(s.position);
     go.transform().SetEulerAngles({0.0f, s.yawDegrees, 0.0f});
     if (s.gate) {
       auto& box = go.AddComponent<BoxCollider>();
-      box.size = {2.0f, 2.0f, 0.2f};
-      box.isTrigger = true;
+      box.SetSize({2.0f, 2.0f, 0.2f});
+      box.SetIsTrigger(true);
     } else {
       auto& ball = go.AddComponent<SphereCollider>();
-      ball.radius = 0.6f;
-      ball.isTrigger = true;
+      ball.SetRadius(0.6f);
+      ball.SetIsTrigger(true);
     }
     go.AddComponent<EnterCounter>().count = &enters;
   }
   std::vector<Rigidbody*> moving;
   for (const Field::Body& b : field.bodies) {
     auto& go = rt.CreateGameObject("sphere");
-    go.layer = bench::kBodyLayer;
-    go.transform().localPosition = b.position;
-    go.AddComponent<SphereCollider>().radius = kBodyRadius;
+    go.SetLayer(bench::kBodyLayer);
+    go.transform().SetLocalPosition(b.position);
+    go.AddComponent<SphereCollider>().SetRadius(kBodyRadius);
     auto& rb = go.AddComponent<Rigidbody>();
     rb.useGravity = false;
     rb.velocity = b.velocity;

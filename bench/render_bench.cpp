@@ -47,10 +47,12 @@ class Flyer : public Component {
   float speed = 25.0f;
   float startZ = 0.0f;
   void Update() override {
-    auto& p = transform().localPosition;
+    glm::vec3 p = transform().localPosition;
     p.z += speed * time().deltaTime;
-    if (p.z > startZ + 30.0f) {
-      p.z = startZ;
+    const bool wrap = p.z > startZ + 30.0f;
+    if (wrap) p.z = startZ;
+    transform().SetLocalPosition(p);
+    if (wrap) {
       if (auto* t = GetComponent<TrailRenderer>()) t->Clear();
     }
   }
@@ -59,8 +61,8 @@ class Flyer : public Component {
 MeshRenderer& Part(Runtime& rt, Transform* parent, MeshKind mesh, glm::vec3 pos, glm::vec3 scale, const MaterialPtr& m,
                    bool shadow = false) {
   GameObject& go = rt.CreateGameObject("Part", parent);
-  go.transform().localPosition = pos;
-  go.transform().localScale = scale;
+  go.transform().SetLocalPosition(pos);
+  go.transform().SetLocalScale(scale);
   auto& mr = go.AddComponent<MeshRenderer>();
   mr.mesh = mesh;
   mr.SetSharedMaterial(m);
@@ -100,7 +102,7 @@ struct BusyScene {
     const auto dark = MakeMaterial({0.15f, 0.12f, 0.2f, 1.0f});
     for (int i = 0; i < 20; ++i) {
       GameObject& insect = rt.CreateGameObject("Insect");
-      insect.transform().localPosition = {-3.5f + static_cast<float>(i % 5) * 1.75f, 0.0f, 12.0f + static_cast<float>(i / 5) * 3.0f};
+      insect.transform().SetLocalPosition({-3.5f + static_cast<float>(i % 5) * 1.75f, 0.0f, 12.0f + static_cast<float>(i / 5) * 3.0f});
       Transform* r = &insect.transform();
       Part(rt, r, MeshKind::Sphere, {0, 0.45f, -0.5f}, {0.75f, 0.6f, 0.9f}, shell, true);
       Part(rt, r, MeshKind::Sphere, {0, 0.4f, 0}, {0.5f, 0.42f, 0.55f}, shell);
@@ -112,7 +114,7 @@ struct BusyScene {
     }
     for (int i = 0; i < 40; ++i) {
       GameObject& label = rt.CreateGameObject("Label");
-      label.transform().localPosition = {-4.0f + static_cast<float>(i % 8) * 1.15f, 2.0f, 8.0f + static_cast<float>(i / 8) * 4.0f};
+      label.transform().SetLocalPosition({-4.0f + static_cast<float>(i % 8) * 1.15f, 2.0f, 8.0f + static_cast<float>(i / 8) * 4.0f});
       auto& c = label.AddComponent<Canvas>();
       c.renderMode = CanvasRenderMode::WorldSpace;
       c.worldSize = {200, 100};

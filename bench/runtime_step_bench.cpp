@@ -31,9 +31,9 @@ constexpr int kStepsPerTurn = 32;
 struct Mover : Component {
   glm::vec3 velocity{0.0f, 0.0f, 8.0f};
   void Update() override {
-    glm::vec3& p = transform().localPosition;
-    p += velocity * static_cast<float>(time().deltaTime);
+    glm::vec3 p = transform().localPosition + velocity * static_cast<float>(time().deltaTime);
     if (p.z > 200.0f) p.z -= 200.0f;
+    transform().SetLocalPosition(p);
   }
 };
 
@@ -45,13 +45,13 @@ struct Steering : Component {
     mover->velocity.x = 2.0f * std::sin(heading);
   }
   void LateUpdate() override {
-    transform().localRotation = glm::angleAxis(0.2f * std::sin(heading), glm::vec3(0.0f, 1.0f, 0.0f));
+    transform().SetLocalRotation(glm::angleAxis(0.2f * std::sin(heading), glm::vec3(0.0f, 1.0f, 0.0f)));
   }
 };
 
 GameObject& AddMover(Runtime& rt, int i) {
   auto& go = rt.CreateGameObject("mover");
-  go.transform().localPosition = {static_cast<float>(i % 10), 0.0f, static_cast<float>(i % 200)};
+  go.transform().SetLocalPosition({static_cast<float>(i % 10), 0.0f, static_cast<float>(i % 200)});
   auto& mover = go.AddComponent<Mover>();
   go.AddComponent<Steering>().mover = &mover;
   return go;

@@ -77,20 +77,20 @@ void BM_SteadyFiring(benchmark::State& state) {
     pool.ColorDataSheet = &colors;
 
     auto& squad = rt.CreateGameObject("Squad");
-    squad.transform().localRotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));  // faces -Z
+    squad.transform().SetLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));  // faces -Z
     auto& shooter = squad.AddComponent<game::Shooting_Mechanic>();
     shooter.Upgrade_Data = &table;
     for (int i = 0; i < shootPoints; ++i) {
       auto& insect = rt.CreateGameObject("Insect_" + std::to_string(i), &squad.transform());
-      insect.transform().localPosition = {0.8f * static_cast<float>(i - shootPoints / 2), 0.0f, 0.0f};
+      insect.transform().SetLocalPosition({0.8f * static_cast<float>(i - shootPoints / 2), 0.0f, 0.0f});
       auto& muzzle = rt.CreateGameObject("Muzzle", &insect.transform());
-      muzzle.transform().localPosition = {0.0f, 0.5f, 0.6f};
+      muzzle.transform().SetLocalPosition({0.0f, 0.5f, 0.6f});
       muzzle.AddComponent<game::Shoot_Point>();
     }
     // A wall across the left half of the lanes, 25 units ahead.
     auto& wall = rt.CreateGameObject("Wall");
-    wall.transform().localPosition = {-0.4f * static_cast<float>(shootPoints) / 2.0f, 1.0f, -25.0f};
-    wall.AddComponent<sr::BoxCollider>().size = {0.4f * static_cast<float>(shootPoints) + 0.4f, 3.0f, 0.5f};
+    wall.transform().SetLocalPosition({-0.4f * static_cast<float>(shootPoints) / 2.0f, 1.0f, -25.0f});
+    wall.AddComponent<sr::BoxCollider>().SetSize({0.4f * static_cast<float>(shootPoints) + 0.4f, 3.0f, 0.5f});
     rt.EndBatch();
 
     rt.Step(kFrame);  // Starts, the first Home

@@ -13,12 +13,12 @@ namespace content {
 void RegisterBulletTemplate(sr::Runtime& rt) {
   rt.RegisterPrefab(kBulletTemplate, [](sr::Runtime& r) -> sr::GameObject& {
     auto& go = r.CreateGameObject(kBulletTemplate);
-    go.layer = game::Bullet::Layer;
+    go.SetLayer(game::Bullet::Layer);
 
     // The capsule mesh stands along Y; lying it along Z points it the way the bullet flies.
     auto& visual = r.CreateGameObject("Visual", &go.transform());
-    visual.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
-    visual.transform().localScale = {0.22f, 0.5f, 0.22f};
+    visual.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    visual.transform().SetLocalScale({0.22f, 0.5f, 0.22f});
     auto& mesh = visual.AddComponent<sr::MeshRenderer>();
     mesh.mesh = sr::MeshKind::Capsule;
     auto material = sr::MakeMaterial({1.0f, 1.0f, 1.0f, 1.0f});
@@ -38,8 +38,8 @@ void RegisterBulletTemplate(sr::Runtime& rt) {
     body.isKinematic = false;  // moved by its velocity, swept along each step
 
     auto& collider = go.AddComponent<sr::SphereCollider>();
-    collider.isTrigger = true;
-    collider.radius = 0.2f;
+    collider.SetIsTrigger(true);
+    collider.SetRadius(0.2f);
 
     auto& bullet = go.AddComponent<game::Bullet>();
     bullet.MoveSpeed = 50.0f;

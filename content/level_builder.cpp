@@ -210,7 +210,7 @@ bool CheckDecorationParams(const json& params, std::string* error) {
 
 void BuildDecoration(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   const std::string kind = o.params.value("kind", std::string("tree"));
-  at.transform().localScale = glm::vec3(o.params.value("scale", 1.0f));
+  at.transform().SetLocalScale(glm::vec3(o.params.value("scale", 1.0f)));
   if (kind == "rock") {
     AddPart(at, "Rock", sr::MeshKind::RoundedBox, {{0.0f, 0.4f, 0.0f}, {1.4f, 0.8f, 1.1f}, Euler(0.0f, 30.0f, 8.0f)},
             Look(Rgb(0x9AA3AE)));
@@ -230,9 +230,9 @@ bool CheckWallSmashingParams(const json& params, std::string* error) {
 void BuildWallSmashing(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   at.AddComponent<game::Wall_Smashing>();
   auto& box = at.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {o.params.value("width", 10.0f), 3.0f, o.params.value("depth", 1.0f)};
-  box.center = {0.0f, 1.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({o.params.value("width", 10.0f), 3.0f, o.params.value("depth", 1.0f)});
+  box.SetCenter({0.0f, 1.5f, 0.0f});
 }
 
 bool CheckSpawnPointParams(const json& params, std::string* error) {
@@ -258,8 +258,8 @@ void BuildGroundAndRoad(sr::Runtime& rt, sr::GameObject& root, const LevelFile& 
     const float length = std::min(kRoadSegment, z - end);
     sr::GameObject& seg = BuildRoad(rt, &road.transform(), length, level.roadWidth);
     seg.name = "Road_" + std::to_string(i);
-    seg.transform().localPosition = {0.0f, 0.0f, z};
-    seg.transform().localRotation = kFacingSquad;  // runs from z towards -Z
+    seg.transform().SetLocalPosition({0.0f, 0.0f, z});
+    seg.transform().SetLocalRotation(kFacingSquad);  // runs from z towards -Z
   }
 }
 
@@ -270,13 +270,13 @@ void BuildPath(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) {
 
 void BuildFinish(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) {
   sr::GameObject& go = rt.CreateGameObject("Finish", &root.transform());
-  go.transform().localPosition = level.finish.position;
+  go.transform().SetLocalPosition(level.finish.position);
   auto& finish = go.AddComponent<game::Finish_Point>();
   finish.IsChest = level.finish.chest;
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {level.roadWidth, 3.0f, level.finish.depth};
-  box.center = {0.0f, 1.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({level.roadWidth, 3.0f, level.finish.depth});
+  box.SetCenter({0.0f, 1.5f, 0.0f});
 
   // A chequered line across the road under an arch, so the finish reads from far away.
   const int columns = std::max(2, static_cast<int>(level.roadWidth / 1.0f));
@@ -297,8 +297,8 @@ void BuildFinish(sr::Runtime& rt, sr::GameObject& root, const LevelFile& level) 
 
   if (level.finish.chest) {
     sr::GameObject& chest = BuildChest(rt, &go.transform(), 1.8f);
-    chest.transform().localPosition = {0.0f, 0.0f, -2.5f};
-    chest.transform().localRotation = kFacingSquad;
+    chest.transform().SetLocalPosition({0.0f, 0.0f, -2.5f});
+    chest.transform().SetLocalRotation(kFacingSquad);
     if (sr::GameObject* lid = FindPart(chest, "Lid")) finish.Chest_Transform = &lid->transform();
   }
 }
@@ -307,16 +307,16 @@ void BuildSpikeRows(sr::Runtime& rt, sr::GameObject& root, const LevelFile& leve
   for (std::size_t i = 0; i < level.spikes.size(); ++i) {
     const LevelSpikes& s = level.spikes[i];
     sr::GameObject& go = rt.CreateGameObject("Spikes_" + std::to_string(i), &root.transform());
-    go.transform().localPosition = s.position;
+    go.transform().SetLocalPosition(s.position);
     go.AddComponent<game::Spikes>();
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {s.width, 1.0f, s.depth};
-    box.center = {0.0f, 0.5f, 0.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({s.width, 1.0f, s.depth});
+    box.SetCenter({0.0f, 0.5f, 0.0f});
     const int count = std::max(1, static_cast<int>(std::lround(s.width / 0.65f)));
     sr::GameObject& look = BuildSpikes(rt, &go.transform(), s.width, count);
-    look.transform().localRotation = kFacingSquad;
-    look.transform().localScale = {1.0f, 1.0f, s.depth / 0.9f};  // the model is 0.9 deep
+    look.transform().SetLocalRotation(kFacingSquad);
+    look.transform().SetLocalScale({1.0f, 1.0f, s.depth / 0.9f});  // the model is 0.9 deep
     if (s.moving) {
       auto& motion = go.AddComponent<sr::TweenAnimation>();
       motion.id = "Spikes";
@@ -547,7 +547,7 @@ sr::GameObject& LevelBuilder::Build(sr::Runtime& rt, const LevelFile& level) con
       continue;
     }
     sr::GameObject& at = rt.CreateGameObject(o.type + "_" + std::to_string(i), &root.transform());
-    at.transform().localPosition = o.position;
+    at.transform().SetLocalPosition(o.position);
     try {
       types_.find(o.type)->second.build(rt, root, at, o);
     } catch (const std::exception& e) {

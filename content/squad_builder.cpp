@@ -23,12 +23,12 @@ sr::GameObject& BuildPlayerInsect(sr::Runtime& rt, const std::string& name, Inse
   sr::GameObject& go = BuildInsect(rt, kind);
   go.name = name;
   go.tag = "Player_Insect";
-  go.transform().localScale = glm::vec3(scale);
+  go.transform().SetLocalScale(glm::vec3(scale));
   const float size = GetInsectSpec(kind).size;
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = glm::vec3(0.8f, 0.7f, 1.0f) * size;
-  box.center = glm::vec3(0.0f, 0.35f * size, 0.0f);
+  box.SetIsTrigger(true);
+  box.SetSize(glm::vec3(0.8f, 0.7f, 1.0f) * size);
+  box.SetCenter(glm::vec3(0.0f, 0.35f * size, 0.0f));
   go.AddComponent<game::Player_Additional_Insect>();
   // Bullets leave a little ahead of the head, at chest height, along the insect's forward (+Z).
   sr::GameObject& muzzle = AddPivot(go, "Muzzle", {0.0f, 0.35f * size, 0.65f * size});
@@ -83,9 +83,9 @@ Squad BuildSquad(sr::Runtime& rt, sr::Transform& levelsTransform, const SquadSet
   body.isKinematic = true;
   body.useGravity = false;
   auto& box = s.squad->AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = glm::vec3(1.2f, 1.2f, 1.4f);
-  box.center = glm::vec3(0.0f, 0.6f, 0.0f);
+  box.SetIsTrigger(true);
+  box.SetSize(glm::vec3(1.2f, 1.2f, 1.4f));
+  box.SetCenter(glm::vec3(0.0f, 0.6f, 0.0f));
   // The box stands for the leader, whose own trigger is off. The squad's bullets, leaving from
   // muzzles inside it, fly through it: Character_Controller carries the pass-through marker.
 
@@ -94,7 +94,7 @@ Squad BuildSquad(sr::Runtime& rt, sr::Transform& levelsTransform, const SquadSet
   const glm::vec3 slots[3] = {{-0.95f, 0.0f, -0.7f}, {0.95f, 0.0f, -0.7f}, {0.0f, 0.0f, -1.4f}};
   for (int i = 0; i < 3; ++i) {
     auto& slot = rt.CreateGameObject("Slot_" + std::to_string(i), &s.visual->transform());
-    slot.transform().localPosition = slots[i];
+    slot.transform().SetLocalPosition(slots[i]);
   }
 
   auto& cc = s.squad->AddComponent<game::Character_Controller>();

@@ -81,9 +81,9 @@ sr::Text& BuildLabel(sr::Runtime& rt, sr::Transform& parent, const std::string& 
 // A human figure riding on the insect's back, facing the squad as the insect does.
 void AddHuman(sr::Runtime& rt, sr::GameObject& on, float size) {
   sr::GameObject& human = BuildHumanFigure(rt, &on.transform());
-  human.transform().localPosition = {0.0f, 0.5f * size, -0.15f * size};
-  human.transform().localRotation = Euler(0.0f, 180.0f, 0.0f);
-  human.transform().localScale = glm::vec3(0.8f);
+  human.transform().SetLocalPosition({0.0f, 0.5f * size, -0.15f * size});
+  human.transform().SetLocalRotation(Euler(0.0f, 180.0f, 0.0f));
+  human.transform().SetLocalScale(glm::vec3(0.8f));
 }
 
 sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const EnemyKind& k) {
@@ -100,7 +100,7 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   shrink.value = glm::vec3(0.7f);
   shrink.duration = 0.3f;
   sr::GameObject& model = BuildInsect(rt, spec, &shrinkPivot.transform());
-  model.transform().localScale = glm::vec3(k.scale);
+  model.transform().SetLocalScale(glm::vec3(k.scale));
   if (auto* anim = model.GetComponent<sr::Animator>()) anim->defaultState = "Idle";
   // An enemy stands where the level puts it: nothing in the game ever walks it, so its gait, which
   // would only hold the pose the model was built in, is off and costs nothing per frame.
@@ -131,9 +131,9 @@ sr::GameObject& BuildEnemy(sr::Runtime& rt, const std::string& name, const Enemy
   sr::Text& label = BuildLabel(rt, root.transform(), "Health", {0.0f, 1.05f * size + 0.6f, 0.0f}, 1.6f, false);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.1f * size, 1.3f, 1.0f * size};
-  box.center = {0.0f, 0.65f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({1.1f * size, 1.3f, 1.0f * size});
+  box.SetCenter({0.0f, 0.65f, 0.0f});
 
   auto& insect = root.AddComponent<game::Level_Insect>();
   insect.Health = k.health;
@@ -177,12 +177,12 @@ sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
 
   // The reward waits inside the block and slides down to the road when it breaks.
   sr::GameObject& reward = BuildCashReward(rt, &root.transform(), "Money_Reward", kBlockCash);
-  reward.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
+  reward.transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
   // Out of sight until the break, it starts spinning when the block breaks open.
   reward.ForEachInChildren<sr::TweenAnimation>([](sr::TweenAnimation& spin) { spin.autoplay = false; }, true);
 
   sr::GameObject& chips = rt.CreateGameObject("Break_FX", &root.transform());
-  chips.transform().localPosition = {0.0f, size.y * 0.5f, 0.0f};
+  chips.transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
   auto& fx = chips.AddComponent<sr::ParticleEffect>();
   fx.duration = 0.7f;
   fx.count = 26;
@@ -194,9 +194,9 @@ sr::GameObject& BuildBlockTemplate(sr::Runtime& rt) {
   chips.SetActive(false);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = size;
-  box.center = {0.0f, size.y * 0.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize(size);
+  box.SetCenter({0.0f, size.y * 0.5f, 0.0f});
   auto& block = root.AddComponent<game::BreakLogic>();
   block.Money = &reward.transform();
   block.Visual = visual;
@@ -234,14 +234,14 @@ sr::GameObject& BuildPetPickupTemplate(sr::Runtime& rt) {
   turn.value = {0.0f, 1.0f, 0.0f};
   turn.duration = 2.5f;
   sr::GameObject& pet = BuildInsect(rt, PetSpec(), &bob.transform());
-  pet.transform().localPosition = {0.0f, -0.3f, 0.0f};
-  pet.transform().localScale = glm::vec3(1.2f);
+  pet.transform().SetLocalPosition({0.0f, -0.3f, 0.0f});
+  pet.transform().SetLocalScale(glm::vec3(1.2f));
   AddPart(bob, "Bubble", sr::MeshKind::Sphere, {{0.0f, 0.05f, 0.0f}, glm::vec3(1.6f)},
           {Rgb(0xBFF4FF, 0.35f), {}, glm::vec2(1.0f), true, true});
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {2.0f, 2.0f, 1.6f};
-  box.center = {0.0f, 1.0f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({2.0f, 2.0f, 1.6f});
+  box.SetCenter({0.0f, 1.0f, 0.0f});
   root.AddComponent<game::Pet>();
   return root;
 }
@@ -292,7 +292,7 @@ sr::GameObject& BuildPetCompanion(sr::Runtime& rt, sr::Transform& squad) {
   BuildScope scope(rt);
   sr::GameObject& go = rt.CreateGameObject("Pet", &squad);
   // Hovering at the leader's right shoulder, a little ahead, so its bullets clear the squad.
-  go.transform().localPosition = {1.55f, 0.45f, 0.3f};
+  go.transform().SetLocalPosition({1.55f, 0.45f, 0.3f});
   sr::GameObject& model = BuildInsect(rt, PetSpec(), &go.transform());
   sr::GameObject& muzzle = AddPivot(model, "Muzzle", {0.0f, 0.3f, 0.6f});
   muzzle.AddComponent<game::Shoot_Point>();

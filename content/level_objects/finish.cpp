@@ -36,9 +36,9 @@ void BuildMergeGate(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const 
   sr::GameObject& go = rt.CreateGameObject("Final_Gate", &at.transform());
   go.AddComponent<game::Final_Gate>();
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, 3.0f, 1.0f};
-  box.center = {0.0f, 1.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({width, 3.0f, 1.0f});
+  box.SetCenter({0.0f, 1.5f, 0.0f});
 
   const PartLook pillar = Look(Rgb(0x7B4DFF));
   const PartLook glow{Rgb(0xC9B5FF), {}, glm::vec2(1.0f), false, false, Rgb(0x4A2AA0)};
@@ -73,7 +73,7 @@ sr::GameObject& BuildGift(sr::Runtime& rt, sr::Transform& parent) {
 
 void BuildFinalStage(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   sr::GameObject& go = rt.CreateGameObject("Final_Stage", &at.transform());
-  go.transform().localScale = glm::vec3(o.params.value("scale", 1.0f));
+  go.transform().SetLocalScale(glm::vec3(o.params.value("scale", 1.0f)));
   auto& stage = go.AddComponent<game::Final_Stage>();
   AddPart(go, "Podium", sr::MeshKind::Cylinder, {{0.0f, 0.3f, 0.0f}, {2.8f, 0.6f, 2.8f}}, Look(Rgb(0xFFFFFF)), true);
   AddPart(go, "Rim", sr::MeshKind::Cylinder, {{0.0f, 0.62f, 0.0f}, {3.0f, 0.08f, 3.0f}}, Look(Rgb(0xFFD23F)));
@@ -86,7 +86,7 @@ void BuildFinalStage(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const
     const PlayerInsectLook look = LookOfRow(skin + game::Levels_Ref::LeaderRowOffset);
     sr::GameObject& insect = BuildInsect(rt, look.kind, &turntable.transform());
     insect.name = fmt::format("Spider_{:02d}", skin);
-    insect.transform().localScale = glm::vec3(1.8f * look.scale);
+    insect.transform().SetLocalScale(glm::vec3(1.8f * look.scale));
     insect.SetActive(false);
     stage.Spiders.emplace_back(&insect);
   }
@@ -108,9 +108,9 @@ void BuildBonusMarker(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, cons
   auto& item = go.AddComponent<game::BonusItem>();
   item.BonusValue = value;
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, 2.0f, 0.6f};
-  box.center = {0.0f, 1.0f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({width, 2.0f, 0.6f});
+  box.SetCenter({0.0f, 1.0f, 0.0f});
   auto& pulse = go.AddComponent<sr::TweenAnimation>();
   pulse.id = game::BonusItem::PulseTweenId;
   pulse.preset = sr::TweenPreset::Pulse;

@@ -86,8 +86,8 @@ game::Gate_Colored& BuildOneGate(sr::Runtime& rt, sr::Transform& parent, float x
   SharedMaterials& looks = rt.GetOrAddSystem<SharedMaterials>();
   sr::GameObject& go = BuildGate(rt, &parent, Rgb(0x2EE66B), {width, kGateHeight});
   go.name = "Gate_" + std::string(game::GatePowerupName(values.kind));
-  go.transform().localPosition = {x, 0.0f, 0.0f};
-  go.transform().localRotation = kFacingSquad;
+  go.transform().SetLocalPosition({x, 0.0f, 0.0f});
+  go.transform().SetLocalRotation(kFacingSquad);
 
   auto& gate = go.AddComponent<game::Gate_Colored>();
   gate.Gate_Powerup_Type = values.kind;
@@ -107,9 +107,9 @@ game::Gate_Colored& BuildOneGate(sr::Runtime& rt, sr::Transform& parent, float x
                                  Look(Rgb(0x22E05A)));
 
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, kGateHeight, 0.4f};
-  box.center = {0.0f, kGateHeight * 0.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({width, kGateHeight, 0.4f});
+  box.SetCenter({0.0f, kGateHeight * 0.5f, 0.0f});
   auto& pop = go.AddComponent<sr::TweenAnimation>();
   pop.id = game::Gate_Colored::PopTweenId;
   pop.preset = sr::TweenPreset::Punch;

@@ -9,7 +9,7 @@ namespace content::objects {
 sr::GameObject& WorldCanvas(sr::Runtime& rt, sr::Transform& parent, const std::string& name, glm::vec3 at,
                             glm::vec2 canvasSize, float worldWidth) {
   sr::GameObject& go = rt.CreateGameObject(name, &parent);
-  go.transform().localPosition = at;
+  go.transform().SetLocalPosition(at);
   auto& canvas = go.AddComponent<sr::Canvas>();
   canvas.renderMode = sr::CanvasRenderMode::WorldSpace;
   canvas.worldSize = canvasSize;

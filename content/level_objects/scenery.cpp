@@ -19,8 +19,8 @@ void BuildRoadStrip(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const 
   const float width = o.params.value("width", 3.0f);
   sr::GameObject& road = BuildRoad(rt, &at.transform(), length, width);
   road.name = "Road_Strip";
-  road.transform().localRotation = objects::kFacingSquad;  // runs from the entry towards -Z
-  road.transform().localPosition = {0.0f, 0.01f, 0.0f};
+  road.transform().SetLocalRotation(objects::kFacingSquad);  // runs from the entry towards -Z
+  road.transform().SetLocalPosition({0.0f, 0.01f, 0.0f});
   if (sr::GameObject* surface = FindPart(road, "Surface")) surface->AddComponent<game::Road>();
 }
 
@@ -32,7 +32,7 @@ glm::vec3 ReadAngles(const json& p, glm::vec3 fallback) {
 
 void BuildSpinner(sr::Runtime&, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   const std::string kind = o.params.value("kind", std::string("windmill"));
-  at.transform().localScale = glm::vec3(o.params.value("scale", 1.0f));
+  at.transform().SetLocalScale(glm::vec3(o.params.value("scale", 1.0f)));
   sr::GameObject* turning = nullptr;
   glm::vec3 angles{0.0f};
   if (kind == "coin") {

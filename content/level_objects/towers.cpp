@@ -74,7 +74,7 @@ sr::GameObject& BuildTower(sr::Runtime& rt, sr::Transform& parent, int reward) {
   BuildScope scope(rt);
   sr::GameObject& root = BuildMoneyTower(rt, &parent, kTowerSize, /*withReward=*/true);
   root.name = "Money_Tower";
-  root.transform().localRotation = kFacingSquad;
+  root.transform().SetLocalRotation(kFacingSquad);
 
   auto& tower = root.AddComponent<game::Level_Tower_Money>();
   tower.Visual = FindPart(root, "Visual");
@@ -88,7 +88,7 @@ sr::GameObject& BuildTower(sr::Runtime& rt, sr::Transform& parent, int reward) {
     tower.materials[i] = SharedMaterials::Make(PartLook{Rgb(kBandTints[i]), "cash", tiling});
 
   sr::GameObject& sparks = rt.CreateGameObject("Cash_Spray", &root.transform());
-  sparks.transform().localPosition = {0.0f, 1.2f, -kTowerSize.diameter * 0.5f};
+  sparks.transform().SetLocalPosition({0.0f, 1.2f, -kTowerSize.diameter * 0.5f});
   AddCashBurst(sparks, 1.0f);
   sparks.SetActive(false);
   tower.particle_Systems.emplace_back(&sparks);
@@ -98,9 +98,9 @@ sr::GameObject& BuildTower(sr::Runtime& rt, sr::Transform& parent, int reward) {
   BuildNumberLabel(rt, root.transform(), anchor + glm::vec3(0.0f, 0.35f, -0.25f), 1.9f);
 
   auto& box = root.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {kTowerSize.diameter + 0.2f, kTowerSize.fullHeight, kTowerSize.diameter + 0.2f};
-  box.center = {0.0f, kTowerSize.fullHeight * 0.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({kTowerSize.diameter + 0.2f, kTowerSize.fullHeight, kTowerSize.diameter + 0.2f});
+  box.SetCenter({0.0f, kTowerSize.fullHeight * 0.5f, 0.0f});
   return root;
 }
 
@@ -115,13 +115,13 @@ void BuildTowerPair(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const 
   const float half = 0.5f * FloatParam(o.params, "spacing", kDefaultPairSpacing);
   const int reward = IntParam(o.params, "reward", kDefaultTowerReward);
   for (int side = -1; side <= 1; side += 2)
-    BuildTower(rt, at.transform(), reward).transform().localPosition = {static_cast<float>(side) * half, 0.0f, 0.0f};
+    BuildTower(rt, at.transform(), reward).transform().SetLocalPosition({static_cast<float>(side) * half, 0.0f, 0.0f});
 }
 
 void BuildCash(sr::Runtime& rt, sr::GameObject&, sr::GameObject& at, const LevelObject& o) {
   sr::GameObject& cash = BuildCashPickup(rt, &at.transform());
   cash.name = "Cash";
-  cash.transform().localRotation = kFacingSquad;
+  cash.transform().SetLocalRotation(kFacingSquad);
   MakePickup(cash, IntParam(o.params, "value", kDefaultCashValue));
 }
 
@@ -155,7 +155,7 @@ std::vector<glm::vec3> Points(const json& params, const char* key, const glm::ve
 
 sr::GameObject& AddPoint(sr::Runtime& rt, sr::GameObject& parent, std::string name, glm::vec3 at) {
   sr::GameObject& go = rt.CreateGameObject(std::move(name), &parent.transform());
-  go.transform().localPosition = at;
+  go.transform().SetLocalPosition(at);
   return go;
 }
 
@@ -167,15 +167,15 @@ void BuildMergeGrid(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, 
 
   const float width = FloatParam(o.params, "width", 10.0f);
   auto& box = at.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width, 3.0f, 1.0f};
-  box.center = {0.0f, 1.5f, 1.2f};  // just before cell 0: the squad is stopped as it reaches the row
+  box.SetIsTrigger(true);
+  box.SetSize({width, 3.0f, 1.0f});
+  box.SetCenter({0.0f, 1.5f, 1.2f});  // just before cell 0: the squad is stopped as it reaches the row
 
   const std::vector<glm::vec3> cells = Points(o.params, "cells", kDefaultCells.data(), kDefaultCells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
     sr::GameObject& cell = BuildGridCell(rt, &at.transform(), kCell * 0.94f);
     cell.name = "Cell_" + std::to_string(i);
-    cell.transform().localPosition = cells[i];
+    cell.transform().SetLocalPosition(cells[i]);
     grid.GridLocations.emplace_back(&cell.transform());
   }
   const std::vector<glm::vec3> stays = Points(o.params, "stayLocations", kDefaultStays.data(), kDefaultStays.size());
@@ -200,13 +200,13 @@ void BuildMergeGrid(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, 
 
 game::Money& MakePickup(sr::GameObject& cash, int value) {
   auto& box = cash.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {1.5f, 1.4f, 1.5f};
-  box.center = {0.0f, 0.6f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({1.5f, 1.4f, 1.5f});
+  box.SetCenter({0.0f, 0.6f, 0.0f});
   auto& money = cash.AddComponent<game::Money>();
   money.CashValue = value;
   if (sr::GameObject* visual = FindPart(cash, "Visual")) {
-    visual->transform().localScale = glm::vec3(1.4f);
+    visual->transform().SetLocalScale(glm::vec3(1.4f));
     auto& turn = visual->AddComponent<sr::TweenAnimation>();
     turn.id = "Rotate";
     turn.preset = sr::TweenPreset::Spin;

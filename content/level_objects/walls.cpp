@@ -81,12 +81,12 @@ void BuildWoodWall(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, c
   auto& wall = go.AddComponent<game::Wood_Wall>();
   wall.health = health;
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {width + 0.5f, kWallHeight, 0.6f};
-  box.center = {0.0f, kWallHeight * 0.5f, 0.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({width + 0.5f, kWallHeight, 0.6f});
+  box.SetCenter({0.0f, kWallHeight * 0.5f, 0.0f});
 
   sr::GameObject& model = BuildPlankWall(rt, &go.transform(), {width, kWallHeight, o.params.value("planks", 5)});
-  model.transform().localRotation = objects::kFacingSquad;
+  model.transform().SetLocalRotation(objects::kFacingSquad);
   for (sr::Transform* child : model.transform().children())
     if (child->gameObject().name.rfind("Plank_", 0) == 0) {
       auto& body = child->gameObject().AddComponent<sr::Rigidbody>();
@@ -96,9 +96,9 @@ void BuildWoodWall(sr::Runtime& rt, sr::GameObject& level, sr::GameObject& at, c
   sr::GameObject& passage = rt.CreateGameObject("Passage", &go.transform());
   passage.AddComponent<game::Wood_Wall_Passage>();
   auto& gap = passage.AddComponent<sr::BoxCollider>();
-  gap.isTrigger = true;
-  gap.size = box.size;
-  gap.center = box.center;
+  gap.SetIsTrigger(true);
+  gap.SetSize(box.size);
+  gap.SetCenter(box.center);
   wall.BoxCollider_Gate = &gap;
   BuildHealthBar(rt, wall, width, health);
 }

@@ -49,7 +49,7 @@ bool SetChestOpen(sr::GameObject& chest, float amount) {
   sr::GameObject* lid = FindPart(chest, "Lid");
   if (!lid) return false;
   const float a = std::clamp(amount, 0.0f, 1.0f) * glm::radians(kChestOpenDegrees);
-  lid->transform().localRotation = glm::angleAxis(a, glm::vec3(1.0f, 0.0f, 0.0f));
+  lid->transform().SetLocalRotation(glm::angleAxis(a, glm::vec3(1.0f, 0.0f, 0.0f)));
   return true;
 }
 

@@ -92,19 +92,19 @@ void InsectGait::ApplyPose(float cycle, float weight) {
     // A positive swing carries the foot forward (+Z) on either side.
     const float yaw = leg.restYaw - leg.side * swing * leg.amount * sinP;
     const float raise = leg.lifts ? leg.side * lift * std::max(0.0f, cosP) : 0.0f;
-    t->localRotation = YawThenRaise(yaw, raise);
+    t->SetLocalRotation(YawThenRaise(yaw, raise));
   }
   if (sr::Transform* b = body_.Get()) {
     // Two lifts per cycle, one per tripod; a slight roll towards the planted side.
     const float up = 0.5f - 0.5f * std::cos(2.0f * cycle * kTau);
-    b->localPosition = bodyRest_ + glm::vec3(0.0f, bobHeight * weight * up, 0.0f);
-    b->localRotation = glm::angleAxis(0.05f * weight * std::sin(cycle * kTau), glm::vec3(0, 0, 1));
+    b->SetLocalPosition(bodyRest_ + glm::vec3(0.0f, bobHeight * weight * up, 0.0f));
+    b->SetLocalRotation(glm::angleAxis(0.05f * weight * std::sin(cycle * kTau), glm::vec3(0, 0, 1)));
   }
   if (wings_.empty()) return;
   // Wings buzz several times per step, all on one beat.
   const float flap = glm::radians(28.0f) * weight * std::sin(cycle * kTau * 6.0f);
   for (const Wing& w : wings_)
-    if (sr::Transform* t = w.pivot.Get()) t->localRotation = glm::angleAxis(w.side * flap, glm::vec3(0, 0, 1)) * w.rest;
+    if (sr::Transform* t = w.pivot.Get()) t->SetLocalRotation(glm::angleAxis(w.side * flap, glm::vec3(0, 0, 1)) * w.rest);
 }
 
 }  // namespace content

@@ -248,7 +248,7 @@ sr::GameObject& BuildInsect(sr::Runtime& runtime, const InsectSpec& spec, sr::Tr
   if (spec.legs == 8) gait.swingDegrees = 20.0f;
 
   sr::GameObject& model = AddPivot(root, "Model");
-  model.transform().localScale = glm::vec3(spec.size);
+  model.transform().SetLocalScale(glm::vec3(spec.size));
   sr::GameObject& body = AddPivot(model, "Body");
   gait.SetBody(body.transform());
 

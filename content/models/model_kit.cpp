@@ -14,8 +14,8 @@ glm::quat Euler(float xDeg, float yDeg, float zDeg) { return glm::quat(glm::radi
 
 sr::GameObject& AddPivot(sr::GameObject& parent, std::string name, glm::vec3 position, glm::quat rotation) {
   sr::GameObject& go = parent.runtime().CreateGameObject(std::move(name), &parent.transform());
-  go.transform().localPosition = position;
-  go.transform().localRotation = rotation;
+  go.transform().SetLocalPosition(position);
+  go.transform().SetLocalRotation(rotation);
   return go;
 }
 
@@ -23,7 +23,7 @@ namespace {
 sr::MeshRenderer& MakePart(sr::GameObject& parent, std::string name, sr::MeshKind mesh, const PartPose& pose,
                            bool castShadow) {
   sr::GameObject& go = AddPivot(parent, std::move(name), pose.position, pose.rotation);
-  go.transform().localScale = pose.scale;
+  go.transform().SetLocalScale(pose.scale);
   auto& r = go.AddComponent<sr::MeshRenderer>();
   r.mesh = mesh;
   r.castShadow = castShadow;

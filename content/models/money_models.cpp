@@ -32,7 +32,7 @@ sr::GameObject& BuildMoneyTower(sr::Runtime& runtime, sr::Transform* parent, Mon
   if (withReward) {
     sr::GameObject& reward = BuildCashPickup(runtime, &root.transform());
     reward.name = "Money_Model";
-    reward.transform().localPosition = root.transform().InverseTransformPoint(top.transform().position());
+    reward.transform().SetLocalPosition(root.transform().InverseTransformPoint(top.transform().position()));
   }
   AddPivot(root, "LabelAnchor", {0.0f, kPlinth + 0.6f, -size.diameter * 0.5f - 0.1f});
   return root;
@@ -49,10 +49,10 @@ bool SetMoneyTowerHeight(sr::GameObject& tower, float fraction) {
   sr::MeshRenderer* body = FindRenderer(tower, "Body");
   if (!pivot || !body) return false;
   fraction = std::max(0.0f, fraction);
-  pivot->transform().localScale.z = fraction;
+  pivot->transform().SetLocalScale({pivot->transform().localScale.x, pivot->transform().localScale.y, fraction});
   body->material().tiling.y = MoneyTowerFullTilingY(tower) * fraction;
   if (sr::GameObject* reward = FindPart(tower, "Money_Model"); reward && reward->transform().parent() == &tower.transform())
-    reward->transform().localPosition = tower.transform().InverseTransformPoint(FindPart(tower, "Top")->transform().position());
+    reward->transform().SetLocalPosition(tower.transform().InverseTransformPoint(FindPart(tower, "Top")->transform().position()));
   return true;
 }
 

@@ -96,10 +96,10 @@ constexpr int kPreviewSkins = kPlayerInsectRows - game::Levels_Ref::LeaderRowOff
 // models are squad insects for show: their triggers are switched off so they never meet anything.
 void BuildSkinPreview(sr::Runtime& rt, sr::GameObject& panel, sr::GameObject& card) {
   auto& stage = rt.CreateGameObject("Skin_Stage");
-  stage.transform().localPosition = {0.0f, -500.0f, 0.0f};
+  stage.transform().SetLocalPosition({0.0f, -500.0f, 0.0f});
   auto& holder = rt.CreateGameObject("Model_Character", &stage.transform());
   // A three-quarter view while it walks in; the spin takes over when it idles.
-  holder.transform().localRotation = glm::angleAxis(glm::radians(-30.0f), glm::vec3(0, 1, 0));
+  holder.transform().SetLocalRotation(glm::angleAxis(glm::radians(-30.0f), glm::vec3(0, 1, 0)));
   auto& grow = holder.AddComponent<sr::TweenAnimation>();
   grow.id = "Scale";
   grow.preset = sr::TweenPreset::Punch;

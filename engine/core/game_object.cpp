@@ -9,6 +9,12 @@ GameObject::GameObject(Runtime& runtime, std::string n) : name(std::move(n)), ru
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  transform_.NotifyWatcher();
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

@@ -20,7 +20,10 @@ class GameObject : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  // Read-only: written with SetLayer, which tells whoever watches this object's transform (its
+  // still colliders are binned by layer).
+  const int& layer = layer_;
+  void SetLayer(int layer);
 
   Runtime& runtime() const { return *runtime_; }
   Transform& transform() { return transform_; }
@@ -104,6 +107,7 @@ class GameObject : public Object {
   void AttachComponent(std::unique_ptr<Component> component);
 
   Runtime* runtime_;
+  int layer_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::string prefabName_;

@@ -350,6 +350,7 @@ void Runtime::ReleaseObject(GameObject& object) {
   timers_.CancelOwnedBy(&object);
   if (Transform* p = object.transform_.parent_) p->DetachChild(&object.transform_);
   object.transform_.parent_ = nullptr;
+  object.transform_.MarkChanged();
   registry_.Unregister(object.transform_);
   registry_.Unregister(object);
   // Swap-remove from the store; ownership ends here.
@@ -418,6 +419,7 @@ GameObject& Runtime::Instantiate(std::string_view prefab, Transform* parent) {
     Transform& t = root->transform();
     if (t.parent_) t.parent_->DetachChild(&t);
     t.parent_ = parent;
+    t.MarkChanged();
     parent->children_.push_back(&t);
     RefreshActivation(*root);
   }

@@ -1,5 +1,5 @@
-// World values are composed from the parent chain on demand and remembered per transform; a read
-// walks the chain comparing local values and recomposes only from the first one that changed.
+// World values are composed from the parent chain on demand and remembered per transform; a write
+// marks the subtree below it, and a read recomposes only the marked transforms on its chain.
 #include "engine/core/transform.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,6 +7,8 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
@@ -47,6 +49,43 @@ void Transform::DetachChild(Transform* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
+void Transform::MarkChanged() {
+  if (changed_) return;
+  changed_ = true;
+  // A watched transform is always unmarked when a change reaches it (Watch makes its pose first,
+  // and the watcher is told at the first mark), so no change passes a watcher by.
+  NotifyWatcher();
+  for (Transform* c : children_) c->MarkChanged();
+}
+
+void Transform::Watch(TransformWatcher& watcher) {
+  (void)World();
+  watcher_ = &watcher;
+  ++watches_;
+}
+
+void Transform::Unwatch() {
+  if (watches_ > 0 && --watches_ == 0) watcher_ = nullptr;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+  if (BitwiseEqual(p, localPosition_)) return;
+  localPosition_ = p;
+  MarkChanged();
+}
+
+void Transform::SetLocalRotation(const glm::quat& r) {
+  if (BitwiseEqual(r, localRotation_)) return;
+  localRotation_ = r;
+  MarkChanged();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+  if (BitwiseEqual(s, localScale_)) return;
+  localScale_ = s;
+  MarkChanged();
+}
+
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
@@ -59,7 +98,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
   if (parent_) parent_->DetachChild(this);
   parent_ = parent;
-  world_.version = 0;  // another chain: the next read makes the pose anew, under a new version
+  MarkChanged();  // another chain: the next read makes the pose anew, under a new version
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) {
     SetPosition(wp);
@@ -69,78 +108,83 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   gameObject_->runtime().RefreshActivation(*gameObject_);
 }
 
-const Transform::WorldCache& Transform::World() const {
-  const WorldCache* up = parent_ ? &parent_->World() : nullptr;
-  const std::uint64_t parentVersion = up ? up->version : 0;
-  WorldCache& w = world_;
-  if (w.version != 0 && w.parent == parent_ && w.parentVersion == parentVersion && BitwiseEqual(w.position, localPosition) &&
-      BitwiseEqual(w.localRotation, localRotation) && BitwiseEqual(w.scale, localScale))
-    return w;
+void Transform::Compose(const WorldCache* up, WorldCache& w) const {
   // Holders at rest (a level root, a container) add nothing: their parent's matrix is the answer.
-  if (localPosition == glm::vec3(0.0f) && localScale == glm::vec3(1.0f) &&
-      localRotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+  if (localPosition_ == glm::vec3(0.0f) && localScale_ == glm::vec3(1.0f) &&
+      localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
     w.matrix = up ? up->matrix : glm::mat4(1.0f);
   } else {
     // T * R * S composed directly: the rotation's columns scaled, the translation in the last column.
-    glm::mat4 m = glm::toMat4(localRotation);
-    m[0] *= localScale.x;
-    m[1] *= localScale.y;
-    m[2] *= localScale.z;
-    m[3] = glm::vec4(localPosition, 1.0f);
+    glm::mat4 m = glm::toMat4(localRotation_);
+    m[0] *= localScale_.x;
+    m[1] *= localScale_.y;
+    m[2] *= localScale_.z;
+    m[3] = glm::vec4(localPosition_, 1.0f);
     w.matrix = up ? up->matrix * m : m;
   }
-  w.rotation = up ? up->rotation * localRotation : localRotation;
-  w.position = localPosition;
-  w.localRotation = localRotation;
-  w.scale = localScale;
-  w.parent = parent_;
-  w.parentVersion = parentVersion;
-  w.version = ++versions_;
-  return w;
+  w.rotation = up ? up->rotation * localRotation_ : localRotation_;
+  w.lossyScale = up ? up->lossyScale * localScale_ : localScale_;
+}
+
+void Transform::Verify() const {
+  // Checked builds prove the marking: an unmarked pose must be exactly what composing it gives.
+  if (parent_ && parent_->changed_) {
+    std::fprintf(stderr, "Transform '%s': unmarked under a changed parent\n", gameObject_->name.c_str());
+    std::abort();
+  }
+  WorldCache fresh;
+  Compose(parent_ ? &parent_->world_ : nullptr, fresh);
+  if (!BitwiseEqual(fresh.matrix, world_.matrix) || !BitwiseEqual(fresh.rotation, world_.rotation) ||
+      !BitwiseEqual(fresh.lossyScale, world_.lossyScale)) {
+    std::fprintf(stderr, "Transform '%s': remembered world pose is stale\n", gameObject_->name.c_str());
+    std::abort();
+  }
+}
+
+const Transform::WorldCache& Transform::Recompose() const {
+  Compose(parent_ ? &parent_->World() : nullptr, world_);
+  world_.version = ++versions_;
+  changed_ = false;
+  return world_;
 }
 
 glm::vec3 Transform::position() const {
-  return parent_ ? glm::vec3(parent_->World().matrix * glm::vec4(localPosition, 1.0f)) : localPosition;
+  return parent_ ? glm::vec3(parent_->World().matrix * glm::vec4(localPosition_, 1.0f)) : localPosition_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-  localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
-glm::quat Transform::rotation() const { return parent_ ? World().rotation : localRotation; }
+glm::quat Transform::rotation() const { return parent_ ? World().rotation : localRotation_; }
 
 void Transform::SetRotation(const glm::quat& world) {
-  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+glm::vec3 Transform::lossyScale() const { return parent_ ? World().lossyScale : localScale_; }
 
 void Transform::SetLossyScale(const glm::vec3& world) {
   if (!parent_) {
-    localScale = world;
+    SetLocalScale(world);
     return;
   }
   const glm::vec3 ps = parent_->lossyScale();
   auto safe = [](float w, float p) { return std::abs(p) > 1e-8f ? w / p : w; };
-  localScale = {safe(world.x, ps.x), safe(world.y, ps.y), safe(world.z, ps.z)};
+  SetLocalScale({safe(world.x, ps.x), safe(world.y, ps.y), safe(world.z, ps.z)});
 }
 
 glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation)); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = glm::quat(glm::radians(degrees)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(glm::quat(glm::radians(degrees))); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
   return glm::vec3(World().matrix * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-  const WorldCache& w = World();
-  if (w.inverseVersion != w.version) {
-    w.inverse = glm::inverse(w.matrix);
-    w.inverseVersion = w.version;
-  }
-  return glm::vec3(w.inverse * glm::vec4(world, 1.0f));
+  return glm::vec3(glm::inverse(World().matrix) * glm::vec4(world, 1.0f));
 }
 
 void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {

@@ -1,9 +1,10 @@
 // Transform: an object's place in the hierarchy and in space.
-// Guarantees: local position, rotation and scale are plain fields; world values are derived from the
-// parent chain on every read, so they are never stale (the world matrix and rotation are remembered
-// and reused while this transform's and every ancestor's local values are bit for bit the same, so a
-// reused value equals a recomputed one exactly); SetParent keeps children in order and can keep the
-// world pose. Reparenting updates activeInHierarchy and runs the lifecycle it implies.
+// Guarantees: the local position, rotation and scale are read as fields and written only through
+// SetLocalPosition/SetLocalRotation/SetLocalScale (or the world setters and SetParent), and every
+// such write marks this transform and its whole subtree as changed; a world read recomposes only
+// what was marked, so an unchanged chain costs one flag test and a world value is always bit for bit
+// what composing the chain from scratch would give. SetParent keeps children in order and can keep
+// the world pose. Reparenting updates activeInHierarchy and runs the lifecycle it implies.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -18,16 +19,46 @@
 namespace sr {
 
 class GameObject;
+class Transform;
+
+// Told when the world pose of a transform it watches may have changed (a write on it or above it, a
+// reparenting) or when that transform's object changed its layer.
+class TransformWatcher {
+ public:
+  virtual void TransformChanged(Transform& transform) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform : public Object {
+ private:
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+
  public:
   explicit Transform(GameObject& owner) : gameObject_(&owner) {}
 
-  glm::vec3 localPosition{0.0f};
-  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale{1.0f};
+  // The local pose, read-only: a write that bypassed the setters would leave the remembered world
+  // pose of the subtree stale, so the compiler refuses one.
+  const glm::vec3& localPosition = localPosition_;
+  const glm::quat& localRotation = localRotation_;
+  const glm::vec3& localScale = localScale_;
+  // A write of the value already held changes nothing and marks nothing.
+  void SetLocalPosition(const glm::vec3& p);
+  void SetLocalRotation(const glm::quat& r);
+  void SetLocalScale(const glm::vec3& s);
 
   GameObject& gameObject() const { return *gameObject_; }
+
+  // One watcher at a time (its runtime's physics) hears of every change while at least one watch
+  // is held; each Watch is matched by one Unwatch.
+  void Watch(TransformWatcher& watcher);
+  void Unwatch();
+  void NotifyWatcher() {
+    if (watcher_) watcher_->TransformChanged(*this);
+  }
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
@@ -43,8 +74,8 @@ class Transform : public Object {
   // World space.
   glm::mat4 localToWorldMatrix() const { return World().matrix; }
   glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-  // Changes whenever the world matrix may have changed (read it after a world read): equal
-  // versions of one transform mean an equal world pose and the same parent chain.
+  // Changes whenever the world matrix was made anew (after a write on this transform or above it, or
+  // a reparenting): equal versions of one transform mean an equal world pose and the same parent chain.
   std::uint64_t worldVersion() const { return World().version; }
   // The world matrix and its version from one walk up the chain; the reference holds until this
   // transform or an ancestor is read again after a change.
@@ -78,26 +109,37 @@ class Transform : public Object {
   friend class GameObject;
   friend class Runtime;
   void DetachChild(Transform* child);
-  // The remembered world pose and the inputs it was made from. What a read compares comes first, so
-  // checking a still chain touches as few cache lines as possible.
+  // Marks this transform and every descendant as changed. Stops at a transform already marked: a
+  // marked transform's descendants are all marked (equivalently, an unmarked one has only unmarked
+  // ancestors), which every write and every reparenting keeps true.
+  void MarkChanged();
+  // The remembered world pose, valid while `changed_` is false.
   struct WorldCache {
-    std::uint64_t version = 0;  // 0: never made (or dropped by a reparenting)
-    const Transform* parent = nullptr;  // the parent it was made under, at parentVersion
-    std::uint64_t parentVersion = 0;
-    glm::vec3 position{0.0f};  // the local values it was made from
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t version = 0;  // 0: never made
     glm::mat4 matrix{1.0f};
-    mutable glm::mat4 inverse{1.0f};   // made on demand, for the version in inverseVersion
-    mutable std::uint64_t inverseVersion = 0;
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 lossyScale{1.0f};
   };
-  // Brings the cache up to date along the parent chain and returns it.
-  const WorldCache& World() const;
+  // Composes the pose from the local values under `up` (the parent's pose, or null for a root).
+  void Compose(const WorldCache* up, WorldCache& out) const;
+  // Brings the remembered pose up to date along the marked part of the chain and returns it; an
+  // unmarked transform answers at once.
+  const WorldCache& World() const {
+    if (changed_) return Recompose();
+#ifndef NDEBUG
+    Verify();
+#endif
+    return world_;
+  }
+  const WorldCache& Recompose() const;
+  void Verify() const;  // checked builds: aborts when the remembered pose is not a fresh composition
   Transform* parent_ = nullptr;
+  mutable bool changed_ = true;  // the local values or the chain changed since world_ was made
   mutable WorldCache world_;
   GameObject* gameObject_;
   mutable std::uint64_t versions_ = 0;  // how many times world_ was made
+  TransformWatcher* watcher_ = nullptr;
+  std::uint32_t watches_ = 0;
   std::vector<Transform*> children_;
 };
 

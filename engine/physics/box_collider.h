@@ -7,12 +7,16 @@
 namespace sr {
 
 class BoxCollider : public Collider {
+ private:
+  glm::vec3 size_{1.0f};
+
  public:
-  glm::vec3 size{1.0f};
+  const glm::vec3& size = size_;  // read-only: SetSize wakes a resting box
+  void SetSize(const glm::vec3& s);
 
  protected:
   void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const override;
-  glm::vec3 ShapeSize() const override { return size; }
+  glm::vec3 ShapeSize() const override { return size_; }
 };
 
 }  // namespace sr

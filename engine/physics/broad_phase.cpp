@@ -1,6 +1,6 @@
 // Two uniform grids keyed by (cell, layer) in hashed tables filled by a counting sort (linear, no
-// per-pass allocation): one rebuilt every pass for the moving items, one built by SetResting for the
-// items that stay put. Only querying items look up their cells, in both grids, and only for the
+// per-pass allocation): one rebuilt every pass for the moving items (a handful are paired with each
+// other directly instead), one built by SetResting for the items that stay put. Only querying items look up their cells, in both grids, and only for the
 // layers they collide with. A pair that shares several cells is reported from one of them only: the
 // cell at the componentwise maximum of the two boxes' first cells, which both always cover.
 #include "engine/physics/broad_phase.h"
@@ -35,14 +35,12 @@ std::uint32_t BroadPhase::Grid::Slot(const glm::ivec3& c, std::uint32_t layer) c
 
 bool BroadPhase::Grid::IsLarge(std::uint32_t i) const { return CellCount(cellMin[i], cellMax[i]) > kMaxCells; }
 
-void BroadPhase::Grid::Build(const std::vector<Item>& items, float inv) {
+void BroadPhase::Grid::Cover(const std::vector<Item>& items, float inv) {
   const std::size_t n = items.size();
   cellMin.resize(n);
   cellMax.resize(n);
   large.clear();
-
-  // Cells of every item; large ones go to their own list.
-  std::size_t entryCount = 0;
+  entryCount = 0;
   usedLayers = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Aabb& b = items[i].box;
@@ -58,6 +56,11 @@ void BroadPhase::Grid::Build(const std::vector<Item>& items, float inv) {
     entryCount += static_cast<std::size_t>(cells);
     usedLayers |= 1u << items[i].layer;
   }
+}
+
+void BroadPhase::Grid::Build(const std::vector<Item>& items, float inv) {
+  Cover(items, inv);
+  const std::size_t n = items.size();
 
   // Counting sort of the entries into hashed buckets.
   std::size_t tableSize = 64;
@@ -134,23 +137,43 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
   out.clear();
   restingOut.clear();
   const std::size_t n = items.size();
-  grid_.Build(items, 1.0f / std::max(cellSize, 1e-3f));
-
-  Query(items, grid_, items, true, layerMasks, out);
+  const float inv = 1.0f / std::max(cellSize, 1e-3f);
+  if (n <= kDirectPairs) {
+    // Every pair once, the same pairs the grid would give; only the resting ones are looked up.
+    grid_.Cover(items, inv);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const Item& it = items[i];
+      const std::uint32_t layers = layerMasks[it.layer];
+      for (std::uint32_t j = i + 1; j < n; ++j) {
+        const Item& other = items[j];
+        if (!it.queries && !other.queries) continue;
+        if (!((layers >> other.layer) & 1u)) continue;
+        if (!it.box.Overlaps(other.box)) continue;
+        out.push_back({i, j});
+      }
+    }
+    grid_.sorted.clear();  // Query reads the moving grid's cells only
+  } else {
+    grid_.Build(items, inv);
+    Query(items, grid_, items, true, layerMasks, out);
+  }
   Query(items, resting_, restingItems_, false, layerMasks, restingOut);
 
-  // Large moving items against everything: the other moving items, then (when they query) the resting ones.
+  // Large moving items against everything: the other moving items (the direct pass met them
+  // already), then (when they query) the resting ones.
   for (const std::uint32_t i : grid_.large) {
     const Item& it = items[i];
     const std::uint32_t layers = layerMasks[it.layer];
-    for (std::uint32_t j = 0; j < n; ++j) {
-      if (j == i) continue;
-      const Item& other = items[j];
-      if (!it.queries && !other.queries) continue;
-      if (!((layers >> other.layer) & 1u)) continue;
-      if (grid_.IsLarge(j) && j < i) continue;  // large pairs once
-      if (!it.box.Overlaps(other.box)) continue;
-      out.push_back({i, j});
+    if (n > kDirectPairs) {
+      for (std::uint32_t j = 0; j < n; ++j) {
+        if (j == i) continue;
+        const Item& other = items[j];
+        if (!it.queries && !other.queries) continue;
+        if (!((layers >> other.layer) & 1u)) continue;
+        if (grid_.IsLarge(j) && j < i) continue;  // large pairs once
+        if (!it.box.Overlaps(other.box)) continue;
+        out.push_back({i, j});
+      }
     }
     if (!it.queries) continue;
     for (std::uint32_t j = 0; j < restingItems_.size(); ++j) {

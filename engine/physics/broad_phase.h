@@ -8,6 +8,7 @@
 // call allocates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,9 @@ class BroadPhase {
   // instead of being put in the grid. A change applies from the next SetResting on for resting items.
   float cellSize = 2.0f;
   static constexpr int kMaxCells = 64;
+  // Up to this many moving items are paired with each other directly: for a handful of bodies a
+  // pass over every pair touches less memory than hashing them into a grid.
+  static constexpr std::size_t kDirectPairs = 24;
 
   // Bins the items that stay put; their `queries` is ignored (they never look for partners).
   void SetResting(const std::vector<Item>& resting);
@@ -55,7 +59,10 @@ class BroadPhase {
     std::vector<std::uint32_t> rawSlot, bucketStart;
     std::uint32_t mask = 0;
     std::uint32_t usedLayers = 0;
+    std::size_t entryCount = 0;  // cells covered by the small items
 
+    // The cells every item covers (and which items are large); Build then bins the small ones.
+    void Cover(const std::vector<Item>& items, float inv);
     void Build(const std::vector<Item>& items, float inv);
     std::uint32_t Slot(const glm::ivec3& c, std::uint32_t layer) const;
     bool IsLarge(std::uint32_t i) const;

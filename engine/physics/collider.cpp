@@ -35,15 +35,30 @@ const WorldShape& Collider::CurrentShape() {
   const glm::mat4& m = transform().localToWorldMatrix(version);
   const glm::vec3 size = ShapeSize();
   // Bitwise: a kept shape is exactly the one a rebuild would give.
-  if (version != shapeVersion_ || !BitwiseEqual(center, shapeCenter_) || !BitwiseEqual(size, shapeSize_)) {
+  if (version != shapeVersion_ || !BitwiseEqual(center_, shapeCenter_) || !BitwiseEqual(size, shapeSize_)) {
     shape_ = WorldShape{};
     BuildShape(m, shape_);
-    ++shapeBuilds_;
     shapeVersion_ = version;
-    shapeCenter_ = center;
+    shapeCenter_ = center_;
     shapeSize_ = size;
   }
   return shape_;
+}
+
+void Collider::SetIsTrigger(bool trigger) {
+  if (trigger == isTrigger_) return;
+  isTrigger_ = trigger;
+  ShapeChanged();
+}
+
+void Collider::SetCenter(const glm::vec3& c) {
+  if (BitwiseEqual(c, center_)) return;
+  center_ = c;
+  ShapeChanged();
+}
+
+void Collider::ShapeChanged() {
+  if (physics_) physics_->Wake(*this);
 }
 
 void Collider::SweepFromHere() {

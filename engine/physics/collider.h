@@ -18,9 +18,17 @@ class Physics;
 class Rigidbody;
 
 class Collider : public Component {
+ private:
+  bool isTrigger_ = false;
+  glm::vec3 center_{0.0f};
+
  public:
-  bool isTrigger = false;
-  glm::vec3 center{0.0f};  // in the object's local space
+  // Read-only: written with the setters, which wake the collider if it rests (a still collider is
+  // binned once and only these writes, a move or a switch bring it back).
+  const bool& isTrigger = isTrigger_;
+  const glm::vec3& center = center_;  // in the object's local space
+  void SetIsTrigger(bool trigger);
+  void SetCenter(const glm::vec3& c);
 
   // The nearest simulated (enabled, active) Rigidbody on this object or an ancestor, or null.
   Rigidbody* attachedRigidbody() const;
@@ -41,6 +49,8 @@ class Collider : public Component {
   void OnDisable() final;
 
  protected:
+  // The shape's own size changed (a box's size, a sphere's radius).
+  void ShapeChanged();
   // The shape in world space, given the object's local-to-world matrix.
   virtual void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const = 0;
   // The shape's own size fields (a box's size, a sphere's radius in x): with `center` and the world
@@ -49,30 +59,29 @@ class Collider : public Component {
 
  private:
   friend class Physics;
+  // What every step reads of a collider comes first; the shapes themselves follow.
   Physics* physics_ = nullptr;       // set while registered
   std::uint32_t slot_ = 0;           // index in the Physics collider list while registered
   std::uint32_t registration_ = 0;   // bumped on every registration; old overlaps never match it
-  glm::vec3 sweepFrom_{0.0f};        // world centre at the previous fixed step
-  bool sweepFresh_ = true;           // no previous step yet: test without sweeping
-  // Cached body look-up, valid until a body at or above it comes or goes or the parent chain changes.
-  Rigidbody* body_ = nullptr;
-  std::uint64_t bodyEpoch_ = UINT64_MAX;
-  std::uint64_t chainKey_ = 0;
   // Resting: binned once among the still colliders while its shape, layer, trigger flag and bodiless
   // state stay as they were; any change wakes it into the per-step set.
   static constexpr std::uint32_t kNotResting = UINT32_MAX;
   std::uint32_t restSlot_ = kNotResting;
   std::uint32_t stillSteps_ = 0;  // steps in a row in which its world shape stayed the same
-  std::uint64_t restVersion_ = 0;  // the value of shapeBuilds_ its resting shape is known to equal
-  WorldShape lastShape_;
   // The world shape made at the step before, kept while the world matrix (by version), centre and
   // size are unchanged: a still collider is not rebuilt every step.
+  std::uint64_t shapeVersion_ = 0;  // the transform's world version shape_ was made at; 0: none
+  glm::vec3 shapeCenter_{0.0f}, shapeSize_{0.0f};
+  // Cached body look-up, valid until a body at or above it comes or goes or the parent chain changes.
+  Rigidbody* body_ = nullptr;
+  std::uint64_t bodyEpoch_ = UINT64_MAX;
+  std::uint64_t chainKey_ = 0;
+  std::uint64_t chainVersion_ = 0;  // the world version at which chainKey_ was last confirmed
+  glm::vec3 sweepFrom_{0.0f};        // world centre at the previous fixed step
+  bool sweepFresh_ = true;           // no previous step yet: test without sweeping
   const WorldShape& CurrentShape();
   WorldShape shape_;
-  std::uint64_t shapeVersion_ = 0;  // the transform's world version shape_ was made at; 0: none
-  std::uint64_t shapeBuilds_ = 0;   // how many times shape_ was made: equal counts, the same shape
-  glm::vec3 shapeCenter_{0.0f}, shapeSize_{0.0f};
-  std::uint64_t chainVersion_ = 0;  // the world version at which chainKey_ was last confirmed
+  WorldShape lastShape_;
 };
 
 }  // namespace sr

@@ -3,11 +3,14 @@
 // test), compare them with the previous step's sorted set to find the beginning ones, deliver.
 // Overlaps are remembered by creation sequence and registration number, never by pointer, so the
 // order is reproducible and a re-registered collider never matches its old overlaps. Bodiless
-// colliders that stand still rest in a grid binned once; each step only compares their shape.
+// colliders that stand still rest in a grid binned once and leave the awake list: a step never
+// visits them until their transform's watcher, a setter of theirs or a body above them wakes them.
 #include "engine/physics/physics.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -54,6 +57,11 @@ Physics::Physics() {
   enters_.reserve(kRoom);
 }
 
+Physics::~Physics() {
+  for (const Resting& r : resting_)
+    if (r.live) r.proxy.collider->transform().Unwatch();
+}
+
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   const std::uint32_t a = LayerIndex(layerA), b = LayerIndex(layerB);
   if (ignore) {
@@ -84,7 +92,7 @@ void Physics::Register(Collider& c) {
 
 void Physics::Unregister(Collider& c) {
   if (c.physics_ != this) return;
-  Wake(c);
+  Wake(c);  // back on the awake list, from which it is taken
   Collider* last = colliders_.back();
   colliders_[c.slot_] = last;
   last->slot_ = c.slot_;
@@ -113,8 +121,16 @@ void Physics::Unregister(Rigidbody& b) {
 
 void Physics::ForgetBodiesBelow(GameObject& object) {
   for (const auto& c : object.components())
-    if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->bodyEpoch_ = UINT64_MAX;
+    if (auto* collider = dynamic_cast<Collider*>(c.get())) {
+      collider->bodyEpoch_ = UINT64_MAX;
+      if (collider->physics_ == this) Wake(*collider);  // a body's collider never rests
+    }
   for (Transform* child : object.transform().children()) ForgetBodiesBelow(child->gameObject());
+}
+
+void Physics::TransformChanged(Transform& t) {
+  for (const auto& c : t.gameObject().components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->physics_ == this) Wake(*collider);
 }
 
 Rigidbody* Physics::BodyOf(Collider& c) {
@@ -137,6 +153,22 @@ void Physics::Wake(Collider& c) {
   resting_[c.restSlot_].live = false;
   ++deadResting_;
   c.restSlot_ = Collider::kNotResting;
+  c.transform().Unwatch();
+  c.slot_ = static_cast<std::uint32_t>(colliders_.size());
+  colliders_.push_back(&c);
+}
+
+void Physics::VerifyResting() {
+  for (const Resting& r : resting_) {
+    if (!r.live) continue;
+    Collider& c = *r.proxy.collider;
+    const WorldShape& now = c.CurrentShape();
+    if (!SameShape(now, r.proxy.shape) || BodyOf(c) || r.proxy.layer != LayerIndex(c.gameObject().layer) ||
+        r.proxy.trigger != c.isTrigger) {
+      std::fprintf(stderr, "Physics: resting collider on '%s' changed unseen\n", c.gameObject().name.c_str());
+      std::abort();
+    }
+  }
 }
 
 void Physics::Rebin() {
@@ -155,9 +187,15 @@ void Physics::Rebin() {
     if (!p.body && p.collider->stillSteps_ >= kSettleSteps) {
       Proxy rest = p;
       rest.shape.from = rest.shape.center;
-      p.collider->restSlot_ = static_cast<std::uint32_t>(resting_.size());
-      p.collider->restVersion_ = p.collider->shapeBuilds_;  // this step's shape, the one it rests with
+      Collider& c = *p.collider;
+      c.restSlot_ = static_cast<std::uint32_t>(resting_.size());
       resting_.push_back({rest, true});
+      // Off the awake list; from now on only a change it is told of brings it back.
+      Collider* last = colliders_.back();
+      colliders_[c.slot_] = last;
+      last->slot_ = c.slot_;
+      colliders_.pop_back();
+      c.transform().Watch(*this);
     } else {
       proxies_[stay++] = p;
     }
@@ -209,22 +247,13 @@ void Physics::BuildProxies() {
     b->hasSolid_ = false;
     b->lowest_ = 0.0f;
   }
+#ifndef NDEBUG
+  VerifyResting();
+#endif
   for (Collider* c : colliders_) {
     const WorldShape& shape = c->CurrentShape();
     Rigidbody* body = BodyOf(*c);
     const std::uint32_t layer = LayerIndex(c->gameObject().layer);
-    if (c->restSlot_ != Collider::kNotResting) {
-      const Proxy& r = resting_[c->restSlot_].proxy;
-      if (!body && r.layer == layer && r.trigger == c->isTrigger) {
-        // The shape it rests with was made at restVersion_: the same version is the same shape.
-        if (c->restVersion_ == c->shapeBuilds_) continue;
-        if (SameShape(r.shape, shape)) {
-          c->restVersion_ = c->shapeBuilds_;
-          continue;
-        }
-      }
-      Wake(*c);
-    }
     Proxy p;
     p.shape = shape;
     p.body = body;

@@ -13,8 +13,9 @@
 //  - enters are delivered in the order of the colliders' creation sequence (lower first, then the
 //    partner), whatever the memory layout; once warm, a step allocates nothing;
 //  - a collider without a body whose world shape has stayed the same for a few steps rests: it is
-//    binned once and left alone until its shape, layer or trigger flag changes, a body comes above it
-//    or it is switched off, so a level's still triggers cost a comparison per step, not a re-binning.
+//    binned once and not visited again until its shape, layer or trigger flag changes (its
+//    transform's watcher and the collider's setters wake it), a body comes above it or it is
+//    switched off, so a level's still triggers cost nothing per step.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ namespace sr {
 class Collider;
 class Rigidbody;
 
-class Physics : public RuntimeSystem {
+class Physics : public RuntimeSystem, public TransformWatcher {
  public:
   static constexpr int kLayerCount = 32;
 
@@ -40,6 +41,9 @@ class Physics : public RuntimeSystem {
   bool groundEnabled = true;
 
   Physics();
+  ~Physics() override;
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
 
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
@@ -57,7 +61,7 @@ class Physics : public RuntimeSystem {
     std::size_t enters = 0;  // beginning overlaps found (deliveries may be fewer)
   };
   const StepStats& lastStep() const { return stats_; }
-  std::size_t colliderCount() const { return colliders_.size(); }
+  std::size_t colliderCount() const { return colliders_.size() + restingCount(); }
   std::size_t bodyCount() const { return bodies_.size(); }
 
   void FixedStep(Runtime& runtime, float dt) override;
@@ -68,15 +72,20 @@ class Physics : public RuntimeSystem {
   void Register(Rigidbody& body);
   void Unregister(Rigidbody& body);
 
+  // A watched transform (one with resting colliders) moved, or its object's layer changed.
+  void TransformChanged(Transform& transform) override;
+
  private:
+  friend class Collider;
   struct Proxy {
-    WorldShape shape;
+    // A resting collider's check reads the first line only.
+    std::uint32_t layer;
+    bool trigger;
+    std::uint32_t registration;
     Collider* collider;
     Rigidbody* body;
     std::uint64_t sequence;
-    std::uint32_t registration;
-    std::uint32_t layer;
-    bool trigger;
+    WorldShape shape;
   };
   struct Contact {
     std::uint64_t lo, hi;  // creation sequences, lo < hi
@@ -100,16 +109,18 @@ class Physics : public RuntimeSystem {
   // A body coming or going changes the body of the colliders in its own subtree and of no others:
   // only their cached look-ups are dropped (a bullet's flight no longer sends every collider of the
   // level back up its parent chain).
-  static void ForgetBodiesBelow(GameObject& object);
+  void ForgetBodiesBelow(GameObject& object);
   bool StillThere(const Collider& c, std::uint32_t registration) const;
-  // A resting collider that changed (or was switched off) leaves the resting set.
+  // A resting collider that changed (or was switched off) leaves the resting set for the awake list.
   void Wake(Collider& c);
+  // Checked builds: every resting collider still is what it was binned as.
+  void VerifyResting();
   // Drops the woken resting entries, lets the colliders that have stood still long enough rest and
   // bins the resting set again.
   void Rebin();
   void TestPair(const Proxy& a, const Proxy& b);
 
-  std::vector<Collider*> colliders_;
+  std::vector<Collider*> colliders_;  // the registered colliders that do not rest
   std::vector<Rigidbody*> bodies_;
   std::uint32_t layerMasks_[kLayerCount];
   std::uint32_t nextRegistration_ = 0;

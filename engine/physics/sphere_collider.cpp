@@ -2,15 +2,23 @@
 #include "engine/physics/sphere_collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace sr {
+
+void SphereCollider::SetRadius(float r) {
+  if (std::bit_cast<std::uint32_t>(r) == std::bit_cast<std::uint32_t>(radius_)) return;
+  radius_ = r;
+  ShapeChanged();
+}
 
 void SphereCollider::BuildShape(const glm::mat4& m, WorldShape& out) const {
   out.kind = WorldShape::Kind::Sphere;
   out.center = glm::vec3(m * glm::vec4(center, 1.0f));
   const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-  out.radius = std::abs(radius) * s;
+  out.radius = std::abs(radius_) * s;
 }
 
 }  // namespace sr

@@ -7,12 +7,16 @@
 namespace sr {
 
 class SphereCollider : public Collider {
+ private:
+  float radius_ = 0.5f;
+
  public:
-  float radius = 0.5f;
+  const float& radius = radius_;  // read-only: SetRadius wakes a resting ball
+  void SetRadius(float r);
 
  protected:
   void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const override;
-  glm::vec3 ShapeSize() const override { return {radius, 0.0f, 0.0f}; }
+  glm::vec3 ShapeSize() const override { return {radius_, 0.0f, 0.0f}; }
 };
 
 }  // namespace sr

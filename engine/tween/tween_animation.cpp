@@ -36,10 +36,10 @@ void TweenAnimation::ResetPose() {
   switch (preset) {
     case TweenPreset::Punch:
     case TweenPreset::Pulse:
-    case TweenPreset::ScaleTo: t.localScale = restScale_; break;
-    case TweenPreset::Spin: t.localRotation = restRotation_; break;
+    case TweenPreset::ScaleTo: t.SetLocalScale(restScale_); break;
+    case TweenPreset::Spin: t.SetLocalRotation(restRotation_); break;
     case TweenPreset::Bob:
-    case TweenPreset::MoveTo: t.localPosition = restPosition_; break;
+    case TweenPreset::MoveTo: t.SetLocalPosition(restPosition_); break;
   }
 }
 

@@ -215,15 +215,15 @@ bool Tweens::Apply(Record& r, std::uint32_t index, std::uint32_t generation, flo
     if (r.kind == Kind::Rotation)
       r.transform->SetRotation(q);
     else
-      r.transform->localRotation = q;
+      r.transform->SetLocalRotation(q);
     return true;
   }
   const glm::vec3 v = r.from + (r.to - r.from) * e;
   switch (r.kind) {
     case Kind::Position: r.transform->SetPosition(v); break;
-    case Kind::LocalPosition: r.transform->localPosition = v; break;
-    case Kind::Scale: r.transform->localScale = v; break;
-    case Kind::LocalSpin: r.transform->localRotation = r.spinRest * glm::angleAxis(glm::radians(v.x), r.spinAxis); break;
+    case Kind::LocalPosition: r.transform->SetLocalPosition(v); break;
+    case Kind::Scale: r.transform->SetLocalScale(v); break;
+    case Kind::LocalSpin: r.transform->SetLocalRotation(r.spinRest * glm::angleAxis(glm::radians(v.x), r.spinAxis)); break;
     case Kind::Tiling:
       if (auto m = r.material.lock()) m->tiling = glm::vec2(v);
       break;

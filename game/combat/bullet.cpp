@@ -17,7 +17,7 @@ void Bullet::Awake() {
   collider_ = GetComponent<sr::Collider>();
   // The layer rule belongs to the bullet, not to whoever builds the template: two bullets whose
   // triggers meet would otherwise stop each other with hit effects.
-  gameObject().layer = Layer;
+  gameObject().SetLayer(Layer);
   runtime().GetOrAddSystem<sr::Physics>().IgnoreLayerCollision(Layer, Layer);
 }
 

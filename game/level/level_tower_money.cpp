@@ -113,7 +113,7 @@ void Level_Tower_Money::Shrink() {
     scale.z = fraction * InitialSize;
     sr::TweenScale(*Tower_Model, scale, SizeSeconds).OnComplete([this] {
       // Down: the top comes to the foot of the body, so the reward rides all the way down.
-      if (Health <= DownHealth && Tower_Model_Top) Tower_Model_Top->localPosition = glm::vec3(0.0f);
+      if (Health <= DownHealth && Tower_Model_Top) Tower_Model_Top->SetLocalPosition(glm::vec3(0.0f));
       PutRewardOnTop();
     });
   }

@@ -16,7 +16,7 @@ void Rotate::Update() {
     lastTurn_ = glm::quat(glm::radians(step));
   }
   sr::Transform& t = transform();
-  t.localRotation = t.localRotation * lastTurn_;  // about the object's own axes
+  t.SetLocalRotation(t.localRotation * lastTurn_);  // about the object's own axes
 }
 
 }  // namespace game

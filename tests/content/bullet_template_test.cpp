@@ -57,8 +57,8 @@ class BulletTemplateTest : public ::testing::Test {
   template <class T>
   T& Box(float z, glm::vec3 size) {
     auto& go = rt.CreateGameObject("Box");
-    go.transform().localPosition = {0, 1, z};
-    go.AddComponent<sr::BoxCollider>().size = size;
+    go.transform().SetLocalPosition({0, 1, z});
+    go.AddComponent<sr::BoxCollider>().SetSize(size);
     return go.AddComponent<T>();
   }
 

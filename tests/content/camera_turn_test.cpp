@@ -77,7 +77,7 @@ TEST(CameraTurnFrame, FollowHeadingOffsetsTurnWithTheTargetAndWorldOffsetsDoNot)
   sr::Runtime rt(1);
   rt.CreateGameObject("Camera").AddComponent<sr::Camera>();
   sr::GameObject& target = rt.CreateGameObject("Target");
-  target.transform().localPosition = {2.0f, 0.0f, -10.0f};
+  target.transform().SetLocalPosition({2.0f, 0.0f, -10.0f});
   auto& vc = rt.CreateGameObject("Rig").AddComponent<sr::VirtualCamera>();
   vc.follow = &target.transform();
   vc.lookAt = &target.transform();
@@ -95,7 +95,7 @@ TEST(CameraTurnFrame, FollowHeadingOffsetsTurnWithTheTargetAndWorldOffsetsDoNot)
       {{0.0f, 0.0f, 1.0f}, {2.0f, 5.0f, -17.0f}, {0.0f, 0.0f, 1.0f}},
   };
   for (const Case& c : cases) {
-    target.transform().localRotation = sr::gl::LookRotation(c.facing);
+    target.transform().SetLocalRotation(sr::gl::LookRotation(c.facing));
     sr::gl::CameraRig rig;
     const sr::gl::ViewPose v = rig.Update(rt, kStep);
     EXPECT_NEAR(glm::distance(v.position, c.stand), 0.0f, 1e-4f) << c.facing.x << "," << c.facing.z;

@@ -81,7 +81,7 @@ TEST(LevelFiles, BuilderPutsEveryPartWhereTheFileSays) {
   const content::LevelSet set = content::LoadLevels(kFormatLevels);
   content::RegisterLevels(rt, set, std::make_shared<content::LevelBuilder>());
   auto& container = rt.CreateGameObject("Levels");
-  container.transform().localPosition = {0.0f, 0.0f, 0.0f};
+  container.transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
   sr::GameObject& level = rt.Instantiate("Level_01", &container.transform());
 
   ASSERT_NE(level.GetComponent<game::Level>(), nullptr);
@@ -408,9 +408,9 @@ class LevelPlayTest : public ::testing::Test {
     auto& mover = root.AddComponent<sr::PathMover>();
     auto& squad = rt.CreateGameObject("Squad", &root.transform());
     squad.tag = "Player";
-    squad.transform().localPosition = {x, 0.5f, 0.0f};
+    squad.transform().SetLocalPosition({x, 0.5f, 0.0f});
     squad.AddComponent<sr::Rigidbody>().isKinematic = true;
-    squad.AddComponent<sr::BoxCollider>().size = {1.2f, 1.0f, 1.0f};
+    squad.AddComponent<sr::BoxCollider>().SetSize({1.2f, 1.0f, 1.0f});
     rt.EndBatch();
     mover.SetPath(path->GetPath());
     mover.SetSpeed(25.0f);

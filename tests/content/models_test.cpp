@@ -115,7 +115,7 @@ TEST(InsectModelTest, KindsDifferInColourAndSize) {
   std::vector<Built> built;
   for (InsectKind kind : kAllInsectKinds) {
     GameObject& insect = BuildInsect(rt, kind, nullptr);
-    insect.transform().localPosition.x = 10.0f * static_cast<float>(built.size());
+    insect.transform().SetLocalPosition({10.0f * static_cast<float>(built.size()), insect.transform().localPosition.y, insect.transform().localPosition.z});
     built.push_back({kind, FindRenderer(insect, "Thorax")->sharedMaterial()->color, WorldBounds(insect).size()});
   }
   for (std::size_t i = 0; i < built.size(); ++i)

@@ -65,8 +65,8 @@ class SquadContent : public ::testing::Test {
       path.AddComponent<game::PathManager>().Waypoints = {{0, 0, 0}, {0, 0, -60}};
       if (!withWall) return level;
       auto& wall = r.CreateGameObject("Wall", &level.transform());
-      wall.transform().localPosition = {0, 0.5f, -12};
-      wall.AddComponent<sr::BoxCollider>().isTrigger = true;
+      wall.transform().SetLocalPosition({0, 0.5f, -12});
+      wall.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
       probe = &wall.AddComponent<PlayerProbe>();
       return level;
     });

@@ -4,9 +4,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/runtime.h"
 
 namespace {
@@ -33,10 +35,10 @@ TEST(TransformTest, WorldPoseComposesThroughParents) {
   Runtime rt;
   auto& parent = rt.CreateGameObject("parent");
   auto& child = rt.CreateGameObject("child", &parent.transform());
-  parent.transform().localPosition = {1, 2, 3};
-  parent.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
-  parent.transform().localScale = glm::vec3(2.0f);
-  child.transform().localPosition = {0, 0, 1};
+  parent.transform().SetLocalPosition({1, 2, 3});
+  parent.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  parent.transform().SetLocalScale(glm::vec3(2.0f));
+  child.transform().SetLocalPosition({0, 0, 1});
 
   // +Z of the parent turned 90 degrees about Y points at +X, doubled by the scale.
   ExpectNear(child.transform().position(), {3, 2, 3});
@@ -66,18 +68,18 @@ TEST(TransformTest, RememberedWorldPoseFollowsEveryChangeAnywhereUpTheChain) {
   auto& top = rt.CreateGameObject("top");
   auto& mid = rt.CreateGameObject("mid", &top.transform());
   auto& other = rt.CreateGameObject("other");
-  other.transform().localPosition = {-4, 0, 7};
+  other.transform().SetLocalPosition({-4, 0, 7});
   Transform& leaf = rt.Instantiate("leaf", &mid.transform()).transform();
-  leaf.localPosition = {0, 1, 2};
+  leaf.SetLocalPosition({0, 1, 2});
   const std::uint64_t first = leaf.worldVersion();
   EXPECT_EQ(leaf.worldVersion(), first) << "nothing changed: the same pose";
 
   // Each change is made straight on the fields, after the leaf's pose was read once.
   const std::vector<std::function<void()>> changes = {
-      [&] { top.transform().localScale = {2, 1, 3}; },
-      [&] { mid.transform().localRotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)); },
-      [&] { top.transform().localPosition.z += 5.0f; },
-      [&] { leaf.localRotation = glm::angleAxis(glm::radians(-60.0f), glm::vec3(0, 1, 0)); },
+      [&] { top.transform().SetLocalScale({2, 1, 3}); },
+      [&] { mid.transform().SetLocalRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0))); },
+      [&] { top.transform().SetLocalPosition(top.transform().localPosition + glm::vec3(0.0f, 0.0f, 5.0f)); },
+      [&] { leaf.SetLocalRotation(glm::angleAxis(glm::radians(-60.0f), glm::vec3(0, 1, 0))); },
       [&] { mid.transform().SetParent(&other.transform(), false); },
       [&] { leaf.SetParent(&top.transform(), false); },
       [&] { rt.Instantiate("leaf", &leaf).transform().SetParent(nullptr); },  // an unrelated clone
@@ -97,15 +99,132 @@ TEST(TransformTest, RememberedWorldPoseFollowsEveryChangeAnywhereUpTheChain) {
   EXPECT_EQ(leaf.worldVersion(), last) << "a clone elsewhere leaves the leaf's pose alone";
 }
 
+// Every world value read after a change is bit for bit the one a fresh scene with the same tree and
+// local values composes on its first read: no write, at any depth, leaves a remembered pose stale.
+TEST(TransformTest, RememberedWorldPoseIsExactlyAFreshComposition) {
+  Runtime rt;
+  auto& a = rt.CreateGameObject("a");
+  auto& b = rt.CreateGameObject("b", &a.transform());
+  auto& c = rt.CreateGameObject("c", &b.transform());
+  auto& d = rt.CreateGameObject("d", &c.transform());
+  auto& e = rt.CreateGameObject("e", &a.transform());
+  auto& f = rt.CreateGameObject("f");
+  const std::vector<GameObject*> all = {&a, &b, &c, &d, &e, &f};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const float k = static_cast<float>(i) + 1.0f;
+    all[i]->transform().SetLocalPosition({0.3f * k, -0.7f * k, 1.1f * k});
+    all[i]->transform().SetLocalRotation(glm::angleAxis(0.37f * k, glm::normalize(glm::vec3(1, k, 0.5f))));
+    all[i]->transform().SetLocalScale({1.0f + 0.1f * k, 0.9f, 1.3f});
+  }
+  Transform& A = a.transform();
+  Transform& B = b.transform();
+  Transform& C = c.transform();
+  Transform& D = d.transform();
+  Transform& E = e.transform();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"grandparent moved", [&] { A.SetLocalPosition({4, 5, -6}); }},
+      {"grandparent turned", [&] { A.SetLocalRotation(glm::angleAxis(1.2f, glm::vec3(0, 0, 1))); }},
+      {"grandparent scaled", [&] { A.SetLocalScale({2.5f, 0.5f, 3.0f}); }},
+      {"middle reparented keeping the world pose", [&] { C.SetParent(&E, true); }},
+      {"middle reparented keeping the local pose", [&] { C.SetParent(&B, false); }},
+      {"middle made a root", [&] { C.SetParent(nullptr, false); }},
+      {"root put under a leaf", [&] { f.transform().SetParent(&D, true); }},
+      {"leaf placed in world space", [&] { D.SetPosition({-3, 2, 8}); }},
+      {"middle turned in world space", [&] { C.SetRotation(glm::angleAxis(0.4f, glm::vec3(1, 0, 0))); }},
+      {"middle scaled in world space", [&] { B.SetLossyScale({2, 2, 2}); }},
+      {"euler angles", [&] { C.SetEulerAngles({10, 20, 30}); }},
+      {"local euler angles", [&] { B.SetLocalEulerAngles({-15, 45, 5}); }},
+      {"look at", [&] { D.LookAt({10, 0, 10}); }},
+      {"translated", [&] { C.Translate({0, 1, 0}); }},
+      {"moved while switched off", [&] {
+         a.SetActive(false);
+         A.SetLocalPosition({-1, -2, -3});
+         a.SetActive(true);
+       }},
+      {"a negative zero", [&] { A.SetLocalPosition({-0.0f, 0.0f, 0.0f}); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    for (GameObject* o : all) (void)o->transform().localToWorldMatrix();  // every pose remembered
+    change();
+    Runtime fresh;
+    std::vector<GameObject*> twins;
+    for (GameObject* o : all) {
+      GameObject& t = fresh.CreateGameObject(o->name);
+      t.transform().SetLocalPosition(o->transform().localPosition);
+      t.transform().SetLocalRotation(o->transform().localRotation);
+      t.transform().SetLocalScale(o->transform().localScale);
+      twins.push_back(&t);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const Transform* p = all[i]->transform().parent();
+      if (!p) continue;
+      const auto at = std::find(all.begin(), all.end(), &p->gameObject()) - all.begin();
+      twins[i]->transform().SetParent(&twins[static_cast<std::size_t>(at)]->transform(), false);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      SCOPED_TRACE(all[i]->name);
+      const Transform& mine = all[i]->transform();
+      const Transform& twin = twins[i]->transform();
+      EXPECT_TRUE(BitwiseEqual(mine.localToWorldMatrix(), twin.localToWorldMatrix()));
+      EXPECT_TRUE(BitwiseEqual(mine.rotation(), twin.rotation()));
+      EXPECT_TRUE(BitwiseEqual(mine.lossyScale(), twin.lossyScale()));
+      EXPECT_TRUE(BitwiseEqual(mine.position(), twin.position()));
+    }
+  }
+}
+
+// Writing the value a transform already holds changes nothing below it; a real change below a
+// transform leaves it and its other branches alone.
+TEST(TransformTest, OnlyRealChangesMakeAPoseAnew) {
+  Runtime rt;
+  auto& top = rt.CreateGameObject("top");
+  auto& left = rt.CreateGameObject("left", &top.transform());
+  auto& right = rt.CreateGameObject("right", &top.transform());
+  top.transform().SetLocalPosition({1, 2, 3});
+  left.transform().SetLocalScale({2, 2, 2});
+  const std::uint64_t topV = top.transform().worldVersion(), leftV = left.transform().worldVersion(),
+                      rightV = right.transform().worldVersion();
+  top.transform().SetLocalPosition({1, 2, 3});
+  left.transform().SetLocalScale(left.transform().localScale);
+  left.transform().SetParent(&top.transform());
+  EXPECT_EQ(top.transform().worldVersion(), topV);
+  EXPECT_EQ(left.transform().worldVersion(), leftV);
+  right.transform().SetLocalPosition({0, 1, 0});
+  EXPECT_EQ(top.transform().worldVersion(), topV);
+  EXPECT_EQ(left.transform().worldVersion(), leftV);
+  EXPECT_NE(right.transform().worldVersion(), rightV);
+  top.transform().SetLocalPosition({1, 2, 4});
+  EXPECT_NE(left.transform().worldVersion(), leftV);
+}
+
+// A template whose builder already read its root's pose (placing a part in world space) still stands
+// under the parent it is cloned into, and so does the part.
+TEST(TransformTest, ACloneReadWhileBuiltStandsUnderItsNewParent) {
+  Runtime rt;
+  rt.RegisterPrefab("post", [](Runtime& r) -> GameObject& {
+    GameObject& root = r.CreateGameObject("post");
+    root.transform().SetLocalPosition({0, 0, 1});
+    GameObject& cap = r.CreateGameObject("cap", &root.transform());
+    cap.transform().SetPosition({0, 2, 1});  // reads the root's world pose
+    return root;
+  });
+  auto& base = rt.CreateGameObject("base");
+  base.transform().SetLocalPosition({10, 0, 0});
+  GameObject& post = rt.Instantiate("post", &base.transform());
+  ExpectNear(post.transform().position(), {10, 0, 1});
+  ExpectNear(post.transform().GetChild(0)->position(), {10, 2, 1});
+}
+
 TEST(TransformTest, SetParentKeepsWorldPoseOrLocalPose) {
   Runtime rt;
   auto& a = rt.CreateGameObject("a");
   auto& b = rt.CreateGameObject("b");
   auto& c = rt.CreateGameObject("c");
-  a.transform().localPosition = {10, 0, 0};
-  a.transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
-  b.transform().localPosition = {1, 1, 1};
-  c.transform().localPosition = {1, 1, 1};
+  a.transform().SetLocalPosition({10, 0, 0});
+  a.transform().SetLocalRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1)));
+  b.transform().SetLocalPosition({1, 1, 1});
+  c.transform().SetLocalPosition({1, 1, 1});
 
   b.transform().SetParent(&a.transform(), true);
   ExpectNear(b.transform().position(), {1, 1, 1});

@@ -31,10 +31,10 @@ struct Ticker : Component {
 void RegisterBox(Runtime& rt) {
   rt.RegisterPrefab("Box", [](Runtime& r) -> GameObject& {
     auto& root = r.CreateGameObject("Box");
-    root.transform().localPosition = {0, 1, 2};
-    root.transform().localScale = glm::vec3(3.0f);
+    root.transform().SetLocalPosition({0, 1, 2});
+    root.transform().SetLocalScale(glm::vec3(3.0f));
     root.AddComponent<Counter>().value = 42;  // "set on the template"
-    r.CreateGameObject("Lid", &root.transform()).transform().localPosition = {0, 0.5f, 0};
+    r.CreateGameObject("Lid", &root.transform()).transform().SetLocalPosition({0, 0.5f, 0});
     return root;
   });
 }
@@ -43,8 +43,8 @@ TEST(PrefabTest, InstantiateKeepsTemplatePoseRelativeToParent) {
   Runtime rt;
   RegisterBox(rt);
   auto& parent = rt.CreateGameObject("parent");
-  parent.transform().localPosition = {10, 0, 0};
-  parent.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  parent.transform().SetLocalPosition({10, 0, 0});
+  parent.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
   Counter::awakes = 0;
   GameObject& box = rt.Instantiate("Box", &parent.transform());
   EXPECT_EQ(box.transform().parent(), &parent.transform());

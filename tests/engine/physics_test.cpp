@@ -42,7 +42,7 @@ struct Actor : Component {
 // Moves its object by `step` in every Update, as game code moving a kinematic bullet does.
 struct Mover : Component {
   glm::vec3 step{0.0f};
-  void Update() override { transform().localPosition += step; }
+  void Update() override { transform().SetLocalPosition(transform().localPosition + step); }
 };
 
 enum class Body { None, Kinematic, Dynamic };
@@ -73,10 +73,10 @@ Rigidbody* AddBody(GameObject& go, Body body) {
 GameObject& Sphere(Runtime& rt, const std::string& name, glm::vec3 at, float radius, bool trigger, Body body,
                    Log& log) {
   auto& go = rt.CreateGameObject(name);
-  go.transform().localPosition = at;
+  go.transform().SetLocalPosition(at);
   auto& c = go.AddComponent<SphereCollider>();
-  c.radius = radius;
-  c.isTrigger = trigger;
+  c.SetRadius(radius);
+  c.SetIsTrigger(trigger);
   AddBody(go, body);
   Listen(go, log);
   return go;
@@ -85,10 +85,10 @@ GameObject& Sphere(Runtime& rt, const std::string& name, glm::vec3 at, float rad
 GameObject& Box(Runtime& rt, const std::string& name, glm::vec3 at, glm::vec3 size, bool trigger, Body body,
                 Log& log) {
   auto& go = rt.CreateGameObject(name);
-  go.transform().localPosition = at;
+  go.transform().SetLocalPosition(at);
   auto& c = go.AddComponent<BoxCollider>();
-  c.size = size;
-  c.isTrigger = trigger;
+  c.SetSize(size);
+  c.SetIsTrigger(trigger);
   AddBody(go, body);
   Listen(go, log);
   return go;
@@ -108,16 +108,16 @@ TEST(PhysicsTest, EnterOncePerBeginningOverlapToBothSides) {
   Steps(rt, 3);
   EXPECT_TRUE(log.empty());
 
-  ball.transform().localPosition = {0, 0, 0};
+  ball.transform().SetLocalPosition({0, 0, 0});
   Steps(rt, 10);  // stays inside: still one enter
   EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
   EXPECT_EQ(gate.GetComponent<ContactListener>()->lastOther, ball.GetComponent<Collider>());
   EXPECT_EQ(ball.GetComponent<ContactListener>()->lastOther, gate.GetComponent<Collider>());
 
-  ball.transform().localPosition = {5, 0, 0};
+  ball.transform().SetLocalPosition({5, 0, 0});
   Steps(rt, 2);
   ball.GetComponent<Collider>()->ResetSweep();  // a jump, not a pass through the gate
-  ball.transform().localPosition = {0.5f, 0, 0};
+  ball.transform().SetLocalPosition({0.5f, 0, 0});
   Steps(rt, 2);
   EXPECT_EQ(log, (Log{"gate<ball", "ball<gate", "gate<ball", "ball<gate"}));
 }
@@ -169,7 +169,7 @@ TEST(PhysicsTest, ColliderWithoutBodyBelongsToNearestAncestorsBody) {
   Runtime rt;
   Box(rt, "gate", {0, 0, 0}, {2, 2, 2}, true, Body::None, log);
   auto& squad = rt.CreateGameObject("squad");
-  squad.transform().localPosition = {-5, 0, 0};
+  squad.transform().SetLocalPosition({-5, 0, 0});
   Listen(squad, log);
   auto& body = *AddBody(squad, Body::Kinematic);
   auto& mid = rt.CreateGameObject("mid", &squad.transform());
@@ -178,7 +178,7 @@ TEST(PhysicsTest, ColliderWithoutBodyBelongsToNearestAncestorsBody) {
   Listen(member, log);
   EXPECT_EQ(member.GetComponent<Collider>()->attachedRigidbody(), &body);
 
-  squad.transform().localPosition = {0, 0, 0};
+  squad.transform().SetLocalPosition({0, 0, 0});
   Steps(rt, 1);
   // The member's object is told, not the body's.
   EXPECT_EQ(log, (Log{"gate<member", "member<gate"}));
@@ -212,7 +212,7 @@ TEST(PhysicsTest, CollidersOfOneBodyNeverPair) {
   auto& squad = rt.CreateGameObject("squad");
   AddBody(squad, Body::Kinematic);
   auto& sensor = rt.CreateGameObject("sensor", &squad.transform());
-  sensor.AddComponent<SphereCollider>().isTrigger = true;
+  sensor.AddComponent<SphereCollider>().SetIsTrigger(true);
   Listen(sensor, log);
   auto& member = rt.CreateGameObject("member", &squad.transform());
   member.AddComponent<SphereCollider>();
@@ -280,7 +280,7 @@ TEST(PhysicsTest, EnablingAgainWhileOverlappingReportsANewEnter) {
 
   // Turned off by a callback and on again later in the same run of deliveries.
   auto& other = rt.CreateGameObject("other");
-  other.AddComponent<SphereCollider>().isTrigger = true;
+  other.AddComponent<SphereCollider>().SetIsTrigger(true);
   auto& actor = other.AddComponent<Actor>();
   actor.action = [&] {
     ball.SetActive(false);
@@ -295,26 +295,51 @@ TEST(PhysicsTest, EnablingAgainWhileOverlappingReportsANewEnter) {
 
 // ---------------------------------------------------------------- resting colliders
 
+Transform& Top(GameObject& gate) { return *gate.transform().parent()->parent(); }
+
 // Still bodiless colliders are binned once; each of these changes, made long after the gate came to
-// rest a little way from a still ball, must bring the gate onto the ball: one enter, then quiet, and
-// the gate rests again where it now stands.
+// rest a little way from a still ball (under a holder under a top), must bring the gate onto the
+// ball in the very next step: one enter, then quiet, and the gate rests again where it now stands.
 TEST(PhysicsTest, ARestingColliderThatChangesIsFoundWhereItNowIs) {
   struct Case {
     const char* name;
     std::function<void(GameObject& gate)> change;
   };
   const std::vector<Case> cases = {
-      {"moved", [](GameObject& g) { g.transform().localPosition = {3, 0, 0}; }},
-      {"grown", [](GameObject& g) { g.GetComponent<BoxCollider>()->size = {7, 2, 2}; }},
+      {"moved", [](GameObject& g) { g.transform().SetLocalPosition({3, 0, 0}); }},
+      {"grown", [](GameObject& g) { g.GetComponent<BoxCollider>()->SetSize({7, 2, 2}); }},
       {"turned", [](GameObject& g) { g.transform().SetEulerAngles({0, 90, 0}); }},
-      {"its holder moved", [](GameObject& g) { g.transform().parent()->localPosition = {3, 0, 0}; }},
-      {"recentred", [](GameObject& g) { g.GetComponent<BoxCollider>()->center = {3, 0, 0}; }},
+      {"its holder moved", [](GameObject& g) { g.transform().parent()->SetLocalPosition({3, 0, 0}); }},
+      {"recentred", [](GameObject& g) { g.GetComponent<BoxCollider>()->SetCenter({3, 0, 0}); }},
+      {"its holder's holder moved", [](GameObject& g) { Top(g).SetLocalPosition({3, 0, 0}); }},
+      {"its holder's holder turned",
+       [](GameObject& g) { Top(g).SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))); }},
+      {"its holder's holder widened", [](GameObject& g) { Top(g).SetLocalScale({14, 1, 1}); }},
+      {"moved to a holder elsewhere, keeping its local place",
+       [](GameObject& g) {
+         GameObject& away = g.runtime().CreateGameObject("away");
+         away.transform().SetLocalPosition({3, 0, 0});
+         g.transform().SetParent(&away.transform(), false);
+       }},
+      {"moved while switched off",
+       [](GameObject& g) {
+         g.SetActive(false);
+         g.transform().SetLocalPosition({3, 0, 0});
+         g.SetActive(true);
+       }},
+      {"its holder's holder moved while switched off",
+       [](GameObject& g) {
+         Top(g).gameObject().SetActive(false);
+         Top(g).SetLocalPosition({3, 0, 0});
+         Top(g).gameObject().SetActive(true);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log log;
     Runtime rt;
-    auto& holder = rt.CreateGameObject("holder");
+    auto& top = rt.CreateGameObject("top");
+    auto& holder = rt.CreateGameObject("holder", &top.transform());
     auto& gate = Box(rt, "gate", {0, 0, 0}, {0.4f, 2, 7}, true, Body::None, log);
     gate.transform().SetParent(&holder.transform(), false);
     Sphere(rt, "ball", {3, 0, 0}, 0.5f, false, Body::Kinematic, log);
@@ -331,6 +356,63 @@ TEST(PhysicsTest, ARestingColliderThatChangesIsFoundWhereItNowIs) {
   }
 }
 
+// A reparenting that keeps the world pose leaves a resting collider where it was, however the new
+// holder stands; moving that holder afterwards carries the collider along.
+TEST(PhysicsTest, ARestingColliderReparentedKeepingItsPlaceStaysThere) {
+  Log log;
+  Runtime rt;
+  auto& gate = Box(rt, "gate", {0, 0, 0}, {0.4f, 2, 7}, true, Body::None, log);
+  Sphere(rt, "ball", {3, 0, 0}, 0.5f, false, Body::Kinematic, log);
+  auto& holder = rt.CreateGameObject("holder");
+  holder.transform().SetLocalPosition({3, 0, 0});
+  holder.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  holder.transform().SetLocalScale({2, 2, 2});
+  Steps(rt, 20);
+  ASSERT_EQ(rt.GetOrAddSystem<Physics>().restingCount(), 1u);
+
+  gate.transform().SetParent(&holder.transform(), true);
+  Steps(rt, 20);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(rt.GetOrAddSystem<Physics>().restingCount(), 1u);
+
+  holder.transform().SetLocalPosition({6, 0, 0});  // carries the gate onto the ball
+  Steps(rt, 1);
+  EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
+}
+
+// A resting solid box beside a solid ball pairs with nothing; made a trigger it pairs at the next
+// step, and put under a body it becomes that body's and travels with it.
+TEST(PhysicsTest, ARestingColliderMadeATriggerOrPutUnderABodyIsSeenAtOnce) {
+  Log log;
+  Runtime rt;
+  auto& gate = Box(rt, "gate", {0, 0, 0}, {2, 2, 2}, false, Body::None, log);
+  auto& ball = Sphere(rt, "ball", {0, 0, 0}, 0.5f, false, Body::Kinematic, log);
+  auto& pickup = Sphere(rt, "pickup", {6, 0, 0}, 0.5f, true, Body::None, log);
+  Physics& physics = rt.GetOrAddSystem<Physics>();
+  Steps(rt, 20);
+  ASSERT_EQ(physics.restingCount(), 2u);
+  ASSERT_TRUE(log.empty());
+
+  gate.GetComponent<Collider>()->SetIsTrigger(true);
+  Steps(rt, 1);
+  EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
+
+  // The resting pickup is put under a body far away, then the body is carried onto the gate.
+  log.clear();
+  ball.transform().SetLocalPosition({0, 10, 0});
+  auto& carrier = rt.CreateGameObject("carrier");
+  carrier.transform().SetLocalPosition({20, 0, 0});
+  AddBody(carrier, Body::Kinematic);
+  Steps(rt, 20);
+  ASSERT_EQ(physics.restingCount(), 2u);
+  pickup.transform().SetParent(&carrier.transform(), false);  // now at x = 26
+  Steps(rt, 1);
+  EXPECT_EQ(physics.restingCount(), 1u) << "a body's collider never rests";
+  carrier.transform().SetLocalPosition({-6, 0, 0});
+  Steps(rt, 1);
+  EXPECT_EQ(log, (Log{"gate<pickup", "pickup<gate"}));
+}
+
 TEST(PhysicsTest, ARestingColliderSwitchedOffIsGoneAndOnAgainIsFoundAnew) {
   Log log;
   Runtime rt;
@@ -344,7 +426,7 @@ TEST(PhysicsTest, ARestingColliderSwitchedOffIsGoneAndOnAgainIsFoundAnew) {
   gate.GetComponent<Collider>()->SetEnabled(false);
   EXPECT_EQ(physics.restingCount(), 0u);
   ball.GetComponent<Collider>()->ResetSweep();
-  ball.transform().localPosition = {0, 0, 0};
+  ball.transform().SetLocalPosition({0, 0, 0});
   Steps(rt, 20);
   EXPECT_TRUE(log.empty());
 
@@ -363,15 +445,15 @@ TEST(PhysicsTest, ARestingColliderSwitchedOffIsGoneAndOnAgainIsFoundAnew) {
   // A resting trigger put on a layer the ball's ignores stops pairing; back on its layer it pairs anew.
   Steps(rt, 20);
   physics.IgnoreLayerCollision(0, 5);
-  gate.layer = 5;
-  ball.transform().localPosition = {5, 0, 0};
+  gate.SetLayer(5);
+  ball.transform().SetLocalPosition({5, 0, 0});
   ball.GetComponent<Collider>()->ResetSweep();
   Steps(rt, 2);
-  ball.transform().localPosition = {0, 0, 0};
+  ball.transform().SetLocalPosition({0, 0, 0});
   ball.GetComponent<Collider>()->ResetSweep();
   Steps(rt, 20);
   EXPECT_EQ(log.size(), 4u);
-  gate.layer = 0;
+  gate.SetLayer(0);
   Steps(rt, 1);
   EXPECT_EQ(log.size(), 6u);
 }
@@ -392,7 +474,7 @@ TEST(PhysicsTest, ABodyComingAboveARestingColliderTakesItAlong) {
   AddBody(holder, Body::Kinematic);
   Steps(rt, 1);
   EXPECT_EQ(physics.restingCount(), 1u);
-  holder.transform().localPosition = {5, 0, 0};  // carried by the body onto the resting ball
+  holder.transform().SetLocalPosition({5, 0, 0});  // carried by the body onto the resting ball
   Steps(rt, 1);
   EXPECT_EQ(log, (Log{"gate<ball", "ball<gate"}));
 }
@@ -452,7 +534,7 @@ TEST(PhysicsTest, AColliderEnabledAtANewPlaceIsNotSweptFromItsOldOne) {
   // Back to the pool, moved to the far side of the gate, handed out again.
   bullet.SetActive(false);
   Steps(rt, 1);
-  bullet.transform().localPosition = {0, 0, 20};
+  bullet.transform().SetLocalPosition({0, 0, 20});
   bullet.SetActive(true);
   Steps(rt, 2);
   EXPECT_TRUE(log.empty());
@@ -472,14 +554,14 @@ TEST(PhysicsTest, LayerMatrixKeepsBulletsFromTouchingBullets) {
   // A clump of bullet triggers on bodies, all overlapping one another.
   for (int i = 0; i < 200; ++i) {
     auto& b = Sphere(rt, "bullet", {0.001f * static_cast<float>(i), 0, 0}, 0.5f, true, Body::Kinematic, log);
-    b.layer = kBullet;
+    b.SetLayer(kBullet);
   }
   Steps(rt, 2);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(physics.lastStep().candidatePairs, 0u);  // not even looked at
 
   auto& enemy = Sphere(rt, "enemy", {0, 0, 0}, 0.5f, false, Body::Kinematic, log);
-  enemy.layer = kEnemy;
+  enemy.SetLayer(kEnemy);
   Steps(rt, 1);
   EXPECT_EQ(log.size(), 400u);
 
@@ -564,15 +646,15 @@ TEST(PhysicsTest, WorldShapesFollowPositionRotationAndLossyScale) {
     Log log;
     Runtime rt;
     auto& holder = rt.CreateGameObject("holder");
-    holder.transform().localScale = glm::vec3(c.parentScale);
+    holder.transform().SetLocalScale(glm::vec3(c.parentScale));
     auto& box = rt.CreateGameObject("box", &holder.transform());
     box.transform().SetLocalEulerAngles(c.boxEuler);
     auto& bc = box.AddComponent<BoxCollider>();
-    bc.size = glm::vec3(2.0f);
-    bc.isTrigger = true;
+    bc.SetSize(glm::vec3(2.0f));
+    bc.SetIsTrigger(true);
     Listen(box, log);
     auto& ball = Sphere(rt, "ball", c.ballAt, c.ballRadius, false, Body::Kinematic, log);
-    ball.transform().localScale = c.ballScale;
+    ball.transform().SetLocalScale(c.ballScale);
     Steps(rt, 1);
     EXPECT_EQ(!log.empty(), c.overlaps);
   }
@@ -600,12 +682,12 @@ TEST(PhysicsTest, BoxesTurnedAgainstEachOther) {
     frame.transform().SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) *
                                   glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0)));
     auto& a = rt.CreateGameObject("a", &frame.transform());
-    a.transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
-    a.AddComponent<BoxCollider>().isTrigger = true;
+    a.transform().SetLocalRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1)));
+    a.AddComponent<BoxCollider>().SetIsTrigger(true);
     Listen(a, log);
     auto& b = rt.CreateGameObject("b", &frame.transform());
-    b.transform().localPosition = {d, 0, 0};
-    b.transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    b.transform().SetLocalPosition({d, 0, 0});
+    b.transform().SetLocalRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
     b.AddComponent<BoxCollider>();
     AddBody(b, Body::Kinematic);
     Listen(b, log);
@@ -624,7 +706,7 @@ TEST(PhysicsTest, SweepPastACornerUsesTheClosestApproach) {
     Box(rt, "box", {0, 0, 0}, {2, 2, 2}, true, Body::None, log);
     auto& ball = Sphere(rt, "ball", {-0.5f, 2.7f, 0}, radius, false, Body::Kinematic, log);
     Steps(rt, 1);
-    ball.transform().localPosition = {2.7f, -0.5f, 0};
+    ball.transform().SetLocalPosition({2.7f, -0.5f, 0});
     Steps(rt, 1);
     EXPECT_EQ(!log.empty(), radius > 0.141f) << radius;
   }
@@ -696,20 +778,20 @@ TEST(PhysicsTest, BodiesWithGravityFallLandAndRest) {
 TEST(PhysicsTest, BodyRestsOnItsLowestSolidCollider) {
   Runtime rt;
   auto& crate = rt.CreateGameObject("crate");
-  crate.transform().localPosition = {0, 3, 0};
+  crate.transform().SetLocalPosition({0, 3, 0});
   crate.AddComponent<Rigidbody>();
   auto& bottom = rt.CreateGameObject("bottom", &crate.transform());
-  bottom.transform().localPosition = {0, -1, 0};
-  bottom.AddComponent<BoxCollider>().size = {1, 0.5f, 1};
+  bottom.transform().SetLocalPosition({0, -1, 0});
+  bottom.AddComponent<BoxCollider>().SetSize({1, 0.5f, 1});
   auto& sensor = rt.CreateGameObject("sensor", &crate.transform());
-  sensor.transform().localPosition = {0, -3, 0};
+  sensor.transform().SetLocalPosition({0, -3, 0});
   auto& s = sensor.AddComponent<SphereCollider>();  // a trigger does not hold it up
-  s.isTrigger = true;
+  s.SetIsTrigger(true);
   Steps(rt, 100);
   EXPECT_NEAR(crate.transform().position().y, 1.25f, 1e-4f);
 
   auto& bare = rt.CreateGameObject("bare");  // no collider: its pivot rests on the ground
-  bare.transform().localPosition = {5, 1, 0};
+  bare.transform().SetLocalPosition({5, 1, 0});
   bare.AddComponent<Rigidbody>();
   Steps(rt, 50);
   EXPECT_NEAR(bare.transform().position().y, 0.0f, 1e-4f);

@@ -11,7 +11,7 @@ namespace {
 
 struct Mover : Component {
   glm::vec3 velocity{0.0f, 0.0f, 6.0f};
-  void Update() override { transform().localPosition += velocity * time().deltaTime; }
+  void Update() override { transform().SetLocalPosition(transform().localPosition + velocity * time().deltaTime); }
 };
 
 TEST(TrailRendererTest, RecordsWhereTheObjectWentAndDropsFadedPoints) {

@@ -46,7 +46,7 @@ TEST(TweenAnimationTest, PunchScalesUpAndBackFromTheRestScaleOnce) {
   Runtime rt;
   rt.BeginBatch();
   GameObject& gate = rt.CreateGameObject("gate");
-  gate.transform().localScale = glm::vec3(2.0f);
+  gate.transform().SetLocalScale(glm::vec3(2.0f));
   auto& pop = gate.AddComponent<TweenAnimation>();
   pop.id = "Pop";
   pop.value = glm::vec3(0.5f);
@@ -80,7 +80,7 @@ TEST_P(TweenPresetTest, PoseAfterFrames) {
   Runtime rt;
   rt.BeginBatch();
   GameObject& go = rt.CreateGameObject("go");
-  go.transform().localPosition = {1, 0, 0};
+  go.transform().SetLocalPosition({1, 0, 0});
   auto& a = go.AddComponent<TweenAnimation>();
   a.preset = c.preset;
   a.value = c.value;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TweenAnimationTest, SpinTurnsAllTheWayRoundForever) {
   Runtime rt;
   auto& spin = Animated(rt, "coin", TweenPreset::Spin, "Rotate", {0, 1, 0}, 1.0f);
-  spin.gameObject().transform().localRotation = glm::quat(1, 0, 0, 0);
+  spin.gameObject().transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
   Frames(rt, 15);
   EXPECT_NEAR(YawDegrees(spin.transform()), 90.0f, 0.1f);
   Frames(rt, 30);
@@ -129,7 +129,7 @@ TEST(TweenAnimationTest, SpinTurnsFromTheRestPoseAboutItsAxisAndRestartGoesBack)
   rt.BeginBatch();
   GameObject& go = rt.CreateGameObject("pet");
   const glm::quat rest = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
-  go.transform().localRotation = rest;
+  go.transform().SetLocalRotation(rest);
   auto& spin = go.AddComponent<TweenAnimation>();
   spin.id = "Rotate";
   spin.preset = TweenPreset::Spin;

@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TweenTest, RotationTakesTheShortestWay) {
   Runtime rt;
   GameObject& go = rt.CreateGameObject("go");
-  go.transform().localRotation = Yaw(170);
+  go.transform().SetLocalRotation(Yaw(170));
   TweenLocalRotation(go.transform(), Yaw(-170), 1.0f).SetEase(Ease::Linear);
   TweenFrames(rt, 30);
   // Through 180 (facing -z), not back through 0 (facing +z).
@@ -561,10 +561,10 @@ TEST(TweenTest, LocalSpinTurnsFromItsRestAboutItsAxisAllTheWayRound) {
 TEST(TweenTest, WorldTargetsUnderATransformedParent) {
   Runtime rt;
   GameObject& parent = rt.CreateGameObject("parent");
-  parent.transform().localPosition = {5, 0, 0};
-  parent.transform().localRotation = Yaw(90);
+  parent.transform().SetLocalPosition({5, 0, 0});
+  parent.transform().SetLocalRotation(Yaw(90));
   GameObject& child = rt.CreateGameObject("child", &parent.transform());
-  child.transform().localPosition = {0, 0, 1};
+  child.transform().SetLocalPosition({0, 0, 1});
   TweenPosition(child.transform(), {0, 0, 0}, 0.5f);
   const glm::quat goal = glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0));
   TweenRotation(child.transform(), goal, 0.5f);
@@ -578,7 +578,7 @@ TEST(TweenTest, WorldTargetsUnderATransformedParent) {
 TEST(TweenTest, ScaleUniformAndPerAxis) {
   Runtime rt;
   GameObject& go = rt.CreateGameObject("go");
-  go.transform().localScale = {1, 1, 0};
+  go.transform().SetLocalScale({1, 1, 0});
   TweenScale(go.transform(), glm::vec3(1, 1, 4), 1.0f).SetEase(Ease::Linear);
   TweenFrames(rt, 30);
   EXPECT_NEAR(go.transform().localScale.z, 2.0f, 1e-3f);
@@ -636,10 +636,10 @@ TEST(TweenTest, FloatThroughSetterAndSliderValue) {
 TEST(TweenTest, RelativeEndValueIsAnOffsetFromTheStart) {
   Runtime rt;
   GameObject& go = rt.CreateGameObject("go");
-  go.transform().localPosition = {1, 1, 1};
+  go.transform().SetLocalPosition({1, 1, 1});
   TweenLocalPosition(go.transform(), {0, 2, 0}, 0.5f).SetRelative();
   TweenLocalRotation(go.transform(), Yaw(90), 0.5f).SetRelative();
-  go.transform().localRotation = Yaw(90);  // read on the first step, not at creation
+  go.transform().SetLocalRotation(Yaw(90));  // read on the first step, not at creation
   TweenFrames(rt, 30);
   EXPECT_EQ(go.transform().localPosition, glm::vec3(1, 3, 1));
   EXPECT_NEAR(std::abs(glm::dot(go.transform().localRotation, Yaw(180))), 1.0f, 1e-5f);

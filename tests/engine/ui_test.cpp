@@ -92,7 +92,7 @@ TEST(RectTransform, LayoutWithAnchorsPivotAndScaleAtTwoScreenSizes) {
       {"child of a half-scale parent scales about the parent's pivot",
        [&](RectTransform& p, RectTransform& c) {
          anchor(p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
-         p.transform().localScale = {0.5f, 0.5f, 1.0f};
+         p.transform().SetLocalScale({0.5f, 0.5f, 1.0f});
          anchor(c, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 100});
        },
        // parent pivot (W/2, 960); child corner (W/2+200, 1160) -> (W/2+100, 1060), 50 units square
@@ -101,7 +101,7 @@ TEST(RectTransform, LayoutWithAnchorsPivotAndScaleAtTwoScreenSizes) {
        [&](RectTransform& p, RectTransform& c) {
          p.StretchToParent();
          anchor(c, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {100, 100});
-         c.transform().localScale = {2.0f, 3.0f, 1.0f};
+         c.transform().SetLocalScale({2.0f, 3.0f, 1.0f});
        },
        {50, 50}, {100, 150}, {125, 125}, {250, 375}},
   };

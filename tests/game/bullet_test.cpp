@@ -117,20 +117,20 @@ TEST_F(BulletTest, SpikesTheSmashingLineAndTheSquadLetBulletsThrough) {
   Load();
   // The squad's own collider carries only the squad component; an insect only its marker.
   auto& squad = rt.CreateGameObject("Player");
-  squad.transform().localPosition = {0, 1, -16};
-  squad.AddComponent<sr::BoxCollider>().size = {3, 3, 1};
+  squad.transform().SetLocalPosition({0, 1, -16});
+  squad.AddComponent<sr::BoxCollider>().SetSize({3, 3, 1});
   squad.AddComponent<game::Character_Controller>();
   auto& insect = rt.CreateGameObject("Insect");
-  insect.transform().localPosition = {0, 1, -18};
-  insect.AddComponent<sr::BoxCollider>().size = {3, 3, 1};
+  insect.transform().SetLocalPosition({0, 1, -18});
+  insect.AddComponent<sr::BoxCollider>().SetSize({3, 3, 1});
   insect.AddComponent<game::Player_Additional_Insect>();
   auto& spikes = rt.CreateGameObject("Spikes");
-  spikes.transform().localPosition = {0, 0.5f, -6};
-  spikes.AddComponent<sr::BoxCollider>().size = {4, 1.5f, 0.3f};
+  spikes.transform().SetLocalPosition({0, 0.5f, -6});
+  spikes.AddComponent<sr::BoxCollider>().SetSize({4, 1.5f, 0.3f});
   spikes.AddComponent<game::Spikes>();
   auto& line = rt.CreateGameObject("Wall_Smashing");
-  line.transform().localPosition = {0, 1, -12};
-  line.AddComponent<sr::BoxCollider>().size = {6, 3, 0.1f};
+  line.transform().SetLocalPosition({0, 1, -12});
+  line.AddComponent<sr::BoxCollider>().SetSize({6, 3, 0.1f});
   line.AddComponent<game::Wall_Smashing>();
   game::Bullet& b = Launch({0, 1, 0}, {0, 0, -1});
   Steps(30);
@@ -165,8 +165,8 @@ TEST_P(ContactOrderTest, TheTargetSeesTheBulletThatHitsItWhicheverColliderIsOlde
     auto build = extra;
     extra = [&, build](sr::Runtime& r) {
       auto& go = r.CreateGameObject("Wall");
-      go.transform().localPosition = {0, 1, -8};
-      go.AddComponent<sr::BoxCollider>().size = {2, 2, 0.5f};
+      go.transform().SetLocalPosition({0, 1, -8});
+      go.AddComponent<sr::BoxCollider>().SetSize({2, 2, 0.5f});
       wall = &go.AddComponent<Target>();
       build(r);
     };

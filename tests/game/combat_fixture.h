@@ -68,8 +68,8 @@ class CombatScene : public GameScene {
       auto& trail = go.AddComponent<sr::TrailRenderer>();
       auto& body = go.AddComponent<sr::Rigidbody>();
       body.useGravity = false;
-      go.AddComponent<sr::SphereCollider>().isTrigger = true;
-      go.GetComponent<sr::SphereCollider>()->radius = 0.1f;
+      go.AddComponent<sr::SphereCollider>().SetIsTrigger(true);
+      go.GetComponent<sr::SphereCollider>()->SetRadius(0.1f);
       go.AddComponent<game::Bullet>().TrailRenderer = &trail;
       return go;
     });
@@ -98,9 +98,9 @@ class CombatScene : public GameScene {
   // Adds an insect with its muzzle to the squad (the way the squad grows).
   sr::GameObject& AddInsect(sr::Runtime& r, int i) {
     auto& insect = r.CreateGameObject("Insect_" + std::to_string(i), &squad().transform());
-    insect.transform().localPosition = {1.2f * static_cast<float>(i), 0.0f, 0.0f};
+    insect.transform().SetLocalPosition({1.2f * static_cast<float>(i), 0.0f, 0.0f});
     auto& muzzle = r.CreateGameObject("Muzzle", &insect.transform());
-    muzzle.transform().localPosition = {0.0f, 0.5f, 0.6f};
+    muzzle.transform().SetLocalPosition({0.0f, 0.5f, 0.6f});
     muzzle.AddComponent<game::Shoot_Point>();
     return insect;
   }
@@ -109,8 +109,8 @@ class CombatScene : public GameScene {
   template <class T = Target>
   T& AddTarget(glm::vec3 at, glm::vec3 size = {2.0f, 2.0f, 0.5f}) {
     auto& go = rt.CreateGameObject("Target");
-    go.transform().localPosition = at;
-    go.AddComponent<sr::BoxCollider>().size = size;
+    go.transform().SetLocalPosition(at);
+    go.AddComponent<sr::BoxCollider>().SetSize(size);
     return go.AddComponent<T>();
   }
 
@@ -145,13 +145,13 @@ class CombatScene : public GameScene {
     pooler.NewBulletCount = newBulletCount;
 
     auto& squadObject = r.CreateGameObject("Squad");
-    squadObject.transform().localRotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));  // faces -Z
+    squadObject.transform().SetLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));  // faces -Z
     squadObject.AddComponent<game::Shooting_Mechanic>().Upgrade_Data = &table;
     for (int i = 0; i < insects; ++i) {
       auto& insect = r.CreateGameObject("Insect_" + std::to_string(i), &squadObject.transform());
-      insect.transform().localPosition = {1.2f * static_cast<float>(i), 0.0f, 0.0f};
+      insect.transform().SetLocalPosition({1.2f * static_cast<float>(i), 0.0f, 0.0f});
       auto& muzzle = r.CreateGameObject("Muzzle", &insect.transform());
-      muzzle.transform().localPosition = {0.0f, 0.5f, 0.6f};
+      muzzle.transform().SetLocalPosition({0.0f, 0.5f, 0.6f});
       muzzle.AddComponent<game::Shoot_Point>();
     }
   }

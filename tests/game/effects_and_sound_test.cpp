@@ -103,7 +103,7 @@ TEST_F(EffectsTest, BloodBurstGoesWhereTheInsectWasEvenIfItDiesThisStep) {
   MakeSoundManager();
   auto& pm = MakeParticles();
   auto& insect = rt.CreateGameObject("insect");
-  insect.transform().localPosition = {2, 0, 9};
+  insect.transform().SetLocalPosition({2, 0, 9});
   rt.Destroy(&insect);
   pm.Spawn_BloodParticle(insect.transform());
   rt.Step(kFrame);

@@ -61,11 +61,11 @@ class GateObjectsTest : public CombatScene {
                          sr::Transform* parent = nullptr) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Gate", parent);
-    go.transform().localPosition = {x, 0.0f, z};
+    go.transform().SetLocalPosition({x, 0.0f, z});
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {3.0f, 3.0f, 0.4f};
-    box.center = {0.0f, 1.5f, 0.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({3.0f, 3.0f, 0.4f});
+    box.SetCenter({0.0f, 1.5f, 0.0f});
     auto& g = go.AddComponent<Gate_Colored>();
     g.Gate_Powerup_Type = kind;
     g.Total_Count = count;
@@ -100,9 +100,9 @@ class GateObjectsTest : public CombatScene {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Runner_" + tag);
     go.tag = tag;
-    go.transform().localPosition = {x, 0.5f, 0.0f};
+    go.transform().SetLocalPosition({x, 0.5f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
-    go.AddComponent<sr::BoxCollider>().size = glm::vec3(1.2f);
+    go.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(1.2f));
     if (withController) go.AddComponent<game::Character_Controller>();
     rt.EndBatch();
     return go;
@@ -110,7 +110,7 @@ class GateObjectsTest : public CombatScene {
 
   void Move(sr::GameObject& runner, float toZ, float perFrame = 0.25f) {
     while (runner.transform().localPosition.z > toZ) {
-      runner.transform().localPosition.z -= perFrame;
+      runner.transform().SetLocalPosition(runner.transform().localPosition - glm::vec3(0.0f, 0.0f, perFrame));
       rt.Step(kFrame);
     }
   }
@@ -267,8 +267,8 @@ TEST_F(GateObjectsTest, AGateWithoutAHolderClosesAloneAndTakesEffectOnce) {
   auto& squad = MakeRunner("Player");
   auto& insect = MakeRunner("Player_Insect", 0.5f);
   for (int i = 0; i < 90; ++i) {
-    squad.transform().localPosition.z -= 0.25f;
-    insect.transform().localPosition.z -= 0.25f;
+    squad.transform().SetLocalPosition(squad.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
+    insect.transform().SetLocalPosition(insect.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_FLOAT_EQ(shooter().Shoot_Power, before + 1.0f);
@@ -292,8 +292,8 @@ TEST_F(GateObjectsTest, APairClosesAsOneAndItsOtherGateCanNoLongerBeTaken) {
   EXPECT_FALSE(left.IsOpen());
   EXPECT_FALSE(right.IsOpen());
   // Steering across into the other gate while the pair shrinks changes nothing, nor do bullets.
-  squad.transform().localPosition.x = 1.6f;
-  squad.transform().localPosition.z = -9.0f;
+  squad.transform().SetLocalPosition({1.6f, squad.transform().localPosition.y, squad.transform().localPosition.z});
+  squad.transform().SetLocalPosition({squad.transform().localPosition.x, squad.transform().localPosition.y, -9.0f});
   Launch(right.transform().position() + glm::vec3(0, 1, 1.5f), {0, 0, -1});
   Move(squad, -12.0f);
   EXPECT_FLOAT_EQ(shooter().Shoot_Power, power + 2.0f);
@@ -370,18 +370,18 @@ class WoodWallTest : public GateObjectsTest {
     auto& container = rt.CreateGameObject("Levels");
     auto& level = rt.CreateGameObject("Level", &container.transform());
     auto& holder = rt.CreateGameObject("Holder", &level.transform());
-    holder.transform().localPosition = {0.0f, 0.0f, z};
+    holder.transform().SetLocalPosition({0.0f, 0.0f, z});
     auto& go = rt.CreateGameObject("Wood_Wall", &holder.transform());
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {4.0f, 2.4f, 0.6f};
-    box.center = {0.0f, 1.2f, 0.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({4.0f, 2.4f, 0.6f});
+    box.SetCenter({0.0f, 1.2f, 0.0f});
     auto& wall = go.AddComponent<game::Wood_Wall>();
     wall.health = health;
     Wall out{&wall, nullptr, nullptr, nullptr, {}, &container};
     for (int i = 0; i < planks; ++i) {
       auto& plank = rt.CreateGameObject("Plank_" + std::to_string(i), &go.transform());
-      plank.transform().localPosition = {0.0f, 0.4f + 0.8f * static_cast<float>(i), 0.0f};
+      plank.transform().SetLocalPosition({0.0f, 0.4f + 0.8f * static_cast<float>(i), 0.0f});
       out.planks.push_back(&plank.AddComponent<sr::Rigidbody>());
     }
     auto& canvas = rt.CreateGameObject("Canvas", &go.transform());
@@ -391,7 +391,7 @@ class WoodWallTest : public GateObjectsTest {
     auto& passage = rt.CreateGameObject("Passage", &go.transform());
     passage.AddComponent<game::Wood_Wall_Passage>();
     out.passage = &passage.AddComponent<sr::BoxCollider>();
-    out.passage->isTrigger = true;
+    out.passage->SetIsTrigger(true);
     wall.BoxCollider_Gate = out.passage;
     rt.EndBatch();
     rt.Step(kFrame);
@@ -504,7 +504,7 @@ TEST_F(WoodWallTest, TheSquadRunningIntoAStandingWallTwiceIsPushedBackOnce) {
   do w = MakeWall(50.0f); while (!w.wall->gameObject().activeSelf());
   auto& squad = MakeRunner("Player", 0.0f, /*withController=*/true);
   Move(squad, -12.0f);
-  squad.transform().localPosition.z = 0.0f;  // back, and into it again
+  squad.transform().SetLocalPosition({squad.transform().localPosition.x, squad.transform().localPosition.y, 0.0f});  // back, and into it again
   Steps(2);
   Move(squad, -12.0f);
   EXPECT_TRUE(w.wall->HasPushedBack());
@@ -527,17 +527,17 @@ TEST_F(FinishPiecesTest, TheMergeGateActsOnceAndOnlyForTheSquadsOwnCollider) {
   hub().OnEnterMergeGate.AddUnowned([&] { ++merges; });
   rt.BeginBatch();
   auto& go = rt.CreateGameObject("Final_Gate");
-  go.transform().localPosition = {0.0f, 0.0f, -10.0f};
+  go.transform().SetLocalPosition({0.0f, 0.0f, -10.0f});
   auto& box = go.AddComponent<sr::BoxCollider>();
-  box.isTrigger = true;
-  box.size = {10.0f, 3.0f, 1.0f};
+  box.SetIsTrigger(true);
+  box.SetSize({10.0f, 3.0f, 1.0f});
   auto& gate = go.AddComponent<game::Final_Gate>();
   rt.EndBatch();
   Move(MakeRunner("Player_Insect"), -12.0f);
   EXPECT_EQ(merges, 0);
   auto& squad = MakeRunner("Player");
   Move(squad, -12.0f);
-  squad.transform().localPosition.z = 0.0f;
+  squad.transform().SetLocalPosition({squad.transform().localPosition.x, squad.transform().localPosition.y, 0.0f});
   Steps(2);
   Move(squad, -12.0f);
   EXPECT_EQ(merges, 1);
@@ -593,10 +593,10 @@ TEST_F(FinishPiecesTest, TheLatestMarkerSetsTheBonusAndTheRewardText) {
   auto marker = [&](int value, float z) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Marker_" + std::to_string(value));
-    go.transform().localPosition = {0.0f, 0.0f, z};
+    go.transform().SetLocalPosition({0.0f, 0.0f, z});
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {10.0f, 2.0f, 0.6f};
+    box.SetIsTrigger(true);
+    box.SetSize({10.0f, 2.0f, 0.6f});
     auto& pulse = go.AddComponent<sr::TweenAnimation>();
     pulse.id = "BIgSmall";
     pulse.preset = sr::TweenPreset::Pulse;
@@ -612,8 +612,8 @@ TEST_F(FinishPiecesTest, TheLatestMarkerSetsTheBonusAndTheRewardText) {
   // A trigger without a marker changes nothing.
   rt.BeginBatch();
   auto& plain = rt.CreateGameObject("Plain");
-  plain.transform().localPosition = {0.0f, 0.0f, -2.0f};
-  plain.AddComponent<sr::BoxCollider>().isTrigger = true;
+  plain.transform().SetLocalPosition({0.0f, 0.0f, -2.0f});
+  plain.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
   rt.EndBatch();
   Move(squad, -3.0f);
   EXPECT_EQ(chooser.Bonus, 1);

@@ -80,10 +80,10 @@ class LevelEnemiesTest : public CombatScene {
                                  const std::function<void(sr::GameObject&)>& addToInsect = {}) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Enemy");
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {1.2f, 1.2f, 1.2f};
+    box.SetIsTrigger(true);
+    box.SetSize({1.2f, 1.2f, 1.2f});
     auto& label = rt.CreateGameObject("Label", &go.transform());
     auto& text = rt.CreateGameObject("Number", &label.transform()).AddComponent<sr::Text>();
     auto& insect = go.AddComponent<game::Level_Insect>();
@@ -107,10 +107,10 @@ class LevelEnemiesTest : public CombatScene {
     level->CanvasObject_ForWalls = kLabel;
     level->WallData.WallDataList = {{30}};
     auto& go = rt.CreateGameObject("Block", &root.transform());
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {2.0f, 2.0f, 1.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({2.0f, 2.0f, 1.0f});
     auto& block = go.AddComponent<game::BreakLogic>();
     block.Visual = &rt.CreateGameObject("Visual", &go.transform());
     rt.EndBatch();
@@ -135,15 +135,15 @@ class LevelEnemiesTest : public CombatScene {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject(std::string("Runner_") + tag);
     go.tag = tag;
-    go.transform().localPosition = {x, 0.0f, 0.0f};
+    go.transform().SetLocalPosition({x, 0.0f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
-    go.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    go.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     rt.EndBatch();
     return go;
   }
   void WalkThrough(sr::GameObject& runner, float toZ = -10.0f) {
     while (runner.transform().localPosition.z > toZ) {
-      runner.transform().localPosition.z -= 0.25f;
+      runner.transform().SetLocalPosition(runner.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
       rt.Step(kFrame);
     }
   }
@@ -218,7 +218,7 @@ TEST_F(LevelEnemiesTest, AKillWithoutAGridDropsOneCashOneBloodOneSoundAndOnePuls
 TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDestroyedAndDropsNoCash) {
   rt.BeginBatch();
   auto& gridGo = rt.CreateGameObject("Grid");
-  gridGo.transform().localPosition = {8.0f, 0.0f, -20.0f};
+  gridGo.transform().SetLocalPosition({8.0f, 0.0f, -20.0f});
   auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
   grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
   for (int i = 0; i < 4; ++i)
@@ -246,7 +246,7 @@ TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDes
 TEST_F(LevelEnemiesTest, TheCaptureAnimationWaitsWithoutATweenAndPlaysFromRestAtTheCapture) {
   rt.BeginBatch();
   auto& gridGo = rt.CreateGameObject("Grid");
-  gridGo.transform().localPosition = {8.0f, 0.0f, -20.0f};
+  gridGo.transform().SetLocalPosition({8.0f, 0.0f, -20.0f});
   auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
   grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
   for (int i = 0; i < 4; ++i)
@@ -371,7 +371,7 @@ TEST_F(LevelEnemiesTest, ABrokenBlockStopsNoBulletAndTheRewardSlidesToTheRoad) {
   auto& block = MakeBlock(1.0f);
   rt.BeginBatch();
   auto& reward = rt.CreateGameObject("Reward", &block.transform());
-  reward.transform().localPosition = {0.0f, 1.0f, 0.0f};
+  reward.transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
   rt.EndBatch();
   block.Money = &reward.transform();
   auto& behind = AddTarget({0.0f, 0.0f, -9.0f});
@@ -389,8 +389,8 @@ TEST_F(LevelEnemiesTest, TheSquadTouchingAStandingBlockPassesTheLevelOnce) {
   auto& insect = MakeRunner("Player_Insect", 0.5f);
   auto& squad = MakeRunner("Player", -0.5f);
   for (int i = 0; i < 40; ++i) {
-    insect.transform().localPosition.z -= 0.25f;
-    squad.transform().localPosition.z -= 0.25f;
+    insect.transform().SetLocalPosition(insect.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
+    squad.transform().SetLocalPosition(squad.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_EQ(passes, 1);
@@ -419,7 +419,7 @@ class LevelPlacementTest : public LevelEnemiesTest {
     level.WallData.WallDataList = {{7}};
     for (int i = 0; i < points; ++i) {
       auto& p = rt.CreateGameObject("Spawn_" + std::to_string(i), &root.transform());
-      p.transform().localPosition = {0.0f, 0.0f, -3.0f * static_cast<float>(i)};
+      p.transform().SetLocalPosition({0.0f, 0.0f, -3.0f * static_cast<float>(i)});
       level.SpawnPositions.emplace_back(&p.transform());
     }
     rt.EndBatch();
@@ -501,15 +501,15 @@ class PetTest : public LevelEnemiesTest {
     auto& model = rt.CreateGameObject("Model", &go.transform());
     petAnimator = &model.AddComponent<sr::Animator>();
     auto& muzzle = rt.CreateGameObject("Muzzle", &model.transform());
-    muzzle.transform().localPosition = {0.0f, 0.5f, 0.6f};
+    muzzle.transform().SetLocalPosition({0.0f, 0.5f, 0.6f});
     muzzle.AddComponent<game::Shoot_Point>();
     model.SetActive(false);
     pet = &go.AddComponent<game::Pet_Controller>();
     auto& pickupGo = rt.CreateGameObject("Pet_Pickup");
-    pickupGo.transform().localPosition = {0.0f, 0.0f, -6.0f};
+    pickupGo.transform().SetLocalPosition({0.0f, 0.0f, -6.0f});
     auto& box = pickupGo.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {2.0f, 2.0f, 1.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({2.0f, 2.0f, 1.0f});
     pickup = &pickupGo.AddComponent<game::Pet>();
     rt.EndBatch();
     Steps(1);

@@ -45,10 +45,10 @@ class LevelObjectsTest : public GameScene {
   T& MakeTrigger(const char* name) {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject(name);
-    go.transform().localPosition = {0.0f, 0.0f, -5.0f};
+    go.transform().SetLocalPosition({0.0f, 0.0f, -5.0f});
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {10.0f, 3.0f, 1.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({10.0f, 3.0f, 1.0f});
     T& t = go.AddComponent<T>();
     rt.EndBatch();
     return t;
@@ -59,9 +59,9 @@ class LevelObjectsTest : public GameScene {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Runner_" + tag);
     go.tag = tag;
-    go.transform().localPosition = {x, 0.5f, 0.0f};
+    go.transform().SetLocalPosition({x, 0.5f, 0.0f});
     go.AddComponent<sr::Rigidbody>().isKinematic = true;
-    go.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    go.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     rt.EndBatch();
     return go;
   }
@@ -69,7 +69,7 @@ class LevelObjectsTest : public GameScene {
   // Moves the runner towards -Z through everything at z = -5, one step per frame.
   void RunThrough(sr::GameObject& runner) {
     for (int i = 0; i < 40; ++i) {
-      runner.transform().localPosition.z -= 0.25f;
+      runner.transform().SetLocalPosition(runner.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
       rt.Step(kFrame);
     }
   }
@@ -122,9 +122,9 @@ TEST_F(LevelObjectsTest, FinishActsOnTheFirstSquadContactOnlyAndABulletDoesNotUs
   auto& bullet = MakeRunner("Bullet", -3.0f);
   auto& insect = MakeRunner("Player_Insect", 3.0f);
   auto& squad = MakeRunner("Player", 0.0f);
-  squad.transform().localPosition.z = 2.0f;  // the squad's root arrives a few frames after the others
+  squad.transform().SetLocalPosition({squad.transform().localPosition.x, squad.transform().localPosition.y, 2.0f});  // the squad's root arrives a few frames after the others
   for (int i = 0; i < 60; ++i) {
-    for (auto* go : {&bullet, &insect, &squad}) go->transform().localPosition.z -= 0.25f;
+    for (auto* go : {&bullet, &insect, &squad}) go->transform().SetLocalPosition(go->transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_EQ(newSkins, 1);
@@ -139,7 +139,7 @@ TEST_F(LevelObjectsTest, ChestLidSwingsOpenOverHalfASecond) {
   finish.Chest_Transform = &lid.transform();
   auto& squad = MakeRunner("Player");
   while (newSkins == 0 && squad.transform().localPosition.z > -10.0f) {
-    squad.transform().localPosition.z -= 0.25f;
+    squad.transform().SetLocalPosition(squad.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   ASSERT_EQ(newSkins, 1);
@@ -180,8 +180,8 @@ TEST_F(LevelObjectsTest, SpikesPauseTheirMotionBeforeTheFailAndFailOnce) {
   auto& squad = MakeRunner("Player");
   auto& second = MakeRunner("Player", 2.0f);  // another contact: the fail is latched
   for (int i = 0; i < 40; ++i) {
-    squad.transform().localPosition.z -= 0.25f;
-    second.transform().localPosition.z -= 0.25f;
+    squad.transform().SetLocalPosition(squad.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
+    second.transform().SetLocalPosition(second.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_EQ(fails, 1);
@@ -206,7 +206,7 @@ TEST_F(LevelObjectsTest, LostInsectLeavesADeathEffectWhereItStood) {
   MakeTrigger<game::Spikes>("Spikes");
   auto& insect = MakeRunner("Player_Insect", 1.5f);
   while (insect.activeSelf() && insect.transform().localPosition.z > -10.0f) {
-    insect.transform().localPosition.z -= 0.25f;
+    insect.transform().SetLocalPosition(insect.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   ASSERT_FALSE(insect.activeSelf());
@@ -232,9 +232,9 @@ TEST_F(LevelObjectsTest, AnInsectLostOnSpikesDropsOutOfTheNextVolley) {
   for (int i = 0; i < 2; ++i) {
     auto& insect = rt.CreateGameObject("Insect", &squad.transform());
     insect.tag = "Player_Insect";
-    insect.transform().localPosition = {xs[i], 0.5f, 0.0f};
+    insect.transform().SetLocalPosition({xs[i], 0.5f, 0.0f});
     insect.AddComponent<sr::Rigidbody>().isKinematic = true;
-    insect.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    insect.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     rt.CreateGameObject("Muzzle", &insect.transform()).AddComponent<game::Shoot_Point>();
     insects[i] = &insect;
   }

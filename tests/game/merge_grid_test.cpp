@@ -84,7 +84,7 @@ TEST_F(MergeGridTest, AGridHasRoomForEveryEnemyOfItsLevelBeforeTheFirstCapture) 
   root.AddComponent<game::Level>();
   for (int i = 0; i < kEnemies; ++i) {
     auto& enemy = rt.CreateGameObject("Enemy", &root.transform());
-    enemy.transform().localPosition = {0.0f, 0.0f, -20.0f - static_cast<float>(i)};
+    enemy.transform().SetLocalPosition({0.0f, 0.0f, -20.0f - static_cast<float>(i)});
     enemy.AddComponent<game::Level_Insect>();
   }
   rt.EndBatch();

@@ -199,7 +199,7 @@ TEST_F(MoneyTowerTest, APairThatDrewEqualHealthDiffersOneSecondLater) {
   Start(0);
   rt.BeginBatch();
   auto& holder = rt.CreateGameObject("Pair");
-  holder.transform().localPosition = {0.0f, 0.0f, -40.0f};
+  holder.transform().SetLocalPosition({0.0f, 0.0f, -40.0f});
   auto& pair = holder.AddComponent<game::Dual_Tower>();
   rt.EndBatch();
   TestTower a = MakeTower({-1.6f, 0.0f, 0.0f}, &holder.transform());
@@ -230,22 +230,22 @@ TEST_P(MoneyPickupTest, PaysOnceForTheSquadAndNeverForAnythingElse) {
   Start(0);
   rt.BeginBatch();
   auto& go = rt.CreateGameObject("Cash");
-  go.transform().localPosition = {0.0f, 0.0f, -20.0f};
-  go.AddComponent<sr::BoxCollider>().isTrigger = true;
+  go.transform().SetLocalPosition({0.0f, 0.0f, -20.0f});
+  go.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
   go.AddComponent<game::Money>().CashValue = 15;
   std::vector<sr::GameObject*> runners;
   for (const char* tag : c.tags) {
     auto& r = rt.CreateGameObject(std::string("Runner_") + tag);
     r.tag = tag;
-    r.transform().localPosition = {0.0f, 0.0f, -17.0f};
+    r.transform().SetLocalPosition({0.0f, 0.0f, -17.0f});
     r.AddComponent<sr::Rigidbody>().isKinematic = true;
-    r.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+    r.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
     runners.push_back(&r);
   }
   rt.EndBatch();
   sr::Ref<sr::GameObject> cash(&go);
   for (int i = 0; i < 30; ++i) {
-    for (sr::GameObject* r : runners) r->transform().localPosition.z -= 0.25f;
+    for (sr::GameObject* r : runners) r->transform().SetLocalPosition(r->transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
     rt.Step(kFrame);
   }
   EXPECT_EQ(game::PP::PlayerCash(), 100 + 15 * c.paid);
@@ -272,8 +272,8 @@ class DroppedCashTest : public MoneyTowerTest {
     rt.RegisterPrefab(kDrop, [](sr::Runtime& r) -> sr::GameObject& {
       auto& go = r.CreateGameObject(kDrop);
       auto& box = go.AddComponent<sr::BoxCollider>();
-      box.isTrigger = true;
-      box.size = glm::vec3(1.4f);
+      box.SetIsTrigger(true);
+      box.SetSize(glm::vec3(1.4f));
       go.AddComponent<game::Money>().CashValue = 15;
       auto& spin = r.CreateGameObject("Visual", &go.transform()).AddComponent<sr::TweenAnimation>();
       spin.preset = sr::TweenPreset::Spin;
@@ -296,7 +296,7 @@ class DroppedCashTest : public MoneyTowerTest {
   // Drops the cash 5 units behind a spot at z, as a kill there would.
   sr::GameObject* DropAt(float z) {
     auto& spot = rt.CreateGameObject("Spot");
-    spot.transform().localPosition = {0.0f, 0.0f, z};
+    spot.transform().SetLocalPosition({0.0f, 0.0f, z});
     return game::Cash_Manager::instance->SpawnCash_Prefab(spot.transform());
   }
 };
@@ -314,13 +314,13 @@ TEST_F(DroppedCashTest, ADropIsMadeAheadSwitchedOffWhenCollectedAndHandedOutFres
   rt.BeginBatch();
   auto& runner = rt.CreateGameObject("Runner");
   runner.tag = "Player";
-  runner.transform().localPosition = {0.0f, 0.0f, -17.0f};
+  runner.transform().SetLocalPosition({0.0f, 0.0f, -17.0f});
   runner.AddComponent<sr::Rigidbody>().isKinematic = true;
-  runner.AddComponent<sr::BoxCollider>().size = glm::vec3(0.8f);
+  runner.AddComponent<sr::BoxCollider>().SetSize(glm::vec3(0.8f));
   rt.EndBatch();
   auto run = [&](int steps) {
     for (int i = 0; i < steps; ++i) {
-      runner.transform().localPosition.z -= 0.25f;
+      runner.transform().SetLocalPosition(runner.transform().localPosition - glm::vec3(0.0f, 0.0f, 0.25f));
       rt.Step(kFrame);
     }
   };

@@ -47,9 +47,9 @@ TEST_F(SmallScene, DroppedCashLandsFiveBehindTheBulletAtTheRootWithItsRotation) 
   cash.Cash_Prefab = "Cash_Drop";
   cash.Cash_ParticleSystem = "Cash_Burst";
   auto& parent = rt.CreateGameObject("Squad");
-  parent.transform().localPosition = {10, 0, 3};
-  parent.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
-  parent.transform().localScale = glm::vec3(2.0f);
+  parent.transform().SetLocalPosition({10, 0, 3});
+  parent.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  parent.transform().SetLocalScale(glm::vec3(2.0f));
   auto& bullet = rt.CreateGameObject("Bullet", &parent.transform());
   bullet.transform().SetPosition({2, 1, 40});
   Steps(1);
@@ -114,7 +114,7 @@ class FlightTest : public SmallScene {
     cash.Cash_Text = cashText;
     auto& flight = rt.CreateGameObject("Reward_Images", &canvas->transform());
     flight.AddComponent<sr::RectTransform>().StretchToParent();
-    flight.transform().localScale = glm::vec3(0.5f);
+    flight.transform().SetLocalScale(glm::vec3(0.5f));
     mover = &flight.AddComponent<game::ImageMover>();
     mover->targetTransform = target;
     mover->moveSpeed = speed;

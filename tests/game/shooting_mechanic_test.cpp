@@ -277,7 +277,7 @@ TEST_F(ShootingTest, ShootPointsFollowTheSquadsActiveInsects) {
 
   // A point appended from outside the squad (the pet) fires with the volley until the next rebuild.
   auto& pet = rt.CreateGameObject("Pet");
-  pet.transform().localPosition = {-3.0f, 0.5f, 0.0f};
+  pet.transform().SetLocalPosition({-3.0f, 0.5f, 0.0f});
   shooter().shootPoints.emplace_back(&pet.AddComponent<game::Shoot_Point>());
   Ask(GameState::MissionStart);
   rt.Step(kFrame);

@@ -80,7 +80,7 @@ class SquadScene : public GameScene {
       auto& go = r.CreateGameObject(name);
       go.tag = "Player_Insect";
       go.AddComponent<sr::Animator>();
-      go.AddComponent<sr::BoxCollider>().isTrigger = true;
+      go.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
       return go;
     });
   }
@@ -108,7 +108,7 @@ class SquadScene : public GameScene {
     auto& body = squadGo.AddComponent<sr::Rigidbody>();
     body.isKinematic = true;
     body.useGravity = false;
-    squadGo.AddComponent<sr::BoxCollider>().isTrigger = true;
+    squadGo.AddComponent<sr::BoxCollider>().SetIsTrigger(true);
     auto& visualGo = r.CreateGameObject("Visual", &squadGo.transform());
     for (int i = 0; i < 3; ++i) r.CreateGameObject("Slot_" + std::to_string(i), &visualGo.transform());
     auto& c = squadGo.AddComponent<game::Character_Controller>();

@@ -85,23 +85,23 @@ class TowerScene : public SquadScene {
     rt.BeginBatch();
     TestTower t;
     auto& root = rt.CreateGameObject("Tower", parent);
-    root.transform().localPosition = at;
+    root.transform().SetLocalPosition(at);
     auto& box = root.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {1.8f, kFullHeight, 1.8f};
-    box.center = {0.0f, kFullHeight * 0.5f, 0.0f};
+    box.SetIsTrigger(true);
+    box.SetSize({1.8f, kFullHeight, 1.8f});
+    box.SetCenter({0.0f, kFullHeight * 0.5f, 0.0f});
     auto& visual = rt.CreateGameObject("Visual", &root.transform());
     auto& model = rt.CreateGameObject("Tower_Model", &root.transform());
-    model.transform().localRotation = glm::quat(glm::radians(glm::vec3(-90.0f, 0.0f, 0.0f)));
+    model.transform().SetLocalRotation(glm::quat(glm::radians(glm::vec3(-90.0f, 0.0f, 0.0f))));
     auto& body = rt.CreateGameObject("Body", &model.transform());
     auto& mr = body.AddComponent<sr::MeshRenderer>();
     auto& top = rt.CreateGameObject("Top", &model.transform());
-    top.transform().localPosition = {0.0f, 0.0f, kFullHeight};
+    top.transform().SetLocalPosition({0.0f, 0.0f, kFullHeight});
     auto& money = rt.CreateGameObject("Money_Model", &root.transform());
     auto& pickup = money.AddComponent<sr::BoxCollider>();
-    pickup.isTrigger = true;
-    pickup.size = glm::vec3(1.4f);
-    pickup.center = {0.0f, 0.7f, 0.0f};
+    pickup.SetIsTrigger(true);
+    pickup.SetSize(glm::vec3(1.4f));
+    pickup.SetCenter({0.0f, 0.7f, 0.0f});
     money.AddComponent<game::Money>().CashValue = reward;
     auto& label = rt.CreateGameObject("Label", &root.transform());
     label.AddComponent<sr::Canvas>().renderMode = sr::CanvasRenderMode::WorldSpace;
@@ -143,12 +143,12 @@ class TowerScene : public SquadScene {
     rt.BeginBatch();
     auto& go = rt.CreateGameObject("Bullet");
     go.SetActive(false);
-    go.transform().localPosition = from;
+    go.transform().SetLocalPosition(from);
     go.transform().LookAt(from + glm::vec3(0.0f, 0.0f, -1.0f));
     auto& body = go.AddComponent<sr::Rigidbody>();
     body.useGravity = false;
-    go.AddComponent<sr::SphereCollider>().radius = 0.1f;
-    go.GetComponent<sr::SphereCollider>()->isTrigger = true;
+    go.AddComponent<sr::SphereCollider>().SetRadius(0.1f);
+    go.GetComponent<sr::SphereCollider>()->SetIsTrigger(true);
     auto& b = go.AddComponent<game::Bullet>();
     b.Power = power;
     b.Range = 20.0f;
@@ -164,25 +164,25 @@ class TowerScene : public SquadScene {
     rt.BeginBatch();
     TestGrid g;
     auto& go = rt.CreateGameObject("Grid", parent);
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& box = go.AddComponent<sr::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {10.0f, 3.0f, 1.0f};
-    box.center = {0.0f, 1.5f, 1.2f};
+    box.SetIsTrigger(true);
+    box.SetSize({10.0f, 3.0f, 1.0f});
+    box.SetCenter({0.0f, 1.5f, 1.2f});
     auto& grid = go.AddComponent<game::Grid_Area_Manager>();
     grid._material_1 = sr::MakeMaterial({1.0f, 1.0f, 0.0f, 1.0f});
     grid._material_2 = sr::MakeMaterial({0.0f, 0.0f, 1.0f, 1.0f});
     auto& sidePoint = rt.CreateGameObject("Side", &go.transform());
-    sidePoint.transform().localPosition = side;
+    sidePoint.transform().SetLocalPosition(side);
     grid.Side = &sidePoint.transform();
     for (int i = 0; i < stays; ++i) {
       auto& s = rt.CreateGameObject("Stay_" + std::to_string(i), &go.transform());
-      s.transform().localPosition = {7.0f, 0.0f, -1.5f * static_cast<float>(i)};
+      s.transform().SetLocalPosition({7.0f, 0.0f, -1.5f * static_cast<float>(i)});
       grid.InsectStayLocations.emplace_back(&s.transform());
     }
     for (int i = 0; i < cells; ++i) {
       auto& c = rt.CreateGameObject("Cell_" + std::to_string(i), &go.transform());
-      c.transform().localPosition = {1.3f * static_cast<float>(i), 0.0f, 0.0f};
+      c.transform().SetLocalPosition({1.3f * static_cast<float>(i), 0.0f, 0.0f});
       g.cells.emplace_back(&c.AddComponent<sr::MeshRenderer>());
       grid.GridLocations.emplace_back(&c.transform());
     }
@@ -195,7 +195,7 @@ class TowerScene : public SquadScene {
   // A killed enemy standing in for the enemy insect: just a transform where it went down.
   sr::Transform& Corpse(glm::vec3 at) {
     auto& go = rt.CreateGameObject("Corpse");
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     return go.transform();
   }
 

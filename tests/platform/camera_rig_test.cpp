@@ -19,7 +19,7 @@ struct RigScene {
     GameObject& cam = rt.CreateGameObject("Camera");
     cam.AddComponent<Camera>().blendSeconds = 0.5f;
     target = &rt.CreateGameObject("Target");
-    target->transform().localPosition = {1.0f, 0.0f, 5.0f};
+    target->transform().SetLocalPosition({1.0f, 0.0f, 5.0f});
     a = &Rig("A", {0.0f, 8.0f, -10.0f}, 10);
     b = &Rig("B", {6.0f, 3.0f, 0.0f}, 5);
   }
@@ -114,7 +114,7 @@ TEST(CameraRigTest, RigsMadeLaterOrOnObjectsActivatedLaterTakeOverAndDestroyedOn
 TEST(CameraRigTest, WithoutRigsTheCameraTransformIsTheView) {
   Runtime rt(1);
   GameObject& cam = rt.CreateGameObject("Camera");
-  cam.transform().localPosition = {0.0f, 5.0f, -5.0f};
+  cam.transform().SetLocalPosition({0.0f, 5.0f, -5.0f});
   cam.transform().LookAt({0.0f, 0.0f, 0.0f});
   cam.AddComponent<Camera>().fieldOfView = 40.0f;
   CameraRig rig;

@@ -29,7 +29,7 @@ PreviewScene ModelViewRenderTest::Build(Runtime& rt) {
   AddMesh(rt, MeshKind::Box, {3.0f, 0.0f, 0.0f}, glm::vec4(kRed, 1.0f));
   GameObject& stage = rt.CreateGameObject("Stage");
   GameObject& model = rt.CreateGameObject("Model", &stage.transform());
-  model.transform().localPosition = {0.0f, 0.5f, 0.0f};
+  model.transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
   auto& mr = model.AddComponent<MeshRenderer>();
   mr.mesh = MeshKind::Box;
   mr.SetSharedMaterial(MakeMaterial(glm::vec4(kGreen, 1.0f)));
@@ -103,8 +103,8 @@ TEST_F(ModelViewRenderTest, TheViewCameraFollowsTheStage) {
   const Rect px = s.rect->ComputeScreenRect(size());
   // Far from everything and turned round: the camera goes with it, so the box stays centred.
   Transform& stage = *s.view->stage;
-  stage.localPosition = {40.0f, -500.0f, 7.0f};
-  stage.localRotation = glm::angleAxis(glm::radians(140.0f), glm::vec3(0, 1, 0));
+  stage.SetLocalPosition({40.0f, -500.0f, 7.0f});
+  stage.SetLocalRotation(glm::angleAxis(glm::radians(140.0f), glm::vec3(0, 1, 0)));
   const auto img = Frames(rt);
   const glm::ivec2 from(static_cast<int>(px.min.x), img.height - static_cast<int>(px.max().y));
   const glm::ivec2 to(static_cast<int>(px.max().x), img.height - static_cast<int>(px.min.y));

@@ -49,7 +49,7 @@ class RenderFixture : public ::testing::Test {
   // A fixed camera behind the origin looking along +Z, slightly from above.
   static GameObject& AddCamera(Runtime& rt, glm::vec3 position = {0.0f, 2.0f, -10.0f}, glm::vec3 target = {0.0f, 0.0f, 0.0f}) {
     GameObject& cam = rt.CreateGameObject("Camera");
-    cam.transform().localPosition = position;
+    cam.transform().SetLocalPosition(position);
     cam.transform().LookAt(target);
     cam.AddComponent<Camera>();
     return cam;
@@ -57,8 +57,8 @@ class RenderFixture : public ::testing::Test {
   static MeshRenderer& AddMesh(Runtime& rt, MeshKind mesh, glm::vec3 position, glm::vec4 color, glm::vec3 scale = glm::vec3(1.0f),
                                bool lit = false) {
     GameObject& go = rt.CreateGameObject("Mesh");
-    go.transform().localPosition = position;
-    go.transform().localScale = scale;
+    go.transform().SetLocalPosition(position);
+    go.transform().SetLocalScale(scale);
     auto& mr = go.AddComponent<MeshRenderer>();
     mr.mesh = mesh;
     mr.SetSharedMaterial(MakeMaterial(color));

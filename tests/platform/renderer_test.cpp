@@ -141,7 +141,7 @@ TEST_F(RendererTest, CullingBackFacesKeepsMirroredMeshesAndShowsBackFacesThrough
   AddCamera(rt, {0.0f, 2.0f, -6.0f});
   auto& ball = AddMesh(rt, MeshKind::Sphere, {0.0f, 0.0f, 0.0f}, glm::vec4(kRed, 1.0f), glm::vec3(2.0f), true);
   const auto upright = Frames(rt);
-  ball.transform().localScale = {-2.0f, 2.0f, 2.0f};
+  ball.transform().SetLocalScale({-2.0f, 2.0f, 2.0f});
   const auto mirrored = Frames(rt);
   const auto red = [](const std::uint8_t* q) { return q[0] > 100 && q[1] < 90; };
   const Blob a = FindPixels(upright, red), b = FindPixels(mirrored, red);
@@ -157,8 +157,8 @@ TEST_F(RendererTest, CullingBackFacesKeepsMirroredMeshesAndShowsBackFacesThrough
   crate.material().texture = "net";
   const auto box = Frames(rt);
   crate.mesh = MeshKind::Quad;  // its front face alone, where the box's front face is
-  crate.transform().localPosition.z = -1.5f;
-  crate.transform().localScale = {3.0f, 3.0f, 1.0f};
+  crate.transform().SetLocalPosition({crate.transform().localPosition.x, crate.transform().localPosition.y, -1.5f});
+  crate.transform().SetLocalScale({3.0f, 3.0f, 1.0f});
   const auto front = Frames(rt);
   const auto cord = [](const std::uint8_t* q) { return q[0] > 150 && q[1] > 150 && q[2] > 150; };
   EXPECT_GT(FindPixels(box, cord).count, FindPixels(front, cord).count * 3 / 2);
@@ -280,7 +280,7 @@ TEST_F(RendererTest, ParticlesBurstFallAndDisappear) {
   Runtime rt(1);
   AddCamera(rt, {0.0f, 1.0f, -8.0f}, {0.0f, 1.0f, 0.0f});
   GameObject& fx = rt.CreateGameObject("Burst");
-  fx.transform().localPosition = {0.0f, 1.0f, 0.0f};
+  fx.transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
   auto& p = fx.AddComponent<ParticleEffect>();
   p.count = 20;
   p.duration = 0.5f;
@@ -306,7 +306,7 @@ TEST_F(RendererTest, TrailsDrawAsOneRibbonBehindTheirObjects) {
   std::vector<GameObject*> bullets;
   for (int i = 0; i < 5; ++i) {
     GameObject& b = rt.CreateGameObject("Bullet");
-    b.transform().localPosition = {static_cast<float>(i) * 1.5f - 3.0f, 0.0f, -3.0f};
+    b.transform().SetLocalPosition({static_cast<float>(i) * 1.5f - 3.0f, 0.0f, -3.0f});
     auto& t = b.AddComponent<TrailRenderer>();
     t.color = glm::vec4(kGreen, 1.0f);
     t.width = 0.4f;
@@ -314,7 +314,7 @@ TEST_F(RendererTest, TrailsDrawAsOneRibbonBehindTheirObjects) {
     bullets.push_back(&b);
   }
   for (int f = 0; f < 20; ++f) {
-    for (GameObject* b : bullets) b->transform().localPosition.z += 0.2f;
+    for (GameObject* b : bullets) b->transform().SetLocalPosition(b->transform().localPosition + glm::vec3(0.0f, 0.0f, 0.2f));
     rt.Step(1.0f / 60.0f);
     renderer->Render(rt, size(), 1.0f / 60.0f);
   }
@@ -330,7 +330,7 @@ TEST_F(RendererTest, WorldLabelsDrawTheirOutlinedTextWhereTheyStandOverTheScene)
   AddCamera(rt);
   AddMesh(rt, MeshKind::Box, {1.5f, 0.0f, 2.0f}, glm::vec4(kBlue, 1.0f), glm::vec3(2.0f), true);
   GameObject& labelGo = rt.CreateGameObject("Label");
-  labelGo.transform().localPosition = {1.5f, 0.3f, 0.5f};  // in front of the block, as a gate's number
+  labelGo.transform().SetLocalPosition({1.5f, 0.3f, 0.5f});  // in front of the block, as a gate's number
   auto& canvas = labelGo.AddComponent<Canvas>();
   canvas.renderMode = CanvasRenderMode::WorldSpace;
   canvas.worldSize = {300.0f, 140.0f};
