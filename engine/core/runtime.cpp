@@ -36,7 +36,7 @@ Runtime::Runtime(std::uint64_t seed) : random_(seed) {
   componentDestroyQueue_.reserve(kRoom);
   componentDestroyScratch_.reserve(kRoom);
   dead_.reserve(4 * kRoom);
-  graveyard_.reserve(kRoom);
+  graveyard_.reserve(4 * kRoom);  // a wall smash releases its planks and their effects together
   componentGraveyard_.reserve(kRoom);
   pendingStart_.reserve(kRoom);
   startScratch_.reserve(kRoom);
@@ -66,7 +66,7 @@ GameObject& Runtime::CreateGameObject(std::string name, Transform* parent) {
   objects_.push_back(std::move(owned));
   if (parent) {
     go.transform_.parent_ = parent;
-    parent->children_.push_back(&go.transform_);
+    parent->AttachChild(&go.transform_);
     go.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   }
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnObjectCreated(*this, go);
@@ -420,7 +420,7 @@ GameObject& Runtime::Instantiate(std::string_view prefab, Transform* parent) {
     if (t.parent_) t.parent_->DetachChild(&t);
     t.parent_ = parent;
     t.MarkChanged();
-    parent->children_.push_back(&t);
+    parent->AttachChild(&t);
     RefreshActivation(*root);
   }
   EndBatch();

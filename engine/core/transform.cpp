@@ -45,6 +45,11 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
   return false;
 }
 
+void Transform::AttachChild(Transform* child) {
+  if (children_.capacity() == 0) children_.reserve(4);
+  children_.push_back(child);
+}
+
 void Transform::DetachChild(Transform* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
@@ -99,7 +104,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent_) parent_->DetachChild(this);
   parent_ = parent;
   MarkChanged();  // another chain: the next read makes the pose anew, under a new version
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->AttachChild(this);
   if (keepWorld) {
     SetPosition(wp);
     SetRotation(wr);

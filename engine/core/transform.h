@@ -109,6 +109,9 @@ class Transform : public Object {
   friend class GameObject;
   friend class Runtime;
   void DetachChild(Transform* child);
+  // Every child joins through here. A list starts with room for a few children, so a holder that
+  // gets a second child in the middle of play (a broken wall moved up to its level) grows nothing.
+  void AttachChild(Transform* child);
   // Marks this transform and every descendant as changed. Stops at a transform already marked: a
   // marked transform's descendants are all marked (equivalently, an unmarked one has only unmarked
   // ancestors), which every write and every reparenting keeps true.

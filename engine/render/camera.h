@@ -47,6 +47,8 @@ class VirtualCamera : public Component {
 // as empty). Whether a rig is live (enabled, on an active object) is for the reader to check.
 class VirtualCameras : public RuntimeSystem {
  public:
+  // Room for every rig a scene holds (the game has a handful), so one waking mid-run grows nothing.
+  VirtualCameras() { rigs_.reserve(8); }
   void Add(VirtualCamera& rig);
   void Remove(const VirtualCamera& rig);
   const std::vector<Ref<VirtualCamera>>& rigs() const { return rigs_; }

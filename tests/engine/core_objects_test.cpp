@@ -10,6 +10,7 @@
 
 #include "engine/core/bitwise_equal.h"
 #include "engine/core/runtime.h"
+#include "engine/heap_counter.h"
 
 namespace {
 
@@ -30,6 +31,26 @@ void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
   EXPECT_NEAR(a.y, b.y, kEps);
   EXPECT_NEAR(a.z, b.z, kEps);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A holder with one child that takes a second in the middle of play (a broken wall moved up to its
+// level) grows no list: the children's list starts with room for a few.
+TEST(TransformTest, ASecondChildJoiningAHolderAllocatesNothing) {
+  test::HeapCounter heap;
+  ASSERT_TRUE(heap.installed());
+  Runtime rt;
+  auto& level = rt.CreateGameObject("level");
+  rt.CreateGameObject("wall", &level.transform());
+  auto& holder = rt.CreateGameObject("holder", &level.transform());
+  auto& board = rt.CreateGameObject("board", &holder.transform());
+  board.transform().SetLocalPosition({1.0f, 2.0f, 3.0f});
+  heap.Start();
+  board.transform().SetParent(&level.transform(), /*keepWorld=*/true);
+  EXPECT_EQ(heap.Stop(), 0u);
+  EXPECT_EQ(level.transform().childCount(), 3);
+  EXPECT_EQ(board.transform().position(), glm::vec3(1.0f, 2.0f, 3.0f));
+}
+#endif
 
 TEST(TransformTest, WorldPoseComposesThroughParents) {
   Runtime rt;
