@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "engine/core/awake_list.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
@@ -45,16 +46,6 @@ class VirtualCamera : public Component {
 
 // Every awake VirtualCamera of a runtime, in the order they woke; a destroyed one is gone (or reads
 // as empty). Whether a rig is live (enabled, on an active object) is for the reader to check.
-class VirtualCameras : public RuntimeSystem {
- public:
-  // Room for every rig a scene holds (the game has a handful), so one waking mid-run grows nothing.
-  VirtualCameras() { rigs_.reserve(8); }
-  void Add(VirtualCamera& rig);
-  void Remove(const VirtualCamera& rig);
-  const std::vector<Ref<VirtualCamera>>& rigs() const { return rigs_; }
-
- private:
-  std::vector<Ref<VirtualCamera>> rigs_;
-};
+class VirtualCameras : public AwakeList<VirtualCamera> {};
 
 }  // namespace sr

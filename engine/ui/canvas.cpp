@@ -44,13 +44,4 @@ void Canvas::OnDestroy() {
   if (Canvases* all = runtime().GetSystem<Canvases>()) all->Remove(*this);
 }
 
-void Canvases::Add(Canvas& canvas) {
-  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.emplace_back(canvas);
-}
-
-void Canvases::Remove(const Canvas& canvas) {
-  std::erase_if(canvases_, [&canvas](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
-}
-
 }  // namespace sr

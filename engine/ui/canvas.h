@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/core/awake_list.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
@@ -60,14 +61,6 @@ class Canvas : public Component {
 
 // Every awake Canvas of a runtime, in the order they woke; a destroyed one is gone (or reads as
 // empty). Whether a canvas draws (enabled, on an active object) is for the reader to check.
-class Canvases : public RuntimeSystem {
- public:
-  void Add(Canvas& canvas);
-  void Remove(const Canvas& canvas);
-  const std::vector<Ref<Canvas>>& canvases() const { return canvases_; }
-
- private:
-  std::vector<Ref<Canvas>> canvases_;
-};
+class Canvases : public AwakeList<Canvas> {};
 
 }  // namespace sr

@@ -26,13 +26,4 @@ void ModelView::OnDestroy() {
   if (ModelViews* views = runtime().GetSystem<ModelViews>()) views->Remove(*this);
 }
 
-void ModelViews::Add(ModelView& view) {
-  std::erase_if(views_, [](const Ref<ModelView>& v) { return !v; });
-  if (std::find(views_.begin(), views_.end(), &view) == views_.end()) views_.emplace_back(view);
-}
-
-void ModelViews::Remove(const ModelView& view) {
-  std::erase_if(views_, [&view](const Ref<ModelView>& v) { return !v || v.Get() == &view; });
-}
-
 }  // namespace sr

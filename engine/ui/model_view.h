@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "engine/core/awake_list.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
@@ -38,15 +39,6 @@ class ModelView : public Component {
 };
 
 // Every awake ModelView of a runtime, so the renderer finds them without walking the scene.
-class ModelViews : public RuntimeSystem {
- public:
-  void Add(ModelView& view);
-  void Remove(const ModelView& view);
-  // Awake views, in the order they woke; a destroyed one is gone (or reads as empty).
-  const std::vector<Ref<ModelView>>& views() const { return views_; }
-
- private:
-  std::vector<Ref<ModelView>> views_;
-};
+class ModelViews : public AwakeList<ModelView> {};
 
 }  // namespace sr

@@ -56,7 +56,7 @@ void UiDrawList::Build(const Runtime& runtime, glm::ivec2 screenPx) {
   buttons_.clear();
   items_.clear();
   if (const Canvases* all = runtime.GetSystem<Canvases>()) {
-    for (const Ref<Canvas>& ref : all->canvases()) {
+    for (const Ref<Canvas>& ref : all->items()) {
       const Canvas* c = ref.Get();
       if (!c || !c->isActiveAndEnabled()) continue;
       const GameObject& go = c->gameObject();

@@ -72,7 +72,7 @@ ViewPose CameraRig::Update(Runtime& runtime, float realDt) {
 
   VirtualCamera* best = nullptr;
   if (const VirtualCameras* rigs = runtime.GetSystem<VirtualCameras>()) {
-    for (const Ref<VirtualCamera>& ref : rigs->rigs()) {
+    for (const Ref<VirtualCamera>& ref : rigs->items()) {
       VirtualCamera* v = ref.Get();
       if (!v || !v->enabled() || !v->gameObject().activeInHierarchy() || v->gameObject().destroyQueued()) continue;
       if (!best || v->priority > best->priority ||

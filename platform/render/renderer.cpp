@@ -276,7 +276,7 @@ void Renderer::CollectViews(Runtime& runtime) {
   views_.clear();
   const ModelViews* all = runtime.GetSystem<ModelViews>();
   if (!all) return;
-  for (const Ref<ModelView>& ref : all->views()) {
+  for (const Ref<ModelView>& ref : all->items()) {
     const ModelView* v = ref.Get();
     if (!v || !v->stage) continue;
     ViewPass pass;
