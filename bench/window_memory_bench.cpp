@@ -1,10 +1,11 @@
 // Memory of a window session: the real game scene played by the bot from its splash screen, drawn
 // and swapped in a hidden 540x960 window (SDL_VIDEODRIVER=offscreen unless the caller chose a driver)
 // frame after frame with vsync off, so the game submits as fast as the machine goes, the hardest case
-// for frames queued in the driver. The resident set is read after the first frame, after frame 180
-// (the splash is over and the game scene has been up for a second) and after frame 600; a session
-// that holds steady grows by no more than a few megabytes between the last two, whatever the speed
-// of the rasteriser.
+// for frames queued in the driver. The resident set is read after the first frame, after frame 1200
+// (twenty seconds in: the bot has played into its first levels, so the driver has met the heaviest
+// frames and its pools have grown to them; a frame handed over in two parts keeps more of them) and
+// after frame 3600; a session that holds steady grows by no more than a few megabytes between the
+// last two, whatever the speed of the rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,6 +40,9 @@ double StatusMiB(const char* field) {
   return static_cast<double>(kib) / 1024.0;
 }
 
+constexpr int kSettledFrame = 1200;
+constexpr int kLastFrame = 3600;
+
 void BM_WindowSessionMemory(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Log::SetConsoleEnabled(false);
@@ -58,21 +62,21 @@ void BM_WindowSessionMemory(benchmark::State& state) {
     content::AutoplayBot bot(rt, 7);
     bot.buyUpgrades = false;
     for (auto _ : state) {
-      for (int frame = 1; frame <= 600; ++frame) {
+      for (int frame = 1; frame <= kLastFrame; ++frame) {
         bot.Tick();
         rt.Step(1.0f / 60.0f);
         renderer.Render(rt, window.drawableSize(), 1.0f / 60.0f);
         window.Swap();
         if (frame == 1) first = StatusMiB("VmRSS");
-        if (frame == 180) settled = StatusMiB("VmRSS");
+        if (frame == kSettledFrame) settled = StatusMiB("VmRSS");
       }
       last = StatusMiB("VmRSS");
     }
   }
   game::PP::SetStore(nullptr);
   state.counters["rss_frame1_mib"] = first;
-  state.counters["rss_frame180_mib"] = settled;
-  state.counters["rss_frame600_mib"] = last;
+  state.counters["rss_settled_mib"] = settled;
+  state.counters["rss_last_mib"] = last;
   state.counters["growth_mib"] = last - settled;
   state.counters["peak_rss_mib"] = StatusMiB("VmHWM");
 }
