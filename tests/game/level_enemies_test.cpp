@@ -75,6 +75,21 @@ class LevelEnemiesTest : public CombatScene {
     return n;
   }
 
+  // A merge grid off the road with its side, four stay places and seven cells, woken (not started).
+  game::Grid_Area_Manager& MakeGrid() {
+    rt.BeginBatch();
+    auto& gridGo = rt.CreateGameObject("Grid");
+    gridGo.transform().SetLocalPosition({8.0f, 0.0f, -20.0f});
+    auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
+    grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
+    for (int i = 0; i < 4; ++i)
+      grid.InsectStayLocations.emplace_back(&rt.CreateGameObject("Stay", &gridGo.transform()).transform());
+    for (int i = 0; i < 7; ++i)
+      grid.GridLocations.emplace_back(&rt.CreateGameObject("Cell", &gridGo.transform()).transform());
+    rt.EndBatch();
+    return grid;
+  }
+
   // An enemy insect with its label and nets, standing at `at`, woken and started.
   game::Level_Insect& MakeInsect(float health, glm::vec3 at = {0.0f, 0.0f, -6.0f},
                                  const std::function<void(sr::GameObject&)>& addToInsect = {}) {
@@ -216,16 +231,7 @@ TEST_F(LevelEnemiesTest, AKillWithoutAGridDropsOneCashOneBloodOneSoundAndOnePuls
 }
 
 TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDestroyedAndDropsNoCash) {
-  rt.BeginBatch();
-  auto& gridGo = rt.CreateGameObject("Grid");
-  gridGo.transform().SetLocalPosition({8.0f, 0.0f, -20.0f});
-  auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
-  grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
-  for (int i = 0; i < 4; ++i)
-    grid.InsectStayLocations.emplace_back(&rt.CreateGameObject("Stay", &gridGo.transform()).transform());
-  for (int i = 0; i < 7; ++i)
-    grid.GridLocations.emplace_back(&rt.CreateGameObject("Cell", &gridGo.transform()).transform());
-  rt.EndBatch();
+  game::Grid_Area_Manager& grid = MakeGrid();
   Steps(20);  // the grid starts capturing 0.2 s after it is made
   ASSERT_EQ(game::Grid_Area_Manager::Instance, &grid);
   auto& insect = MakeInsect(1.0f);
@@ -244,16 +250,7 @@ TEST_F(LevelEnemiesTest, WhileAGridCapturesAKilledInsectIsNetAndHandedOverNotDes
 }
 
 TEST_F(LevelEnemiesTest, TheCaptureAnimationWaitsWithoutATweenAndPlaysFromRestAtTheCapture) {
-  rt.BeginBatch();
-  auto& gridGo = rt.CreateGameObject("Grid");
-  gridGo.transform().SetLocalPosition({8.0f, 0.0f, -20.0f});
-  auto& grid = gridGo.AddComponent<game::Grid_Area_Manager>();
-  grid.Side = &rt.CreateGameObject("Side", &gridGo.transform()).transform();
-  for (int i = 0; i < 4; ++i)
-    grid.InsectStayLocations.emplace_back(&rt.CreateGameObject("Stay", &gridGo.transform()).transform());
-  for (int i = 0; i < 7; ++i)
-    grid.GridLocations.emplace_back(&rt.CreateGameObject("Cell", &gridGo.transform()).transform());
-  rt.EndBatch();
+  MakeGrid();
   sr::TweenAnimation* shrink = nullptr;
   auto& insect = MakeInsect(1.0f, {0.0f, 0.0f, -6.0f}, [&](sr::GameObject& go) {
     shrink = &rt.CreateGameObject("Capture_Shrink", &go.transform()).AddComponent<sr::TweenAnimation>();
