@@ -7,7 +7,15 @@
 // Reports how many times faster than real time the run plays (game seconds per wall second, and
 // per second of this thread's CPU time, which a busy machine does not inflate), the
 // heap allocations per running frame once the pools are warm, and how many running frames allocated.
+// Under `valgrind --tool=callgrind --collect-atstart=no` only the steady frames are counted, so the
+// instructions of a steady frame can be compared across builds whatever the machine's load.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define SQUADRUN_COUNT_STEADY_FRAME CALLGRIND_TOGGLE_COLLECT
+#else
+#define SQUADRUN_COUNT_STEADY_FRAME
+#endif
 
 #include "bench/alloc_counter.h"
 #include "engine/audio/silent_audio_backend.h"
@@ -94,7 +102,9 @@ void PlayLevel(benchmark::State& state, const std::string& path) {
       if (squad && squad->GeneratedCharacters == 3 && fullAt < 0.0) fullAt = rt.time().time;
       const bool steady = fullAt >= 0.0 && rt.time().time - fullAt > 1.0;
       const std::uint64_t before = bench::Allocations();
+      if (steady) SQUADRUN_COUNT_STEADY_FRAME;
       rt.Step(kStep);
+      if (steady) SQUADRUN_COUNT_STEADY_FRAME;
       if (steady && !RunEnded()) {
         const std::uint64_t n = bench::Allocations() - before;
         runAllocations += n;
