@@ -275,6 +275,20 @@ MeshDetail DetailFor(MeshKind kind, float radiusPixels, float tolerancePixels) {
   return chosen;
 }
 
+MeshData BuildHemisphere(MeshDetail detail) {
+  const DetailShape& d = ShapeOf(detail);
+  const int stacks = (d.stacks + 1) / 2;  // rows no taller than the whole sphere's
+  std::vector<Ring> rings;
+  for (int i = 0; i <= stacks; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(stacks);  // 0 rim .. 1 pole
+    const float phi = t * kPi / 2;
+    rings.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi), 0.5f + 0.5f * t});
+  }
+  MeshData m;
+  Revolve(m, rings, d.segments);
+  return m;
+}
+
 MeshData WeldUvSeams(const MeshData& mesh) {
   // Position and normal on a grid far finer than any mesh's detail (a unit mesh's seams differ by
   // rounding alone, around 1e-7), so only what is the same point facing the same way is one.

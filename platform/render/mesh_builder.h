@@ -44,6 +44,11 @@ inline constexpr int kMeshDetailCount = 8;
 
 MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 
+// The half of the sphere of this level towards +Y, open at the equator, with rows no taller than the
+// whole sphere's. Turned towards the eye it covers all of the sphere that can show: the part of a
+// sphere seen from outside it lies within 90 degrees of the direction to the eye.
+MeshData BuildHemisphere(MeshDetail detail);
+
 // The same triangles with every set of vertices that differ only in UV (a seam, the ring at a pole,
 // the shared edge of two faces of a rounded box) made one, first comes first. Drawn without a texture
 // the picture is the same, and the GL shades fewer vertices.

@@ -108,19 +108,25 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
   const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   softwareRasteriser_ = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
   instanceBuffer_ = MakeBuffer();
-  // Textured meshes first, then the same welded for drawing without a texture (see MeshOf). A level
-  // past a kind's coarsest is that same mesh, built once.
-  for (bool textured : {true, false})
+  // Textured meshes first, then the same welded for drawing without a texture (see MeshOf), then the
+  // sphere's welded halves. A level past a kind's coarsest is that same mesh, built once.
+  for (std::size_t variant = 0; variant < meshIndex_.size(); ++variant)
   for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
-    std::uint16_t& index = meshIndex_[textured ? 0 : 1][static_cast<std::size_t>(detail)][static_cast<std::size_t>(kind)];
+    std::uint16_t& index = meshIndex_[variant][static_cast<std::size_t>(detail)][static_cast<std::size_t>(kind)];
+    if (variant == 2 && kind != MeshKind::Sphere) {
+      index = meshIndex_[1][static_cast<std::size_t>(detail)][static_cast<std::size_t>(kind)];
+      continue;
+    }
     if (detail > static_cast<int>(CoarsestDetail(kind))) {
-      index = meshIndex_[textured ? 0 : 1][static_cast<std::size_t>(CoarsestDetail(kind))][static_cast<std::size_t>(kind)];
+      index = meshIndex_[variant][static_cast<std::size_t>(CoarsestDetail(kind))][static_cast<std::size_t>(kind)];
       continue;
     }
     index = static_cast<std::uint16_t>(meshes_.size());
-    const MeshData built = BuildMesh(kind, static_cast<MeshDetail>(detail));
-    const MeshData data = textured ? built : WeldUvSeams(built);
+    const auto level = static_cast<MeshDetail>(detail);
+    const MeshData data = variant == 0 ? BuildMesh(kind, level)
+                          : variant == 1 ? WeldUvSeams(BuildMesh(kind, level))
+                                         : WeldUvSeams(BuildHemisphere(level));
     GpuMesh m;
     m.vao = MakeVertexArray();
     m.vbo = MakeBuffer();
@@ -212,7 +218,8 @@ bool Renderer::CullsBackFaces(const GroupKey& key) const {
 }
 
 const Renderer::GpuMesh& Renderer::MeshOf(const GroupKey& key) const {
-  return meshes_[meshIndex_[key.texture == 0 ? 1 : 0][static_cast<std::size_t>(key.detail)][static_cast<std::size_t>(key.mesh)]];
+  const std::size_t variant = key.half ? 2 : key.texture == 0 ? 1 : 0;
+  return meshes_[meshIndex_[variant][static_cast<std::size_t>(key.detail)][static_cast<std::size_t>(key.mesh)]];
 }
 
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
@@ -222,8 +229,9 @@ Renderer::Group& Renderer::GroupFor(const GroupKey& key) {
   std::size_t cell = 0;
   if (tabled) {
     cell = static_cast<std::size_t>(key.mesh) * kMeshDetailCount + static_cast<std::size_t>(key.detail);
-    cell = ((cell * textures + static_cast<std::size_t>(key.texture)) * 2 + key.lit) * 4 + key.transparent * 2 + key.mirrored;
-    if (groupTable_.empty()) groupTable_.assign(kMeshKindCount * kMeshDetailCount * textures * 8, 0);
+    cell = ((cell * textures + static_cast<std::size_t>(key.texture)) * 2 + key.lit) * 8 + key.transparent * 4 +
+           key.mirrored * 2 + key.half;
+    if (groupTable_.empty()) groupTable_.assign(kMeshKindCount * kMeshDetailCount * textures * 16, 0);
     if (const std::uint32_t at = groupTable_[cell]) return groups_[at - 1];
   } else {
     for (Group& g : groups_)
@@ -242,6 +250,20 @@ bool Renderer::InFrustum(const glm::mat4& model) const {
                                glm::length(glm::vec3(model[2])));
   for (const glm::vec4& plane : frustum_)
     if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
+  return true;
+}
+
+bool Renderer::TurnToEye(glm::mat4& model, const glm::mat3& m3) const {
+  const glm::mat3 inverse = glm::inverse(m3);
+  const bool ortho = view_.orthoHeight > 0.0f;
+  // Seen orthographically the eye is a direction; otherwise a point, which must be outside the sphere.
+  const glm::vec3 toEye = inverse * (ortho ? -camForward_ : view_.position - glm::vec3(model[3]));
+  const float distance = glm::length(toEye);
+  if (!(distance > (ortho ? 1e-12f : 0.505f))) return false;
+  const glm::vec3 up = toEye / distance;
+  const glm::vec3 side = glm::normalize(glm::cross(up, std::abs(up.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1)));
+  // A turn (columns right-handed, determinant +1), so the sphere's surface and normals stay its own.
+  model = model * glm::mat4(glm::mat3(side, up, glm::cross(side, up)));
   return true;
 }
 
@@ -269,12 +291,15 @@ bool Renderer::AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color
   const float det = glm::determinant(m3);
   if (std::abs(det) < 1e-12f) return false;  // squashed flat: nothing to see, and no normal matrix
   key.mirrored = det < 0.0f && CullsBackFaces(key);
+  glm::mat4 drawn = model;
+  if (facingHalves && key.view < 0 && key.mesh == MeshKind::Sphere && key.texture == 0 && CullsBackFaces(key))
+    key.half = TurnToEye(drawn, m3);
   Group& group = GroupFor(key);
   const glm::vec3 centre(model[3]);
   const float depth = glm::dot(centre - view_.position, camForward_);
   group.nearest = group.instances.empty() ? depth : std::min(group.nearest, depth);
   group.top = group.instances.empty() ? centre.y : std::max(group.top, centre.y);
-  group.instances.push_back({model, color, uv, emission});
+  group.instances.push_back({drawn, color, uv, emission});
   return true;
 }
 

@@ -91,6 +91,46 @@ TEST(MeshBuilderTest, ClosedMeshesWindEveryTriangleOutwards) {
   }
 }
 
+// A sphere's half towards +Y: on the sphere, outward, from its rim at the equator to its pole, at
+// every level with fewer triangles than the whole sphere and rows no taller than the whole's.
+TEST(MeshBuilderTest, HemispheresAreTheUpperHalfOfTheirSphere) {
+  for (int d = 0; d < kMeshDetailCount; ++d) {
+    SCOPED_TRACE(::testing::Message() << "detail " << d);
+    const auto detail = static_cast<MeshDetail>(d);
+    const MeshData half = BuildHemisphere(detail), whole = BuildMesh(MeshKind::Sphere, detail);
+    ASSERT_FALSE(half.indices.empty());
+    EXPECT_LT(half.indices.size(), whole.indices.size());
+    float lowest = 1.0f, highest = -1.0f;
+    for (const MeshVertex& v : half.vertices) {
+      EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
+      EXPECT_NEAR(glm::distance(v.normal, v.position * 2.0f), 0.0f, 1e-4f);
+      lowest = std::min(lowest, v.position.y);
+      highest = std::max(highest, v.position.y);
+    }
+    EXPECT_NEAR(lowest, 0.0f, 1e-6f);
+    EXPECT_NEAR(highest, 0.5f, 1e-6f);
+    // No row taller than the whole sphere's: the lowest vertex above the rim is no higher.
+    const auto firstAbove = [](const MeshData& m, float y0) {
+      float y = 1.0f;
+      for (const MeshVertex& v : m.vertices)
+        if (v.position.y > y0 + 1e-4f) y = std::min(y, v.position.y);
+      return y;
+    };
+    const float wholeRow = std::asin(2.0f * firstAbove(whole, -0.5f)) + 1.5707964f;
+    const float halfRow = std::asin(2.0f * firstAbove(half, 0.0f));
+    EXPECT_LE(halfRow, wholeRow + 1e-4f);
+    int outward = 0;
+    for (std::size_t i = 0; i + 2 < half.indices.size(); i += 3) {
+      const MeshVertex &a = half.vertices[half.indices[i]], &b = half.vertices[half.indices[i + 1]],
+                       &c = half.vertices[half.indices[i + 2]];
+      const glm::vec3 cross = glm::cross(b.position - a.position, c.position - a.position);
+      ASSERT_GT(glm::length(cross), 1e-7f);
+      if (glm::dot(cross, a.normal + b.normal + c.normal) < 0.0f) ++outward;
+    }
+    EXPECT_EQ(outward * 3, static_cast<int>(half.indices.size()));
+  }
+}
+
 // Welding the UV seams must keep every triangle (corner by corner, position and normal, so winding
 // and shading stay) while sharing the corners that only UVs told apart: a sphere's seam and poles,
 // the shared edges of a rounded box's faces.

@@ -134,6 +134,59 @@ TEST_F(RendererTest, FarRoundMeshesCostFewTrianglesAndLookTheSame) {
   EXPECT_LT(changed, drawn.count / 20);
 }
 
+// Opaque plain spheres are sent as their half turned towards the eye. Round, squashed, turned,
+// mirrored and close ones look as whole spheres do, in perspective and seen orthographically from
+// above, while the triangles sent fall by far more than a third.
+TEST_F(RendererTest, SpheresSentAsTheHalfFacingTheEyeLookWhole) {
+  Runtime rt(1);
+  AddCamera(rt, {0.0f, 3.0f, -7.0f}, {0.0f, 0.5f, 4.0f});
+  struct Ball {
+    glm::vec3 at, scale, turnDegrees;
+  };
+  const Ball balls[] = {
+      {{-1.5f, 0.6f, 1.0f}, glm::vec3(1.2f), glm::vec3(0.0f)},
+      {{0.0f, 0.7f, 0.5f}, {2.8f, 0.5f, 1.0f}, {20.0f, 35.0f, 10.0f}},  // squashed flat and turned
+      {{1.6f, 0.6f, 1.5f}, {-1.2f, 1.4f, 1.0f}, {0.0f, 50.0f, 0.0f}},  // mirrored
+      {{-1.8f, 1.2f, 6.0f}, {0.7f, 2.6f, 0.7f}, {60.0f, 0.0f, 30.0f}},  // a long one leaning over
+      {{1.6f, 0.9f, 5.0f}, {2.0f, 2.0f, 0.4f}, {0.0f, 0.0f, 0.0f}},    // a disc facing the camera
+      {{0.6f, 1.4f, -5.2f}, glm::vec3(0.5f), glm::vec3(0.0f)},         // close below the eye
+  };
+  for (const Ball& b : balls) {
+    auto& mr = AddMesh(rt, MeshKind::Sphere, b.at, glm::vec4(0.9f, 0.25f, 0.2f, 1.0f), b.scale, true);
+    mr.transform().SetLocalRotation(glm::quat(glm::radians(b.turnDegrees)));
+  }
+  renderer->detailTolerancePixels = 0.0f;  // one level throughout: only the halving differs
+  const auto compare = [&](const char* seen) {
+    SCOPED_TRACE(seen);
+    renderer->facingHalves = false;
+    const auto whole = Frames(rt);
+    const long long wholeTriangles = renderer->stats().triangles;
+    renderer->facingHalves = true;
+    const auto half = Frames(rt);
+    EXPECT_LT(renderer->stats().triangles * 5, wholeTriangles * 3);
+    const auto red = [](const std::uint8_t* q) { return q[0] > q[2] + 40; };
+    const Blob a = FindPixels(whole, red), b = FindPixels(half, red);
+    ASSERT_GT(a.count, 3000);
+    EXPECT_NEAR(b.count, a.count, a.count / 200);
+    int changed = 0;
+    for (int y = 0; y < whole.height; ++y)
+      for (int x = 0; x < whole.width; ++x)
+        for (int k = 0; k < 3; ++k)
+          if (std::abs(static_cast<int>(whole.At(x, y)[k]) - static_cast<int>(half.At(x, y)[k])) > 24) {
+            ++changed;
+            break;
+          }
+    EXPECT_LT(changed, a.count / 40);  // outline pixels: the outline polygon turns with the half
+  };
+  compare("in perspective");
+  gl::ViewPose above;
+  above.position = {0.0f, 12.0f, 2.0f};
+  above.rotation = gl::LookRotation({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  above.orthoHeight = 16.0f;
+  renderer->fixedView = above;
+  compare("orthographically from above");
+}
+
 // Back faces of opaque closed meshes are left out. A mirroring scale turns a mesh's winding over,
 // and a texture with holes lets its back faces show: both must still draw as before.
 TEST_F(RendererTest, CullingBackFacesKeepsMirroredMeshesAndShowsBackFacesThroughHoles) {
