@@ -91,11 +91,12 @@ MeshData RoundedBox(int rows) {
 struct Ring {
   float radius, y, nr, ny, v;
 };
-void Revolve(MeshData& m, const std::vector<Ring>& rings, int segments) {
+// `turns` of a full turn from the -Z side (u from 0 to turns); a half turn faces +Z in its middle.
+void Revolve(MeshData& m, const std::vector<Ring>& rings, int segments, float firstTurn = 0.0f, float turns = 1.0f) {
   const std::uint16_t base = Index(m);
   for (const Ring& ring : rings) {
     for (int s = 0; s <= segments; ++s) {
-      const float u = static_cast<float>(s) / static_cast<float>(segments);
+      const float u = firstTurn + turns * static_cast<float>(s) / static_cast<float>(segments);
       const float a = u * 2.0f * kPi;
       const float cx = std::sin(a), cz = -std::cos(a);
       const glm::vec3 normal = glm::normalize(glm::vec3(cx * ring.nr, ring.ny, cz * ring.nr));
@@ -237,7 +238,9 @@ constexpr float kRoundingPerHalfSize = 0.24f;
 
 }  // namespace
 
-float SilhouetteError(MeshKind kind, MeshDetail detail) {
+namespace {
+
+float OutlineError(MeshKind kind, MeshDetail detail) {
   const DetailShape& d = ShapeOf(detail);
   switch (kind) {
     case MeshKind::Box:
@@ -255,6 +258,26 @@ float SilhouetteError(MeshKind kind, MeshDetail detail) {
   return 0.0f;
 }
 
+}  // namespace
+
+namespace {
+
+// Asked for every round mesh of every frame: worked out once.
+const std::array<float, kMeshDetailCount>& OutlineErrors(MeshKind kind) {
+  static const auto table = [] {
+    std::array<std::array<float, kMeshDetailCount>, kMeshKindCount> t{};
+    for (int k = 0; k < kMeshKindCount; ++k)
+      for (int d = 0; d < kMeshDetailCount; ++d)
+        t[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)] = OutlineError(static_cast<MeshKind>(k), static_cast<MeshDetail>(d));
+    return t;
+  }();
+  return table[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace
+
+float SilhouetteError(MeshKind kind, MeshDetail detail) { return OutlineErrors(kind)[static_cast<std::size_t>(detail)]; }
+
 MeshDetail CoarsestDetail(MeshKind kind) {
   switch (kind) {
     case MeshKind::Box:
@@ -266,13 +289,11 @@ MeshDetail CoarsestDetail(MeshKind kind) {
 }
 
 MeshDetail DetailFor(MeshKind kind, float radiusPixels, float tolerancePixels) {
-  MeshDetail chosen = MeshDetail::Full;
-  for (int d = 1; d <= static_cast<int>(CoarsestDetail(kind)); ++d) {
-    const auto detail = static_cast<MeshDetail>(d);
-    if (SilhouetteError(kind, detail) * radiusPixels > tolerancePixels) break;
-    chosen = detail;
-  }
-  return chosen;
+  const auto& errors = OutlineErrors(kind);
+  const int coarsest = static_cast<int>(CoarsestDetail(kind));
+  int chosen = 0;
+  while (chosen < coarsest && errors[static_cast<std::size_t>(chosen + 1)] * radiusPixels <= tolerancePixels) ++chosen;
+  return static_cast<MeshDetail>(chosen);
 }
 
 MeshData BuildHemisphere(MeshDetail detail) {
@@ -286,6 +307,14 @@ MeshData BuildHemisphere(MeshDetail detail) {
   }
   MeshData m;
   Revolve(m, rings, d.segments);
+  return m;
+}
+
+MeshData BuildHalfCylinder(MeshDetail detail) {
+  const int segments = ShapeOf(detail).segments;  // even at every level
+  MeshData m;
+  Revolve(m, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}}, segments / 2, 0.25f, 0.5f);
+  Cap(m, 0.5f, 0.5f, true, segments);
   return m;
 }
 

@@ -49,6 +49,12 @@ MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 // sphere seen from outside it lies within 90 degrees of the direction to the eye.
 MeshData BuildHemisphere(MeshDetail detail);
 
+// The half of the cylinder of this level towards +Z (its side from -X round to +X) with its top cap.
+// Turned about its axis towards the eye, and upside down when the eye is below it, it covers all of
+// the cylinder that can show: its side shows only within 90 degrees of the eye's way round, and one
+// cap at most.
+MeshData BuildHalfCylinder(MeshDetail detail);
+
 // The same triangles with every set of vertices that differ only in UV (a seam, the ring at a pole,
 // the shared edge of two faces of a rounded box) made one, first comes first. Drawn without a texture
 // the picture is the same, and the GL shades fewer vertices.

@@ -109,12 +109,12 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
   softwareRasteriser_ = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
   instanceBuffer_ = MakeBuffer();
   // Textured meshes first, then the same welded for drawing without a texture (see MeshOf), then the
-  // sphere's welded halves. A level past a kind's coarsest is that same mesh, built once.
+  // welded halves of the sphere and the cylinder. A level past a kind's coarsest is that same mesh, built once.
   for (std::size_t variant = 0; variant < meshIndex_.size(); ++variant)
   for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
     std::uint16_t& index = meshIndex_[variant][static_cast<std::size_t>(detail)][static_cast<std::size_t>(kind)];
-    if (variant == 2 && kind != MeshKind::Sphere) {
+    if (variant == 2 && !HasHalf(kind)) {
       index = meshIndex_[1][static_cast<std::size_t>(detail)][static_cast<std::size_t>(kind)];
       continue;
     }
@@ -126,7 +126,8 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
     const auto level = static_cast<MeshDetail>(detail);
     const MeshData data = variant == 0 ? BuildMesh(kind, level)
                           : variant == 1 ? WeldUvSeams(BuildMesh(kind, level))
-                                         : WeldUvSeams(BuildHemisphere(level));
+                          : kind == MeshKind::Sphere ? WeldUvSeams(BuildHemisphere(level))
+                                                     : WeldUvSeams(BuildHalfCylinder(level));
     GpuMesh m;
     m.vao = MakeVertexArray();
     m.vbo = MakeBuffer();
@@ -253,17 +254,33 @@ bool Renderer::InFrustum(const glm::mat4& model) const {
   return true;
 }
 
-bool Renderer::TurnToEye(glm::mat4& model, const glm::mat3& m3) const {
-  const glm::mat3 inverse = glm::inverse(m3);
+bool Renderer::TurnToEye(MeshKind kind, glm::mat4& model, const glm::mat3& m3, float det) const {
   const bool ortho = view_.orthoHeight > 0.0f;
-  // Seen orthographically the eye is a direction; otherwise a point, which must be outside the sphere.
-  const glm::vec3 toEye = inverse * (ortho ? -camForward_ : view_.position - glm::vec3(model[3]));
-  const float distance = glm::length(toEye);
-  if (!(distance > (ortho ? 1e-12f : 0.505f))) return false;
-  const glm::vec3 up = toEye / distance;
-  const glm::vec3 side = glm::normalize(glm::cross(up, std::abs(up.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1)));
-  // A turn (columns right-handed, determinant +1), so the sphere's surface and normals stay its own.
-  model = model * glm::mat4(glm::mat3(side, up, glm::cross(side, up)));
+  // Seen orthographically the eye is a direction; otherwise a point, which must be outside the mesh.
+  // The model's inverse applied to it: the rows of the inverse are the cofactor columns over det.
+  const glm::vec3 world = ortho ? -camForward_ : view_.position - glm::vec3(model[3]);
+  const glm::vec3 toEye = glm::vec3(glm::dot(glm::cross(m3[1], m3[2]), world), glm::dot(glm::cross(m3[2], m3[0]), world),
+                                    glm::dot(glm::cross(m3[0], m3[1]), world)) /
+                          det;
+  // Each turn has right-handed columns (determinant +1), so the surface and its normals stay the mesh's.
+  glm::mat3 turn(1.0f);
+  if (kind == MeshKind::Sphere) {
+    const float distance = glm::length(toEye);
+    if (!(distance > (ortho ? 1e-12f : 0.505f))) return false;
+    const glm::vec3 up = toEye / distance;
+    const glm::vec3 side = glm::normalize(glm::cross(up, std::abs(up.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1)));
+    turn = glm::mat3(side, up, glm::cross(side, up));
+  } else {
+    // A cylinder turns about its axis to face the eye's way round, and over (about that way) when
+    // the eye is below it, so the top cap is the one that can show.
+    const float reach = glm::length(glm::vec2(toEye.x, toEye.z));
+    if (!ortho && !(reach > 0.505f || std::abs(toEye.y) > 0.505f)) return false;
+    const glm::vec3 ahead = reach > 1e-12f ? glm::vec3(toEye.x, 0.0f, toEye.z) / reach : glm::vec3(0, 0, 1);
+    const glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), ahead);
+    turn = toEye.y >= 0.0f ? glm::mat3(side, glm::vec3(0, 1, 0), ahead) : glm::mat3(-side, glm::vec3(0, -1, 0), ahead);
+  }
+  const glm::mat3 turned = m3 * turn;  // the translation stays
+  for (int c = 0; c < 3; ++c) model[c] = glm::vec4(turned[c], 0.0f);
   return true;
 }
 
@@ -292,8 +309,8 @@ bool Renderer::AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color
   if (std::abs(det) < 1e-12f) return false;  // squashed flat: nothing to see, and no normal matrix
   key.mirrored = det < 0.0f && CullsBackFaces(key);
   glm::mat4 drawn = model;
-  if (facingHalves && key.view < 0 && key.mesh == MeshKind::Sphere && key.texture == 0 && CullsBackFaces(key))
-    key.half = TurnToEye(drawn, m3);
+  if (facingHalves && key.view < 0 && HasHalf(key.mesh) && key.texture == 0 && CullsBackFaces(key))
+    key.half = TurnToEye(key.mesh, drawn, m3, det);
   Group& group = GroupFor(key);
   const glm::vec3 centre(model[3]);
   const float depth = glm::dot(centre - view_.position, camForward_);

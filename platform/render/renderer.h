@@ -8,7 +8,7 @@
 // light from over its shoulder. Instances wholly outside the main view's frustum are left out
 // before upload, round meshes take the coarsest level of detail whose outline stays within a third
 // of a pixel, opaque closed meshes skip their back faces (opaque plain spheres are not even sent the
-// half turned away from the eye), and meshes drawn without a texture share the vertices that only
+// half turned away from the eye, nor cylinders), and meshes drawn without a texture share the vertices that only
 // their UVs told apart: the picture is the same. A software rasteriser gets a
 // big frame in two parts, so its threads draw the first while the rest is submitted. Storage is
 // reused: once warm a frame allocates nothing; stream buffers are orphaned before each write, so no
@@ -94,9 +94,9 @@ class Renderer {
   // from the true shape where the mesh comes nearest the camera (0: always full detail). At a third
   // of a pixel an insect's small eyes, half sunk in its head, still meet it in a round line.
   float detailTolerancePixels = 0.35f;
-  // Opaque untextured spheres in the main view are drawn as the half turned towards the eye (in the
-  // sphere's own space, so squashed and mirrored ones too): the half that cannot show is never sent.
-  // The picture is that of the whole sphere; false sends every sphere whole.
+  // Opaque untextured spheres and cylinders in the main view are drawn as the half turned towards the
+  // eye (in the mesh's own space, so squashed and mirrored ones too): the half that cannot show is
+  // never sent. The picture is that of the whole mesh; false sends every mesh whole.
   bool facingHalves = true;
   // A software rasteriser (llvmpipe, softpipe) bins a whole frame on this thread before its own
   // threads draw a pixel of it. When the last frame sent at least this many triangles, the first half
@@ -133,7 +133,7 @@ class Renderer {
     bool transparent;
     int view;  // index into views_, or -1 for the main view
     bool mirrored = false;  // culled back faces, with a mirroring transform: the winding turns over
-    bool half = false;      // a sphere drawn as its half towards the eye (see facingHalves)
+    bool half = false;      // a sphere or cylinder drawn as its half towards the eye (see facingHalves)
     bool operator==(const GroupKey&) const = default;
   };
   struct Group {
@@ -189,9 +189,11 @@ class Renderer {
   // False when nothing was added: squashed flat, or (in the main view) wholly out of sight.
   bool AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
   bool InFrustum(const glm::mat4& model) const;  // may any of this unit-cube mesh show?
-  // The unit sphere's model turned about its centre so that +Y points at the eye in its own space;
-  // false (and the model unchanged) when the eye is inside or on it.
-  bool TurnToEye(glm::mat4& model, const glm::mat3& m3) const;
+  // Whether this mesh can be drawn as its half towards the eye (see facingHalves).
+  static bool HasHalf(MeshKind kind) { return kind == MeshKind::Sphere || kind == MeshKind::Cylinder; }
+  // The model turned about the mesh's centre so that its half (see BuildHemisphere, BuildHalfCylinder)
+  // faces the eye in the mesh's own space; false (and the model unchanged) when the eye is inside it.
+  bool TurnToEye(MeshKind kind, glm::mat4& model, const glm::mat3& m3, float det) const;
   MeshDetail DetailOf(MeshKind kind, const glm::mat4& model) const;  // in the main view
   void CollectViews(Runtime& runtime);
   // -1: the main view; an index into views_; kHidden: under the stage of a view not drawn this frame.
@@ -216,7 +218,7 @@ class Renderer {
   std::array<ShaderProgram, 4> meshPrograms_;
   ShaderProgram ribbonProgram_, ui_;
   std::vector<GpuMesh> meshes_;  // textured, then untextured; each by detail, then kind
-  // Where each (textured 0 / untextured 1 / untextured half sphere 2, detail, kind) is in meshes_.
+  // Where each (textured 0 / untextured 1 / untextured half 2, detail, kind) is in meshes_.
   std::array<std::array<std::array<std::uint16_t, kMeshKindCount>, kMeshDetailCount>, 3> meshIndex_{};
   std::vector<Texture> textures_;  // slot 0 is plain white
   std::vector<bool> textureOpaque_;  // per slot: every texel fully opaque

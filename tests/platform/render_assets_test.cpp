@@ -131,6 +131,38 @@ TEST(MeshBuilderTest, HemispheresAreTheUpperHalfOfTheirSphere) {
   }
 }
 
+// A cylinder's half towards +Z: its side from -X round to +X and its whole top cap, outward, on the
+// cylinder, with half of the whole cylinder's triangles at every level.
+TEST(MeshBuilderTest, HalfCylindersAreTheSideTowardsPlusZAndTheTop) {
+  for (int d = 0; d < kMeshDetailCount; ++d) {
+    SCOPED_TRACE(::testing::Message() << "detail " << d);
+    const auto detail = static_cast<MeshDetail>(d);
+    const MeshData half = BuildHalfCylinder(detail), whole = BuildMesh(MeshKind::Cylinder, detail);
+    EXPECT_EQ(half.indices.size() * 2, whole.indices.size());
+    glm::vec3 lo(1.0f), hi(-1.0f);
+    for (const MeshVertex& v : half.vertices) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+      if (v.normal.y > 0.5f) {
+        EXPECT_NEAR(v.position.y, 0.5f, 1e-6f);  // the top cap
+      } else {
+        EXPECT_NEAR(v.normal.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::length(glm::vec2(v.position.x, v.position.z)), 0.5f, 1e-5f);
+        EXPECT_GT(v.position.z, -1e-5f) << "the side faces +Z";
+      }
+    }
+    EXPECT_NEAR(glm::distance(lo, glm::vec3(-0.5f, -0.5f, -0.5f)), 0.0f, 1e-5f) << "the cap is whole";
+    EXPECT_NEAR(glm::distance(hi, glm::vec3(0.5f)), 0.0f, 1e-5f);
+    for (std::size_t i = 0; i + 2 < half.indices.size(); i += 3) {
+      const MeshVertex &a = half.vertices[half.indices[i]], &b = half.vertices[half.indices[i + 1]],
+                       &c = half.vertices[half.indices[i + 2]];
+      const glm::vec3 cross = glm::cross(b.position - a.position, c.position - a.position);
+      ASSERT_GT(glm::length(cross), 1e-7f);
+      EXPECT_LT(glm::dot(cross, a.normal + b.normal + c.normal), 0.0f) << "triangle " << i / 3;
+    }
+  }
+}
+
 // Welding the UV seams must keep every triangle (corner by corner, position and normal, so winding
 // and shading stay) while sharing the corners that only UVs told apart: a sphere's seam and poles,
 // the shared edges of a rounded box's faces.

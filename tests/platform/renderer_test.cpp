@@ -134,26 +134,31 @@ TEST_F(RendererTest, FarRoundMeshesCostFewTrianglesAndLookTheSame) {
   EXPECT_LT(changed, drawn.count / 20);
 }
 
-// Opaque plain spheres are sent as their half turned towards the eye. Round, squashed, turned,
-// mirrored and close ones look as whole spheres do, in perspective and seen orthographically from
-// above, while the triangles sent fall by far more than a third.
-TEST_F(RendererTest, SpheresSentAsTheHalfFacingTheEyeLookWhole) {
+// Opaque plain spheres and cylinders are sent as their half turned towards the eye. Round, squashed,
+// turned, mirrored, close ones and ones seen from below look as whole ones do, in perspective and
+// seen orthographically from above, while the triangles sent fall by far more than a third.
+TEST_F(RendererTest, SpheresAndCylindersSentAsTheHalfFacingTheEyeLookWhole) {
   Runtime rt(1);
   AddCamera(rt, {0.0f, 3.0f, -7.0f}, {0.0f, 0.5f, 4.0f});
-  struct Ball {
+  struct Part {
+    MeshKind mesh;
     glm::vec3 at, scale, turnDegrees;
   };
-  const Ball balls[] = {
-      {{-1.5f, 0.6f, 1.0f}, glm::vec3(1.2f), glm::vec3(0.0f)},
-      {{0.0f, 0.7f, 0.5f}, {2.8f, 0.5f, 1.0f}, {20.0f, 35.0f, 10.0f}},  // squashed flat and turned
-      {{1.6f, 0.6f, 1.5f}, {-1.2f, 1.4f, 1.0f}, {0.0f, 50.0f, 0.0f}},  // mirrored
-      {{-1.8f, 1.2f, 6.0f}, {0.7f, 2.6f, 0.7f}, {60.0f, 0.0f, 30.0f}},  // a long one leaning over
-      {{1.6f, 0.9f, 5.0f}, {2.0f, 2.0f, 0.4f}, {0.0f, 0.0f, 0.0f}},    // a disc facing the camera
-      {{0.6f, 1.4f, -5.2f}, glm::vec3(0.5f), glm::vec3(0.0f)},         // close below the eye
+  const Part parts[] = {
+      {MeshKind::Sphere, {-1.5f, 0.6f, 1.0f}, glm::vec3(1.2f), glm::vec3(0.0f)},
+      {MeshKind::Sphere, {0.0f, 0.7f, 0.5f}, {2.8f, 0.5f, 1.0f}, {20.0f, 35.0f, 10.0f}},  // squashed flat and turned
+      {MeshKind::Sphere, {1.6f, 0.6f, 1.5f}, {-1.2f, 1.4f, 1.0f}, {0.0f, 50.0f, 0.0f}},  // mirrored
+      {MeshKind::Sphere, {-1.8f, 1.2f, 6.0f}, {0.7f, 2.6f, 0.7f}, {60.0f, 0.0f, 30.0f}},  // a long one leaning over
+      {MeshKind::Sphere, {1.6f, 0.9f, 5.0f}, {2.0f, 2.0f, 0.4f}, {0.0f, 0.0f, 0.0f}},    // a disc facing the camera
+      {MeshKind::Sphere, {0.6f, 1.4f, -5.2f}, glm::vec3(0.5f), glm::vec3(0.0f)},         // close below the eye
+      {MeshKind::Cylinder, {-1.0f, 0.5f, 3.0f}, {0.8f, 1.0f, 0.8f}, glm::vec3(0.0f)},    // upright, top in view
+      {MeshKind::Cylinder, {0.8f, 0.4f, 3.2f}, {0.5f, 2.2f, 0.5f}, {0.0f, 40.0f, 80.0f}},  // lying turned
+      {MeshKind::Cylinder, {2.2f, 1.0f, 8.0f}, {-0.9f, 1.6f, 0.6f}, {0.0f, 20.0f, 0.0f}},  // mirrored
+      {MeshKind::Cylinder, {-0.4f, 5.0f, 4.0f}, {1.0f, 0.6f, 1.0f}, {10.0f, 0.0f, 0.0f}},  // above: its bottom shows
   };
-  for (const Ball& b : balls) {
-    auto& mr = AddMesh(rt, MeshKind::Sphere, b.at, glm::vec4(0.9f, 0.25f, 0.2f, 1.0f), b.scale, true);
-    mr.transform().SetLocalRotation(glm::quat(glm::radians(b.turnDegrees)));
+  for (const Part& p : parts) {
+    auto& mr = AddMesh(rt, p.mesh, p.at, glm::vec4(0.9f, 0.25f, 0.2f, 1.0f), p.scale, true);
+    mr.transform().SetLocalRotation(glm::quat(glm::radians(p.turnDegrees)));
   }
   renderer->detailTolerancePixels = 0.0f;  // one level throughout: only the halving differs
   const auto compare = [&](const char* seen) {
