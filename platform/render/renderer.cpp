@@ -108,10 +108,17 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
   const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   softwareRasteriser_ = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
   instanceBuffer_ = MakeBuffer();
-  // Textured meshes first, then the same welded for drawing without a texture (see MeshOf).
+  // Textured meshes first, then the same welded for drawing without a texture (see MeshOf). A level
+  // past a kind's coarsest is that same mesh, built once.
   for (bool textured : {true, false})
   for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
+    std::uint16_t& index = meshIndex_[textured ? 0 : 1][static_cast<std::size_t>(detail)][static_cast<std::size_t>(kind)];
+    if (detail > static_cast<int>(CoarsestDetail(kind))) {
+      index = meshIndex_[textured ? 0 : 1][static_cast<std::size_t>(CoarsestDetail(kind))][static_cast<std::size_t>(kind)];
+      continue;
+    }
+    index = static_cast<std::uint16_t>(meshes_.size());
     const MeshData built = BuildMesh(kind, static_cast<MeshDetail>(detail));
     const MeshData data = textured ? built : WeldUvSeams(built);
     GpuMesh m;
@@ -205,8 +212,7 @@ bool Renderer::CullsBackFaces(const GroupKey& key) const {
 }
 
 const Renderer::GpuMesh& Renderer::MeshOf(const GroupKey& key) const {
-  const std::size_t untextured = key.texture == 0 ? kMeshKindCount * kMeshDetailCount : 0;
-  return meshes_[untextured + static_cast<std::size_t>(key.mesh) + static_cast<std::size_t>(key.detail) * kMeshKindCount];
+  return meshes_[meshIndex_[key.texture == 0 ? 1 : 0][static_cast<std::size_t>(key.detail)][static_cast<std::size_t>(key.mesh)]];
 }
 
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {

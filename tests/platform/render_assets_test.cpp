@@ -114,7 +114,7 @@ TEST(MeshBuilderTest, WeldingUvSeamsKeepsEveryTriangleWithFewerVertices) {
                        glm::distance(w.vertices[i].normal, w.vertices[j].normal) < 1e-6f)
               << "vertices " << i << " and " << j << " are one point facing one way";
       const bool round = kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Cone ||
-                         kind == MeshKind::Capsule || (kind == MeshKind::RoundedBox && d < 2);
+                         kind == MeshKind::Capsule || (kind == MeshKind::RoundedBox && d < 3);
       if (round) {
         EXPECT_LT(w.vertices.size(), m.vertices.size());
       } else {
@@ -134,14 +134,16 @@ struct DetailCase {
 
 TEST(MeshBuilderTest, DetailForPicksTheCoarsestLevelWhoseOutlineStaysWithinHalfAPixel) {
   const DetailCase cases[] = {
-      {MeshKind::Sphere, 100.0f, MeshDetail::Full},    {MeshKind::Sphere, 40.0f, MeshDetail::Full},
-      {MeshKind::Sphere, 20.0f, MeshDetail::Middle},   {MeshKind::Sphere, 8.0f, MeshDetail::Low},
+      {MeshKind::Sphere, 100.0f, MeshDetail::Full},    {MeshKind::Sphere, 40.0f, MeshDetail::Fine},
+      {MeshKind::Sphere, 20.0f, MeshDetail::Middle},   {MeshKind::Sphere, 12.0f, MeshDetail::Coarse},
+      {MeshKind::Sphere, 8.0f, MeshDetail::Low},       {MeshKind::Sphere, 5.0f, MeshDetail::Rough},
       {MeshKind::Sphere, 3.0f, MeshDetail::Tiny},      {MeshKind::Sphere, 1.0f, MeshDetail::Speck},
       {MeshKind::Sphere, 0.1f, MeshDetail::Speck},     {MeshKind::Cylinder, 8.0f, MeshDetail::Low},
-      {MeshKind::Cone, 3.0f, MeshDetail::Tiny},        {MeshKind::Capsule, 8.0f, MeshDetail::Middle},
+      {MeshKind::Cone, 3.0f, MeshDetail::Tiny},        {MeshKind::Capsule, 8.0f, MeshDetail::Low},
       {MeshKind::Capsule, 1.0f, MeshDetail::Speck},    {MeshKind::RoundedBox, 200.0f, MeshDetail::Full},
-      {MeshKind::RoundedBox, 20.0f, MeshDetail::Middle}, {MeshKind::RoundedBox, 4.0f, MeshDetail::Low},
-      {MeshKind::RoundedBox, 0.5f, MeshDetail::Low},   {MeshKind::Box, 0.1f, MeshDetail::Full},
+      {MeshKind::RoundedBox, 80.0f, MeshDetail::Fine}, {MeshKind::RoundedBox, 20.0f, MeshDetail::Middle},
+      {MeshKind::RoundedBox, 4.0f, MeshDetail::Coarse}, {MeshKind::RoundedBox, 0.5f, MeshDetail::Coarse},
+      {MeshKind::Box, 0.1f, MeshDetail::Full},
       {MeshKind::Quad, 0.1f, MeshDetail::Full},        {MeshKind::Plane, 0.1f, MeshDetail::Full},
   };
   for (const DetailCase& c : cases) {
