@@ -319,6 +319,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   }
   if (c.awoken_) c.OnDestroy();
   c.destroyed_ = true;
+  ++c.gameObject_->componentsVersion_;
   timers_.CancelOwnedBy(&c);
   registry_.Unregister(c);
   // Already out of the phase lists; taken out of the start queue by PurgeDead, and its memory is
@@ -383,6 +384,7 @@ void Runtime::ProcessDestroys() {
           if (it->get() == c) {
             componentGraveyard_.push_back(std::move(*it));
             list.erase(it);
+            ++go.componentsVersion_;
             break;
           }
         }

@@ -145,7 +145,7 @@ class Runtime {
 
   Registry registry_;
   Time time_;
-  Timers timers_{time_};  // reads time_, declared above it
+  Timers timers_{time_, &registry_};  // reads time_ and registry_, declared above it
   Random random_;
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
   // GetSystem's answers so far: the type asked for and the system found for it.

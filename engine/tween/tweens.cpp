@@ -31,7 +31,7 @@ const void* Key(const Object* o) { return static_cast<const void*>(o); }
 // formula written out so the sine and cosine of the last half-angle can be reused. Spins started
 // together (the cash of a level) share their angle every frame, and the library call is most of a
 // spin's cost.
-glm::quat Tweens::SpinPose(const glm::quat& rest, float degrees, const glm::vec3& axis) {
+[[gnu::always_inline]] inline glm::quat Tweens::SpinPose(const glm::quat& rest, float degrees, const glm::vec3& axis) {
   const float half = glm::radians(degrees) * 0.5f;
   if (!spinKnown_ || !BitwiseEqual(half, spinHalf_)) {
     spinKnown_ = true;
