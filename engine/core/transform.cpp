@@ -82,12 +82,14 @@ void Transform::SetLocalPosition(const glm::vec3& p) {
 void Transform::SetLocalRotation(const glm::quat& r) {
   if (BitwiseEqual(r, localRotation_)) return;
   localRotation_ = r;
+  linearChanged_ = true;
   MarkChanged();
 }
 
 void Transform::SetLocalScale(const glm::vec3& s) {
   if (BitwiseEqual(s, localScale_)) return;
   localScale_ = s;
+  linearChanged_ = true;
   MarkChanged();
 }
 
@@ -113,10 +115,22 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   gameObject_->runtime().RefreshActivation(*gameObject_);
 }
 
+bool Transform::AtRest() const {
+  return localPosition_ == glm::vec3(0.0f) && localScale_ == glm::vec3(1.0f) &&
+         localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+namespace {
+// The translation column of up * m, where m's translation column is (p, 1): the same products and
+// sums in the same order as the full matrix product makes it, so the two agree bit for bit.
+glm::vec4 TranslationUnder(const glm::mat4& up, const glm::vec3& p) {
+  return up[0] * p.x + up[1] * p.y + up[2] * p.z + up[3] * 1.0f;
+}
+}  // namespace
+
 void Transform::Compose(const WorldCache* up, WorldCache& w) const {
-  // Holders at rest (a level root, a container) add nothing: their parent's matrix is the answer.
-  if (localPosition_ == glm::vec3(0.0f) && localScale_ == glm::vec3(1.0f) &&
-      localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+  // Holders at rest add nothing: their parent's matrix is the answer.
+  if (AtRest()) {
     w.matrix = up ? up->matrix : glm::mat4(1.0f);
   } else {
     // T * R * S composed directly: the rotation's columns scaled, the translation in the last column.
@@ -147,8 +161,24 @@ void Transform::Verify() const {
 }
 
 const Transform::WorldCache& Transform::Recompose() const {
-  Compose(parent_ ? &parent_->World() : nullptr, world_);
-  world_.version = ++versions_;
+  const WorldCache* up = parent_ ? &parent_->World() : nullptr;
+  const std::uint64_t upVersion = up ? up->version : 0;
+  const bool atRest = AtRest();
+  if (world_.version != 0 && !linearChanged_ && composedUnder_ == parent_ && composedUnderVersion_ == upVersion &&
+      !composedAtRest_ && !atRest) {
+    // Moved only: the turn and scale columns, the world rotation and the lossy scale stand as they
+    // were made from the same parent pose and the same local rotation and scale.
+    world_.matrix[3] = up ? TranslationUnder(up->matrix, localPosition_) : glm::vec4(localPosition_, 1.0f);
+    world_.version = ++versions_;
+  } else {
+    Compose(up, world_);
+    world_.version = ++versions_;
+    world_.linearVersion = world_.version;
+    composedUnder_ = parent_;
+    composedUnderVersion_ = upVersion;
+    composedAtRest_ = atRest;
+    linearChanged_ = false;
+  }
   changed_ = false;
   return world_;
 }
@@ -188,8 +218,17 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
   return glm::vec3(World().matrix * glm::vec4(local, 1.0f));
 }
 
+const glm::mat4& Transform::worldToLocalMatrix() const {
+  const WorldCache& w = World();
+  if (inverseVersion_ != w.version) {
+    inverse_ = glm::inverse(w.matrix);
+    inverseVersion_ = w.version;
+  }
+  return inverse_;
+}
+
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-  return glm::vec3(glm::inverse(World().matrix) * glm::vec4(world, 1.0f));
+  return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
 }
 
 void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {

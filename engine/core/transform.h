@@ -2,8 +2,9 @@
 // Guarantees: the local position, rotation and scale are read as fields and written only through
 // SetLocalPosition/SetLocalRotation/SetLocalScale (or the world setters and SetParent), and every
 // such write marks this transform and its whole subtree as changed; a world read recomposes only
-// what was marked, so an unchanged chain costs one flag test and a world value is always bit for bit
-// what composing the chain from scratch would give. SetParent keeps children in order and can keep
+// what was marked (a move alone, under an unchanged parent, only its translation column), so an
+// unchanged chain costs one flag test and a world value is always bit for bit what composing the
+// chain from scratch would give. SetParent keeps children in order and can keep
 // the world pose. Reparenting updates activeInHierarchy and runs the lifecycle it implies.
 #pragma once
 
@@ -73,15 +74,25 @@ class Transform : public Object {
 
   // World space.
   glm::mat4 localToWorldMatrix() const { return World().matrix; }
-  glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  // The inverse of the world matrix, made at most once per world version: the many children one
+  // still parent moves (the bullets of a pool) share one inversion instead of paying one per write.
+  const glm::mat4& worldToLocalMatrix() const;
   // Changes whenever the world matrix was made anew (after a write on this transform or above it, or
   // a reparenting): equal versions of one transform mean an equal world pose and the same parent chain.
   std::uint64_t worldVersion() const { return World().version; }
   // The world matrix and its version from one walk up the chain; the reference holds until this
-  // transform or an ancestor is read again after a change.
+  // transform or an ancestor is read again after a change. `linearVersion` changes only when the
+  // matrix's first three columns (turn and scale) were made anew: equal values mean those columns
+  // are bit for bit as they were, and only the translation may differ.
   const glm::mat4& localToWorldMatrix(std::uint64_t& version) const {
     const WorldCache& w = World();
     version = w.version;
+    return w.matrix;
+  }
+  const glm::mat4& localToWorldMatrix(std::uint64_t& version, std::uint64_t& linearVersion) const {
+    const WorldCache& w = World();
+    version = w.version;
+    linearVersion = w.linearVersion;
     return w.matrix;
   }
   glm::vec3 position() const;
@@ -118,13 +129,16 @@ class Transform : public Object {
   void MarkChanged();
   // The remembered world pose, valid while `changed_` is false.
   struct WorldCache {
-    std::uint64_t version = 0;  // 0: never made
+    std::uint64_t version = 0;        // 0: never made
+    std::uint64_t linearVersion = 0;  // the version at which the first three columns were made
     glm::mat4 matrix{1.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 lossyScale{1.0f};
   };
   // Composes the pose from the local values under `up` (the parent's pose, or null for a root).
   void Compose(const WorldCache* up, WorldCache& out) const;
+  // Holders at rest (a level root, a container) add nothing to their parent's pose.
+  bool AtRest() const;
   // Brings the remembered pose up to date along the marked part of the chain and returns it; an
   // unmarked transform answers at once.
   const WorldCache& World() const {
@@ -141,6 +155,14 @@ class Transform : public Object {
   mutable WorldCache world_;
   GameObject* gameObject_;
   mutable std::uint64_t versions_ = 0;  // how many times world_ was made
+  // What world_ was last composed from: when only the local position has changed since, under the
+  // same parent pose, only the translation column is made again (a bullet's flight, a slide).
+  mutable const Transform* composedUnder_ = nullptr;
+  mutable std::uint64_t composedUnderVersion_ = 0;
+  mutable bool composedAtRest_ = false;
+  mutable bool linearChanged_ = true;  // the local rotation or scale changed since
+  mutable std::uint64_t inverseVersion_ = 0;  // the world version inverse_ was made at; 0: none
+  mutable glm::mat4 inverse_{1.0f};
   TransformWatcher* watcher_ = nullptr;
   std::uint32_t watches_ = 0;
   std::vector<Transform*> children_;

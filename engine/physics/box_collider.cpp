@@ -16,7 +16,7 @@ void BoxCollider::SetSize(const glm::vec3& s) {
 
 void BoxCollider::BuildShape(const glm::mat4& m, WorldShape& out) const {
   out.kind = WorldShape::Kind::Box;
-  out.center = glm::vec3(m * glm::vec4(center, 1.0f));
+  out.center = WorldCenter(m);
   for (int i = 0; i < 3; ++i) {
     const glm::vec3 col(m[i]);
     const float len = glm::length(col);

@@ -12,9 +12,12 @@
 namespace sr {
 
 namespace {
+// floor(v * inv) held to +-1e9: truncation stepped down below a negative fraction, the same cell
+// as the library floor gives, without its long inline sequence (six per item per pass).
 int CellOf(float v, float inv) {
-  const float c = std::floor(v * inv);
-  return static_cast<int>(std::clamp(c, -1.0e9f, 1.0e9f));
+  const float c = std::clamp(v * inv, -1.0e9f, 1.0e9f);
+  const int i = static_cast<int>(c);
+  return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
 std::int64_t CellCount(const glm::ivec3& lo, const glm::ivec3& hi) {
@@ -35,7 +38,7 @@ std::uint32_t BroadPhase::Grid::Slot(const glm::ivec3& c, std::uint32_t layer) c
 
 bool BroadPhase::Grid::IsLarge(std::uint32_t i) const { return CellCount(cellMin[i], cellMax[i]) > kMaxCells; }
 
-void BroadPhase::Grid::Cover(const std::vector<Item>& items, float inv) {
+void BroadPhase::Grid::Cover(const std::vector<Item>& items, float inv, bool queryingOnly) {
   const std::size_t n = items.size();
   cellMin.resize(n);
   cellMax.resize(n);
@@ -43,6 +46,7 @@ void BroadPhase::Grid::Cover(const std::vector<Item>& items, float inv) {
   entryCount = 0;
   usedLayers = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    if (queryingOnly && !items[i].queries) continue;
     const Aabb& b = items[i].box;
     const glm::ivec3 lo{CellOf(b.min.x, inv), CellOf(b.min.y, inv), CellOf(b.min.z, inv)};
     const glm::ivec3 hi{CellOf(b.max.x, inv), CellOf(b.max.y, inv), CellOf(b.max.z, inv)};
@@ -139,8 +143,9 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
   const std::size_t n = items.size();
   const float inv = 1.0f / std::max(cellSize, 1e-3f);
   if (n <= kDirectPairs) {
-    // Every pair once, the same pairs the grid would give; only the resting ones are looked up.
-    grid_.Cover(items, inv);
+    // Every pair once, the same pairs the grid would give; only the resting ones are looked up, by
+    // the querying items, so only their cells are needed.
+    grid_.Cover(items, inv, true);
     for (std::uint32_t i = 0; i < n; ++i) {
       const Item& it = items[i];
       const std::uint32_t layers = layerMasks[it.layer];

@@ -62,7 +62,9 @@ class BroadPhase {
     std::size_t entryCount = 0;  // cells covered by the small items
 
     // The cells every item covers (and which items are large); Build then bins the small ones.
-    void Cover(const std::vector<Item>& items, float inv);
+    // With `queryingOnly` the other items are skipped: their cells are left as they were and they
+    // are never listed as large or counted.
+    void Cover(const std::vector<Item>& items, float inv, bool queryingOnly = false);
     void Build(const std::vector<Item>& items, float inv);
     std::uint32_t Slot(const glm::ivec3& c, std::uint32_t layer) const;
     bool IsLarge(std::uint32_t i) const;

@@ -5,6 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -31,17 +34,31 @@ WorldShape Collider::WorldShapeNow() const {
 }
 
 const WorldShape& Collider::CurrentShape() {
-  std::uint64_t version = 0;
-  const glm::mat4& m = transform().localToWorldMatrix(version);
+  std::uint64_t version = 0, linearVersion = 0;
+  const glm::mat4& m = transform().localToWorldMatrix(version, linearVersion);
   const glm::vec3 size = ShapeSize();
-  // Bitwise: a kept shape is exactly the one a rebuild would give.
-  if (version != shapeVersion_ || !BitwiseEqual(center_, shapeCenter_) || !BitwiseEqual(size, shapeSize_)) {
+  // Bitwise: a kept shape, or one whose centre alone was moved, is exactly what a rebuild would give.
+  const bool sameOwn = BitwiseEqual(center_, shapeCenter_) && BitwiseEqual(size, shapeSize_);
+  if (sameOwn && version == shapeVersion_) return shape_;
+  if (sameOwn && shapeVersion_ != 0 && linearVersion == shapeLinearVersion_) {
+    shape_.center = WorldCenter(m);
+  } else {
     shape_ = WorldShape{};
     BuildShape(m, shape_);
-    shapeVersion_ = version;
+    shapeLinearVersion_ = linearVersion;
     shapeCenter_ = center_;
     shapeSize_ = size;
   }
+  shapeVersion_ = version;
+#ifndef NDEBUG
+  // Checked builds prove it: a shape whose centre alone was moved is exactly a rebuild.
+  WorldShape fresh{};
+  BuildShape(m, fresh);
+  if (!BitwiseEqual(fresh, shape_)) {
+    std::fprintf(stderr, "Collider on '%s': moved shape differs from a rebuild\n", gameObject().name.c_str());
+    std::abort();
+  }
+#endif
   return shape_;
 }
 

@@ -51,8 +51,12 @@ class Collider : public Component {
  protected:
   // The shape's own size changed (a box's size, a sphere's radius).
   void ShapeChanged();
-  // The shape in world space, given the object's local-to-world matrix.
+  // The shape in world space, given the object's local-to-world matrix. Its centre is WorldCenter;
+  // everything else it sets is read off the matrix's first three columns only.
   virtual void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const = 0;
+  glm::vec3 WorldCenter(const glm::mat4& localToWorld) const {
+    return glm::vec3(localToWorld * glm::vec4(center_, 1.0f));
+  }
   // The shape's own size fields (a box's size, a sphere's radius in x): with `center` and the world
   // matrix they are everything BuildShape reads.
   virtual glm::vec3 ShapeSize() const = 0;
@@ -71,6 +75,7 @@ class Collider : public Component {
   // The world shape made at the step before, kept while the world matrix (by version), centre and
   // size are unchanged: a still collider is not rebuilt every step.
   std::uint64_t shapeVersion_ = 0;  // the transform's world version shape_ was made at; 0: none
+  std::uint64_t shapeLinearVersion_ = 0;  // its linear version then: equal, only the centre can move
   glm::vec3 shapeCenter_{0.0f}, shapeSize_{0.0f};
   // Cached body look-up, valid until a body at or above it comes or goes or the parent chain changes.
   Rigidbody* body_ = nullptr;

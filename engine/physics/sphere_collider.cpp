@@ -16,7 +16,7 @@ void SphereCollider::SetRadius(float r) {
 
 void SphereCollider::BuildShape(const glm::mat4& m, WorldShape& out) const {
   out.kind = WorldShape::Kind::Sphere;
-  out.center = glm::vec3(m * glm::vec4(center, 1.0f));
+  out.center = WorldCenter(m);
   const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
   out.radius = std::abs(radius_) * s;
 }

@@ -1,14 +1,15 @@
 // AnalyticsUploader's worker: one thread that owns the database connection and the HTTP client,
-// woken by new events, by consent and by the end of a back-off wait.
+// woken by new events, by consent and by the end of a back-off wait. It loads the HTTP transport
+// module itself, only when an upload address is configured.
 #include "platform/services/analytics_uploader.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <random>
 
 #include "engine/services/wall_clock.h"
+#include "platform/services/http_transport.h"
 #include "platform/services/otlp_logs.h"
 
 namespace sr {
@@ -130,23 +131,26 @@ AnalyticsUploader::Stats AnalyticsUploader::stats() const {
 bool AnalyticsUploader::WaitUntilSettled(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return settled_.wait_for(lock, timeout, [this] {
-    return incoming_.empty() && !busy_ && (stats_.unsent == 0 || !UploadAllowedLocked() || !endpoint_);
+    return incoming_.empty() && !busy_ && (stats_.unsent == 0 || !UploadAllowedLocked() || !canUpload_);
   });
 }
 
 void AnalyticsUploader::Run() {
   std::unique_ptr<AnalyticsDatabase> db = AnalyticsDatabase::Open(options_.databaseFile, options_.lines);
   const AnalyticsSettings& settings = options_.settings;
-  std::unique_ptr<httplib::Client> client;
+  std::unique_ptr<HttpClient> client;
   if (endpoint_) {
-    client = std::make_unique<httplib::Client>(endpoint_->Origin());
-    const auto timeout = std::chrono::milliseconds(settings.timeoutMs);
-    client->set_connection_timeout(timeout);
-    client->set_read_timeout(timeout);
-    client->set_write_timeout(timeout);
-    client->set_keep_alive(true);
-    // Headers and body go out as separate writes; without this each request waits out a delayed ACK.
-    client->set_tcp_nodelay(true);
+    std::string why;
+    const HttpTransport* transport = options_.transport ? options_.transport(why) : HttpTransport::Get(why);
+    if (transport) {
+      HttpClientSettings http;
+      http.timeout = std::chrono::milliseconds(settings.timeoutMs);
+      http.keepAlive = true;
+      client = transport->NewClient(endpoint_->Origin(), http);
+    } else {
+      Line(true, "Analytics upload to " + endpoint_->Shown() + " is off (" + why +
+                     "); events are kept on this device only");
+    }
   }
   // Every database call runs outside the lock, so Record never waits for the disk.
   std::vector<std::function<void(bool)>> opened;
@@ -155,6 +159,7 @@ void AnalyticsUploader::Run() {
     std::lock_guard lock(mutex_);
     stats_.databasePersistent = db->persistent();
     stats_.unsent = unsentAtStart;
+    canUpload_ = client != nullptr;
     opened_ = true;
     persistent_ = db->persistent();
     opened.swap(whenOpened_);
@@ -242,17 +247,17 @@ void AnalyticsUploader::Run() {
         ids.reserve(rows.size());
         for (const auto& row : rows) ids.push_back(row.id);
         const std::string body = OtlpLogs::Encode(rows, db->installId());
-        auto result = client->Post(endpoint_->path, body, "application/json");
+        const HttpResult result = client->Post(endpoint_->path, body, "application/json");
         {
           std::lock_guard lock(mutex_);
           ++stats_.requests;
         }
-        if (!result) {
+        if (!result.answered) {
           ok = false;
-          reason = httplib::to_string(result.error());
-        } else if (result->status >= 200 && result->status < 300) {
+          reason = result.error;
+        } else if (result.status >= 200 && result.status < 300) {
           std::string message;
-          const std::int64_t rejected = RejectedRecords(result->body, message);
+          const std::int64_t rejected = RejectedRecords(result.body, message);
           if (rejected > 0) {
             Line(true, "Analytics upload to " + endpoint_->Shown() + ": the receiver turned away " +
                            std::to_string(rejected) + " of " + std::to_string(rows.size()) + " events (" + message +
@@ -260,15 +265,15 @@ void AnalyticsUploader::Run() {
           }
           db->Mark(ids, AnalyticsDatabase::Sent::Delivered);
           delivered += static_cast<std::int64_t>(rows.size());
-        } else if (result->status == 400) {
+        } else if (result.status == 400) {
           // The receiver cannot read these events; sending them again would fail the same way.
           Line(true, "Analytics upload to " + endpoint_->Shown() + ": the receiver rejected " +
                          std::to_string(rows.size()) + " events as malformed (HTTP 400); they are not sent again");
           db->Mark(ids, AnalyticsDatabase::Sent::Rejected);
         } else {
           ok = false;
-          reason = "HTTP " + std::to_string(result->status);
-          const std::string after = result->get_header_value("Retry-After");
+          reason = "HTTP " + std::to_string(result.status);
+          const std::string& after = result.retryAfter;
           if (!after.empty() && after.size() <= 6 && after.find_first_not_of("0123456789") == std::string::npos)
             retryAfter = std::chrono::seconds(std::stoi(after));
         }

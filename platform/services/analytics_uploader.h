@@ -6,7 +6,8 @@
 // record names its event uniquely, so a batch resent after a crash is recognised as a repeat;
 // shutdown finishes the request in flight and makes one last bounded try, none when the receiver is
 // already known to be down. Nothing is sent before SetUploadAllowed(true). At most maxUnsent events
-// wait; beyond that the oldest are dropped, with one line each time it starts.
+// wait; beyond that the oldest are dropped, with one line each time it starts. Without the HTTP
+// transport module nothing is sent: one error line says why and the events stay on the device.
 #pragma once
 
 #include <chrono>
@@ -28,6 +29,8 @@
 
 namespace sr {
 
+struct HttpTransport;
+
 class AnalyticsUploader {
  public:
   struct Options {
@@ -35,6 +38,8 @@ class AnalyticsUploader {
     AnalyticsSettings settings;
     LineSink lines;  // where the worker writes its lines (see ServiceLines)
     std::function<std::int64_t()> nowUnixMs;  // the event time stamp; unset: the system clock
+    // Where the HTTP client comes from; unset: the game's transport module.
+    std::function<const HttpTransport*(std::string& why)> transport;
   };
 
   explicit AnalyticsUploader(Options options);
@@ -94,6 +99,7 @@ class AnalyticsUploader {
   bool retryNow_ = false;
   bool opened_ = false;
   bool persistent_ = false;
+  bool canUpload_ = false;  // an endpoint is configured and the worker has its HTTP client
   std::vector<std::function<void(bool)>> whenOpened_;
   std::function<bool()> consentAllows_;
   bool busy_ = true;  // the worker is opening the database, holds events taken from incoming_ or uploads

@@ -1,13 +1,14 @@
-// RemoteConfigClient over cpp-httplib: one worker thread takes fetch requests in order.
+// RemoteConfigClient over the HTTP transport module: one worker thread takes fetch requests in order
+// and loads the module on the first fetch from an address, so a run without one never maps it.
 #include "platform/services/remote_config_client.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <chrono>
 
 #include "engine/services/wall_clock.h"
+#include "platform/services/http_transport.h"
 
 namespace sr {
 
@@ -84,34 +85,38 @@ void RemoteConfigClient::Run() {
 RemoteConfigClient::Result RemoteConfigClient::FetchOnce() {
   if (!address_) return Result{};  // nothing configured: the plain no-network failure
   const std::string shown = address_->Shown();
-  httplib::Client client(address_->Origin());
-  const auto timeout = std::chrono::milliseconds(options_.settings.timeoutMs);
-  client.set_connection_timeout(timeout);
-  client.set_read_timeout(timeout);
-  client.set_write_timeout(timeout);
-  client.set_tcp_nodelay(true);
+  std::string why;
+  const HttpTransport* transport = options_.transport ? options_.transport(why) : HttpTransport::Get(why);
+  if (!transport) {
+    if (!transportMissingSaid_) Line(true, "Remote configuration from " + shown + " is off: " + why);
+    transportMissingSaid_ = true;
+    return Result{};
+  }
+  HttpClientSettings settings;
+  settings.timeout = std::chrono::milliseconds(options_.settings.timeoutMs);
+  const std::unique_ptr<HttpClient> client = transport->NewClient(address_->Origin(), settings);
   std::string body;
   bool tooLarge = false;
-  auto response = client.Get(address_->path, httplib::Headers{{"Accept", "application/json"}},
-                             [&](const char* data, std::size_t length) {
-                               if (body.size() + length > kMaxBodyBytes) {
-                                 tooLarge = true;
-                                 return false;
-                               }
-                               body.append(data, length);
-                               return true;
-                             });
+  const HttpResult response = client->Get(address_->path, {{"Accept", "application/json"}},
+                                          [&](const char* data, std::size_t length) {
+                                            if (body.size() + length > kMaxBodyBytes) {
+                                              tooLarge = true;
+                                              return false;
+                                            }
+                                            body.append(data, length);
+                                            return true;
+                                          });
   if (tooLarge) {
     Line(true, "Remote configuration from " + shown + ": the answer is larger than " +
                    std::to_string(kMaxBodyBytes) + " bytes; nothing was taken");
     return Result{};
   }
-  if (!response) {
-    Line(true, "Remote configuration from " + shown + " failed (" + httplib::to_string(response.error()) + ")");
+  if (!response.answered) {
+    Line(true, "Remote configuration from " + shown + " failed (" + response.error + ")");
     return Result{};
   }
-  if (response->status != 200) {
-    Line(true, "Remote configuration from " + shown + " failed (HTTP " + std::to_string(response->status) + ")");
+  if (response.status != 200) {
+    Line(true, "Remote configuration from " + shown + " failed (HTTP " + std::to_string(response.status) + ")");
     return Result{};
   }
   return Parse(body, shown, options_.lines);

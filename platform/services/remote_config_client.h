@@ -4,7 +4,8 @@
 // Guarantees: a fetch never blocks its caller and ends within about two timeouts; no address, no
 // answer, an HTTP error, a body over 64 KiB or a body that is not such an object is a Failure with
 // one error line (none when no address is configured: that is the shipped default); a value that is
-// not a 64-bit whole number is left out, with one error line naming it.
+// not a 64-bit whole number is left out, with one error line naming it. Without the HTTP transport
+// module every fetch is a Failure, and the first one says why in one error line.
 #pragma once
 
 #include <condition_variable>
@@ -24,6 +25,8 @@
 
 namespace sr {
 
+struct HttpTransport;
+
 class RemoteConfigClient {
  public:
   enum class Status { Success, Failure };
@@ -41,6 +44,8 @@ class RemoteConfigClient {
   struct Options {
     RemoteConfigSettings settings;
     LineSink lines;  // unset: written from the worker thread
+    // Where the HTTP client comes from; unset: the game's transport module.
+    std::function<const HttpTransport*(std::string& why)> transport;
   };
   explicit RemoteConfigClient(Options options);
   // Waits for a fetch in progress (bounded by its timeouts); fetches not yet begun are dropped
@@ -62,6 +67,7 @@ class RemoteConfigClient {
 
   Options options_;
   std::optional<HttpAddress> address_;
+  bool transportMissingSaid_ = false;  // worker thread only
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Done> pending_;

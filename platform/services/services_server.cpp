@@ -1,7 +1,6 @@
-// ServicesServer over cpp-httplib's threaded server and one SQLite connection behind a mutex.
+// ServicesServer over the HTTP transport module's threaded server and one SQLite connection behind a mutex.
 #include "platform/services/services_server.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
@@ -10,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/services/wall_clock.h"
 #include "platform/services/bounded_file.h"
+#include "platform/services/http_transport.h"
 #include "platform/services/otlp_logs.h"
 #include "platform/services/services_config.h"
 
@@ -21,6 +21,11 @@ using Json = nlohmann::json;
 
 // An OTLP error answer: a google.rpc.Status in JSON.
 std::string StatusBody(int code, const std::string& message) { return Json{{"code", code}, {"message", message}}.dump(); }
+
+void AnswerJson(HttpReply& res, std::string body) {
+  res.body = std::move(body);
+  res.contentType = "application/json";
+}
 
 std::string Column(sqlite3_stmt* s, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
@@ -65,18 +70,22 @@ std::unique_ptr<ServicesServer> ServicesServer::Start(Options options, std::stri
     return nullptr;
   }
 
-  self->server_ = std::make_unique<httplib::Server>();
-  httplib::Server& server = *self->server_;
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_tcp_nodelay(true);
-  server.set_read_timeout(std::chrono::seconds(5));
-  server.set_write_timeout(std::chrono::seconds(5));
+  std::string why;
+  const HttpTransport* transport = HttpTransport::Get(why);
+  if (!transport) {
+    error = "cannot serve HTTP: " + why;
+    return nullptr;
+  }
+  HttpServerSettings settings;
+  settings.maxBodyBytes = kMaxBodyBytes;
+  self->server_ = transport->NewServer(settings);
+  HttpServer& server = *self->server_;
   ServicesServer* me = self.get();
 
-  server.Get(kConfigPath, [me](const httplib::Request&, httplib::Response& res) {
+  server.Get(kConfigPath, [me](const HttpRequestView&, HttpReply& res) {
     if (me->options_.configFile.empty()) {
       res.status = 404;
-      res.set_content(StatusBody(5, "no configuration file is served"), "application/json");
+      AnswerJson(res, StatusBody(5, "no configuration file is served"));
       return;
     }
     std::string text;
@@ -85,25 +94,25 @@ std::unique_ptr<ServicesServer> ServicesServer::Start(Options options, std::stri
         BoundedFile::Status::Ok) {
       me->Say("GET /config: " + me->options_.configFile.string() + ": " + problem + "; answered 500");
       res.status = 500;
-      res.set_content(StatusBody(13, "the configuration file cannot be read"), "application/json");
+      AnswerJson(res, StatusBody(13, "the configuration file cannot be read"));
       return;
     }
     const Json values = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (values.is_discarded() || !values.is_object()) {
       me->Say("GET /config: " + me->options_.configFile.string() + " is not one JSON object; answered 500");
       res.status = 500;
-      res.set_content(StatusBody(13, "the configuration file is not a JSON object"), "application/json");
+      AnswerJson(res, StatusBody(13, "the configuration file is not a JSON object"));
       return;
     }
     me->Say("GET /config: served " + std::to_string(values.size()) + " values");
-    res.set_content(values.dump(), "application/json");
+    AnswerJson(res, values.dump());
   });
 
-  server.Post(OtlpLogs::kPath, [me](const httplib::Request& req, httplib::Response& res) {
-    const std::string type = req.get_header_value("Content-Type");
+  server.Post(OtlpLogs::kPath, [me](const HttpRequestView& req, HttpReply& res) {
+    const std::string& type = req.contentType;
     if (type.rfind("application/json", 0) != 0) {
       res.status = 415;
-      res.set_content(StatusBody(3, "only the JSON encoding is taken here"), "application/json");
+      AnswerJson(res, StatusBody(3, "only the JSON encoding is taken here"));
       return;
     }
     OtlpLogs::Decoded decoded;
@@ -111,7 +120,7 @@ std::unique_ptr<ServicesServer> ServicesServer::Start(Options options, std::stri
     if (!OtlpLogs::Decode(req.body, decoded, problem)) {
       me->Say("POST /v1/logs: " + problem + "; answered 400");
       res.status = 400;
-      res.set_content(StatusBody(3, problem), "application/json");
+      AnswerJson(res, StatusBody(3, problem));
       return;
     }
     std::int64_t fresh = 0;
@@ -155,7 +164,7 @@ std::unique_ptr<ServicesServer> ServicesServer::Start(Options options, std::stri
     if (!stored) {
       me->Say("POST /v1/logs: the database refused the records; answered 503");
       res.status = 503;
-      res.set_content(StatusBody(14, "the records could not be stored"), "application/json");
+      AnswerJson(res, StatusBody(14, "the records could not be stored"));
       return;
     }
     if (me->options_.afterStore) me->options_.afterStore();
@@ -167,29 +176,23 @@ std::unique_ptr<ServicesServer> ServicesServer::Start(Options options, std::stri
       answer["partialSuccess"] = Json{{"rejectedLogRecords", std::to_string(decoded.rejected)},
                                       {"errorMessage", decoded.firstProblem}};
     }
-    res.set_content(answer.dump(), "application/json");
+    AnswerJson(res, answer.dump());
   });
 
-  if (self->options_.port == 0) {
-    self->port_ = server.bind_to_any_port("127.0.0.1");
-  } else if (server.bind_to_port("127.0.0.1", self->options_.port)) {
-    self->port_ = self->options_.port;
-  } else {
-    self->port_ = -1;
-  }
+  self->port_ = server.BindLoopback(self->options_.port);
   if (self->port_ <= 0) {
     error = "cannot listen on 127.0.0.1:" + std::to_string(self->options_.port);
     return nullptr;
   }
-  self->thread_ = std::thread([me] { me->server_->listen_after_bind(); });
+  self->thread_ = std::thread([me] { me->server_->Listen(); });
   // stop() only reaches a server that has begun listening; wait for that before anyone can call it.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!server.is_running() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  while (!server.running() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
   return self;
 }
 
 ServicesServer::~ServicesServer() {
-  if (server_) server_->stop();
+  if (server_) server_->Stop();
   if (thread_.joinable()) thread_.join();
 }
 

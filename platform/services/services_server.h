@@ -17,11 +17,9 @@
 #include <vector>
 
 #include "platform/services/analytics_database.h"
+#include "platform/services/http_transport.h"
 
 struct sqlite3;
-namespace httplib {
-class Server;
-}
 
 namespace sr {
 
@@ -39,7 +37,8 @@ class ServicesServer {
   static constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
   static constexpr const char* kConfigPath = "/config";
 
-  // Null with `error` when the database cannot be opened or the port cannot be bound.
+  // Null with `error` when the database cannot be opened, the HTTP transport module cannot be
+  // loaded or the port cannot be bound.
   static std::unique_ptr<ServicesServer> Start(Options options, std::string& error);
   ~ServicesServer();
   ServicesServer(const ServicesServer&) = delete;
@@ -63,7 +62,7 @@ class ServicesServer {
     void operator()(sqlite3* db) const;
   };
   Options options_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<HttpServer> server_;
   mutable std::mutex dbMutex_;
   std::unique_ptr<sqlite3, Closer> db_;
   std::int64_t repeats_ = 0;

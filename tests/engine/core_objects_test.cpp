@@ -163,6 +163,25 @@ TEST(TransformTest, RememberedWorldPoseIsExactlyAFreshComposition) {
          a.SetActive(true);
        }},
       {"a negative zero", [&] { A.SetLocalPosition({-0.0f, 0.0f, 0.0f}); }},
+      // Moves alone remake only the translation column: after a move, after a read, under a
+      // turned and scaled chain, onto and off a holder's rest pose.
+      {"middle moved", [&] { B.SetLocalPosition({0.37f, -1.9f, 2.3f}); }},
+      {"leaf moved, read, moved again", [&] {
+         D.SetLocalPosition({-2.1f, 0.6f, 0.77f});
+         (void)D.localToWorldMatrix();
+         D.SetLocalPosition({-2.3f, 0.61f, 0.79f});
+       }},
+      {"leaf moved in world space after its parent moved", [&] {
+         C.SetLocalPosition({1.3f, 0.2f, -0.4f});
+         D.SetPosition({5.5f, -1.25f, 3.0f});
+       }},
+      {"a holder at rest", [&] {
+         E.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+         E.SetLocalScale(glm::vec3(1.0f));
+         E.SetLocalPosition(glm::vec3(0.0f));
+       }},
+      {"the holder moved off its rest pose", [&] { E.SetLocalPosition({0.25f, 0.0f, -0.5f}); }},
+      {"the holder moved back to rest", [&] { E.SetLocalPosition(glm::vec3(0.0f)); }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <set>
 
+#include "platform/services/http_transport.h"
 #include "platform/services/services_server.h"
 #include "platform/store_test_support.h"
 #include "services_test_support.h"
@@ -239,6 +240,32 @@ TEST(AnalyticsUploader, ClosingDoesNotWaitAgainOnAReceiverThatStoppedAnswering) 
   EXPECT_EQ(posts.load(), 1);
   RawDb db(dir / AnalyticsDatabase::kFileName);
   EXPECT_EQ(db.Text("SELECT count(*) FROM events WHERE sent = 0"), "3") << "kept for the next run";
+}
+
+TEST(AnalyticsUploader, WithoutTheHttpModuleEventsStayOnTheDeviceWithOneLine) {
+  TempDir dir;
+  auto server = Receiver(dir);
+  Lines lines;
+  {
+    auto options = Options(dir, server->port(), lines);
+    options.transport = [](std::string& why) -> const HttpTransport* {
+      why = "cannot load /nowhere/libsquadrun-http.so";
+      return nullptr;
+    };
+    AnalyticsUploader up(std::move(options));
+    up.SetUploadAllowed(true);
+    RecordLevels(up, 1, 3);
+    ASSERT_TRUE(up.WaitUntilSettled(kSettle)) << "nothing can be sent, so nothing is waited for";
+    RecordLevels(up, 4, 5);
+    ASSERT_TRUE(up.WaitUntilSettled(kSettle));
+    EXPECT_EQ(up.stats().stored, 5);
+    EXPECT_EQ(up.stats().requests, 0);
+  }
+  EXPECT_TRUE(server->Received().empty());
+  ASSERT_EQ(lines.Errors().size(), 1u);
+  EXPECT_NE(lines.Errors()[0].find("/nowhere/libsquadrun-http.so"), std::string::npos) << lines.Errors()[0];
+  RawDb db(dir / AnalyticsDatabase::kFileName);
+  EXPECT_EQ(db.Text("SELECT count(*) FROM events WHERE sent = 0"), "5") << "kept for a run that can send them";
 }
 
 TEST(AnalyticsUploader, BatchesTheReceiverCannotReadAreNotSentAgain) {

@@ -7,6 +7,7 @@
 
 #include <future>
 
+#include "platform/services/http_transport.h"
 #include "platform/services/services_server.h"
 #include "platform/store_test_support.h"
 #include "services_test_support.h"
@@ -134,6 +135,41 @@ TEST(RemoteConfigClient, ADeadAddressFailsFast) {
   const auto result = FetchFrom(ConfigUrl(port), lines);
   EXPECT_EQ(result.status, RemoteConfigClient::Status::Failure);
   EXPECT_EQ(lines.Errors().size(), 1u);
+}
+
+TEST(RemoteConfigClient, AnHttpsAddressIsFetchedOverTls) {
+  // A plain HTTP server cannot answer a TLS handshake: the failure names the secure connection,
+  // which only a client built with TLS attempts.
+  BareServer plain("/config", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"Ads_Frequency": 3})", "application/json");
+  });
+  Lines lines;
+  const auto result = FetchFrom("https://127.0.0.1:" + std::to_string(plain.port()) + "/config", lines);
+  EXPECT_EQ(result.status, RemoteConfigClient::Status::Failure);
+  ASSERT_EQ(lines.Errors().size(), 1u);
+  EXPECT_NE(lines.Errors()[0].find("SSL"), std::string::npos) << lines.Errors()[0];
+}
+
+TEST(RemoteConfigClient, WithoutTheHttpModuleEveryFetchFailsAndTheFirstSaysWhy) {
+  TempDir dir;
+  auto server = ServeFile(dir, R"({"Ads_Frequency": 3})");
+  Lines lines;
+  RemoteConfigClient::Options options{RemoteConfigSettings{ConfigUrl(server->port()), 2000}, lines.Sink()};
+  options.transport = [](std::string& why) -> const HttpTransport* {
+    why = "cannot load /nowhere/libsquadrun-http.so";
+    return nullptr;
+  };
+  RemoteConfigClient client(std::move(options));
+  for (int i = 0; i < 2; ++i) {
+    std::promise<RemoteConfigClient::Result> promise;
+    auto future = promise.get_future();
+    client.Fetch([&promise](RemoteConfigClient::Result r) { promise.set_value(std::move(r)); });
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(future.get().status, RemoteConfigClient::Status::Failure);
+  }
+  ASSERT_EQ(lines.Errors().size(), 1u);
+  EXPECT_NE(lines.Errors()[0].find("/nowhere/libsquadrun-http.so"), std::string::npos) << lines.Errors()[0];
+  EXPECT_NE(lines.Errors()[0].find(" is off"), std::string::npos) << lines.Errors()[0];
 }
 
 }  // namespace
