@@ -1,11 +1,11 @@
 // FrameCapture. GL reads rows bottom first; they are turned over once here (in bands of rows, one
 // per core) so callers think in image rows.
-// The PNG is written here too, for a picture wanted now: rows unfiltered, in stored (uncompressed)
-// deflate blocks. Compressing a frame takes zlib tens of milliseconds of one core, more than the
-// rest of the writing together, and a screenshot is read once or twice; the file is about four times
-// larger. Strips of rows are laid out on a core each; each strip but the last ends on a full flush,
-// so the strips join into one deflate stream, and the stream's checksum is combined from theirs: a
-// standard PNG whose decoded pixels are exactly the captured ones.
+// The PNG is written here too, in strips of rows on a core each. Compressed, every row gets the "up"
+// filter (the difference from the row above, which suits rendered pictures) and zlib's fastest
+// level; stored, the rows go unfiltered into stored deflate blocks. Each strip but the last ends on
+// a full flush, so the strips join into one deflate stream, and the stream's checksum and the
+// chunk's CRC are combined from theirs: a standard PNG whose decoded pixels are exactly the captured
+// ones, and the main thread never reads the pixels again.
 #include "platform/render/frame_capture.h"
 
 #include <epoxy/gl.h>
@@ -45,19 +45,27 @@ struct Strip {
   bool ok = false;
 };
 
-// Lays out one strip's rows as PNG scanlines (filter type 0, the pixels as they are) and puts them
-// in raw deflate stored blocks; the last strip finishes the stream, the others end on a byte
-// boundary so the next strip can follow directly.
-void StoreStrip(const CapturedImage& image, Strip& s, bool last) {
+// Lays out one strip's rows as PNG scanlines and deflates them raw: compressed, filtered "up" (type
+// 2, zeros above the first row) at the fastest level; stored, unfiltered (type 0) in stored blocks.
+// The last strip finishes the stream, the others end on a byte boundary with an empty dictionary so
+// the next strip can follow directly.
+void DeflateStrip(const CapturedImage& image, Strip& s, bool last, PngRows rows) {
   const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+  const bool up = rows == PngRows::Compressed;
   std::vector<std::uint8_t> filtered(s.bytes);
   for (std::size_t y = s.firstRow; y < s.endRow; ++y) {
     std::uint8_t* out = filtered.data() + (y - s.firstRow) * (row + 1);
-    out[0] = 0;
-    std::copy_n(image.rgba.data() + y * row, row, out + 1);
+    const std::uint8_t* cur = image.rgba.data() + y * row;
+    out[0] = up ? 2 : 0;
+    if (!up || y == 0) {
+      std::copy_n(cur, row, out + 1);
+    } else {
+      const std::uint8_t* above = cur - row;
+      for (std::size_t i = 0; i < row; ++i) out[1 + i] = static_cast<std::uint8_t>(cur[i] - above[i]);
+    }
   }
   z_stream z{};
-  if (deflateInit2(&z, Z_NO_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  if (deflateInit2(&z, up ? Z_BEST_SPEED : Z_NO_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   s.deflated.resize(deflateBound(&z, static_cast<uLong>(s.bytes)) + 16);
   z.next_in = filtered.data();
   z.avail_in = static_cast<uInt>(s.bytes);
@@ -103,22 +111,22 @@ CapturedImage CaptureFramebuffer(glm::ivec2 size) {
   return img;
 }
 
-bool WritePng(const std::string& path, const CapturedImage& image) {
+bool WritePng(const std::string& path, const CapturedImage& image, PngRows rows) {
   if (image.width <= 0 || image.height <= 0 || image.width > (1 << 24) || image.height > (1 << 24)) return false;
   const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-  const std::size_t rows = static_cast<std::size_t>(image.height);
-  if (image.rgba.size() != row * rows) return false;
+  const std::size_t height = static_cast<std::size_t>(image.height);
+  if (image.rgba.size() != row * height) return false;
   // A strip is at most a few thousand rows' worth of bytes under zlib's 32-bit counts.
-  if ((row + 1) * rows > (std::size_t{1} << 31)) return false;
+  if ((row + 1) * height > (std::size_t{1} << 31)) return false;
 
-  const std::size_t stripCount = std::clamp<std::size_t>(rows / 64, 1, kWorkers);
+  const std::size_t stripCount = std::clamp<std::size_t>(height / 64, 1, kWorkers);
   std::vector<Strip> strips(stripCount);
   for (std::size_t i = 0; i < stripCount; ++i) {
-    strips[i].firstRow = rows * i / stripCount;
-    strips[i].endRow = rows * (i + 1) / stripCount;
+    strips[i].firstRow = height * i / stripCount;
+    strips[i].endRow = height * (i + 1) / stripCount;
     strips[i].bytes = (strips[i].endRow - strips[i].firstRow) * (row + 1);
   }
-  ParallelFor(stripCount, [&](std::size_t i) { StoreStrip(image, strips[i], i + 1 == stripCount); });
+  ParallelFor(stripCount, [&](std::size_t i) { DeflateStrip(image, strips[i], i + 1 == stripCount, rows); });
 
   // One IDAT chunk: the zlib header, the strips, the checksum of the scanlines. Its CRC is combined
   // from the strips' own, so the main thread neither copies nor reads the pixels again.
