@@ -18,6 +18,7 @@ void Registry::Unregister(Object& object) {
   slots_.At(object.index_) = nullptr;
   slots_.Release(object.index_);
   object.registry_ = nullptr;
+  ++releases_;
 }
 
 }  // namespace sr

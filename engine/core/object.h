@@ -42,9 +42,13 @@ class Registry {
     return o ? *o : nullptr;
   }
   std::size_t LiveCount() const { return slots_.LiveCount(); }
+  // How many objects have left so far. While it stands still, every handle that resolved since it
+  // last moved still resolves: a frame's worth of checks on long-lived handles can be one compare.
+  std::uint64_t releases() const { return releases_; }
 
  private:
   SlotPool<Object*, /*Stable=*/false> slots_;  // read on every handle look-up: one flat array
+  std::uint64_t releases_ = 0;
 };
 
 // A generation-checked handle. Reads as null once its target is destroyed.

@@ -1,17 +1,12 @@
-// Easing curves: a thin mapping from our Ease names to tweeny's equations on the range 0..1, with
-// the ends pinned so a finished tween lands exactly on its target whatever the curve's rounding.
+// Easing curves: a thin mapping from our Ease names to tweeny's equations on the range 0..1 (the
+// ends are pinned by Evaluate before a curve is asked).
 #include "engine/tween/ease.h"
 
 #include <tweeny/easing.h>
 
-#include <algorithm>
-
 namespace sr {
 
-float Evaluate(Ease ease, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  if (t <= 0.0f) return 0.0f;
-  if (t >= 1.0f) return 1.0f;
+float EvaluateCurve(Ease ease, float t) {
   using E = tweeny::easing;
   switch (ease) {
     case Ease::Linear: return E::linear.run(t, 0.0f, 1.0f);

@@ -7,8 +7,11 @@
 #include "engine/tween/tweens.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
+#include "engine/core/quat_product.h"
 #include "engine/core/transform.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/slider.h"
@@ -20,7 +23,23 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 
 const void* Key(const Object* o) { return static_cast<const void*>(o); }
+
 }  // namespace
+
+// The pose of a spin `degrees` round from rest: rest * angleAxis(radians(degrees), axis), glm's
+// formula written out so the sine and cosine of the last half-angle can be reused. Spins started
+// together (the cash of a level) share their angle every frame, and the library call is most of a
+// spin's cost.
+glm::quat Tweens::SpinPose(const glm::quat& rest, float degrees, const glm::vec3& axis) {
+  const float half = glm::radians(degrees) * 0.5f;
+  if (!spinKnown_ || !BitwiseEqual(half, spinHalf_)) {
+    spinKnown_ = true;
+    spinHalf_ = half;
+    spinSin_ = std::sin(half);
+    spinCos_ = std::cos(half);
+  }
+  return QuatProduct(rest, glm::quat(spinCos_, axis * spinSin_));
+}
 
 Tweens::~Tweens() = default;
 
@@ -34,6 +53,7 @@ Tween Tweens::Create(Kind kind, float duration, Object* owner, const void* targe
   r.duration = std::max(0.0f, duration);
   r.owner = OwnerLink(owner);
   r.target = target ? target : Key(owner);
+  r.registry = owner ? owner->registry() : nullptr;
   r.orderAt = static_cast<std::uint32_t>(order_.size());
   order_.push_back({slot.index, slot.generation});
   return Tween(this, slot.index, slot.generation);
@@ -44,6 +64,8 @@ Tween Tweens::CreateOnTransform(Kind kind, Transform& target, float duration, Ob
   Record& r = pool_.At(t.index_);
   r.transformRef.Reset(&target);
   r.transform = &target;
+  if (!owner) r.registry = target.registry();
+  else if (r.registry != target.registry()) r.registry = nullptr;  // two lives to look up
   // A transform goes only with its object, after every component of it: while an owner that is one
   // of them lives, so does the target, and the owner's check is enough.
   const GameObject& go = target.gameObject();
@@ -87,6 +109,7 @@ Tween Tweens::Scale(Transform& target, const glm::vec3& to, float duration, Obje
 Tween Tweens::Tiling(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner) {
   Tween t = Create(Kind::Tiling, duration, owner, material.get());
   Record& r = pool_.At(t.index_);
+  r.registry = nullptr;  // a material's life is not the registry's to tell
   r.material = material;
   r.goal = glm::vec3(to, 0.0f);
   return t;
@@ -95,6 +118,7 @@ Tween Tweens::Tiling(const MaterialPtr& material, const glm::vec2& to, float dur
 Tween Tweens::Offset(const MaterialPtr& material, const glm::vec2& to, float duration, Object* owner) {
   Tween t = Create(Kind::Offset, duration, owner, material.get());
   Record& r = pool_.At(t.index_);
+  r.registry = nullptr;  // a material's life is not the registry's to tell
   r.material = material;
   r.goal = glm::vec3(to, 0.0f);
   return t;
@@ -142,6 +166,15 @@ bool Tweens::Alive(const Record& r) const {
     case Kind::Float: return static_cast<bool>(r.setter);
   }
   return false;
+}
+
+bool Tweens::StillAlive(Record& r) const {
+  // Objects only ever leave: if none has since this tween's owner and target were last seen alive,
+  // they still are.
+  if (r.registry && r.aliveAt == r.registry->releases() + 1) return true;
+  if (!Alive(r)) return false;
+  if (r.registry) r.aliveAt = r.registry->releases() + 1;
+  return true;
 }
 
 Tweens::OrderEntry* Tweens::EntryOf(const Record& r, std::uint32_t index, std::uint32_t generation) {
@@ -218,12 +251,17 @@ bool Tweens::Apply(Record& r, std::uint32_t index, std::uint32_t generation, flo
       r.transform->SetLocalRotation(q);
     return true;
   }
+  if (r.kind == Kind::LocalSpin) {
+    // The angle is the x of the vector lerp below, worked out alone.
+    r.transform->SetLocalRotation(SpinPose(r.spinRest, r.from.x + (r.to.x - r.from.x) * e, r.spinAxis));
+    return true;
+  }
   const glm::vec3 v = r.from + (r.to - r.from) * e;
   switch (r.kind) {
     case Kind::Position: r.transform->SetPosition(v); break;
     case Kind::LocalPosition: r.transform->SetLocalPosition(v); break;
     case Kind::Scale: r.transform->SetLocalScale(v); break;
-    case Kind::LocalSpin: r.transform->SetLocalRotation(r.spinRest * glm::angleAxis(glm::radians(v.x), r.spinAxis)); break;
+    case Kind::LocalSpin: break;
     case Kind::Tiling:
       if (auto m = r.material.lock()) m->tiling = glm::vec2(v);
       break;
@@ -251,7 +289,7 @@ void Tweens::Advance(Record& r, std::uint32_t index, std::uint32_t generation, d
     if (checkPaused_ && !Alive(r)) Free(index, generation);
     return;
   }
-  if (!Alive(r)) {
+  if (!StillAlive(r)) {
     Free(index, generation);  // owner or target gone: end without a word
     return;
   }
@@ -265,19 +303,43 @@ void Tweens::Advance(Record& r, std::uint32_t index, std::uint32_t generation, d
     Complete(index, generation);
     return;
   }
-  // Pay every loop boundary this step crossed (a long frame may cross several).
-  while ((r.loops < 0 || r.loopsDone + 1 < r.loops) && r.elapsed + kEpsilon >= r.duration) {
-    r.elapsed = std::max(0.0, r.elapsed - r.duration);
-    ++r.loopsDone;
-    if (r.loopType == LoopType::Incremental) ShiftLoop(r);
-  }
-  if (r.loops >= 0 && r.loopsDone + 1 >= r.loops && r.elapsed + kEpsilon >= r.duration) {
-    Finish(index, generation);
-    return;
+  if (r.elapsed + kEpsilon >= r.duration) {  // most steps stay inside their loop
+    // Pay every loop boundary this step crossed (a long frame may cross several).
+    while ((r.loops < 0 || r.loopsDone + 1 < r.loops) && r.elapsed + kEpsilon >= r.duration) {
+      r.elapsed = std::max(0.0, r.elapsed - r.duration);
+      ++r.loopsDone;
+      if (r.loopType == LoopType::Incremental) ShiftLoop(r);
+    }
+    if (r.loops >= 0 && r.loopsDone + 1 >= r.loops && r.elapsed + kEpsilon >= r.duration) {
+      Finish(index, generation);
+      return;
+    }
   }
   const float p = static_cast<float>(std::clamp(r.elapsed / r.duration, 0.0, 1.0));
   const bool backwards = r.loopType == LoopType::Yoyo && (r.loopsDone % 2) == 1;
   Apply(r, index, generation, Evaluate(r.ease, backwards ? 1.0f - p : p));
+}
+
+// Exactly the steps Advance would take for such a tween, in the same order and precision.
+[[gnu::always_inline]] inline bool Tweens::Glide(Record& r, std::uint32_t index, std::uint32_t generation,
+                                                double dt) {
+  if (r.paused || !r.started || !(r.duration > 0.0)) return false;
+  if (!r.registry || r.aliveAt != r.registry->releases() + 1) return false;
+  const double elapsed = r.elapsed + dt;
+  if (elapsed + kEpsilon >= r.duration) return false;
+  r.elapsed = elapsed;
+  const float p = static_cast<float>(std::clamp(elapsed / r.duration, 0.0, 1.0));
+  const bool backwards = r.loopType == LoopType::Yoyo && (r.loopsDone % 2) == 1;
+  const float e = Evaluate(r.ease, backwards ? 1.0f - p : p);
+  switch (r.kind) {
+    case Kind::LocalSpin:
+      r.transform->SetLocalRotation(SpinPose(r.spinRest, r.from.x + (r.to.x - r.from.x) * e, r.spinAxis));
+      break;
+    case Kind::LocalPosition: r.transform->SetLocalPosition(r.from + (r.to - r.from) * e); break;
+    case Kind::Scale: r.transform->SetLocalScale(r.from + (r.to - r.from) * e); break;
+    default: Apply(r, index, generation, e); break;
+  }
+  return true;
 }
 
 void Tweens::Complete(std::uint32_t index, std::uint32_t generation) {
@@ -321,6 +383,7 @@ void Tweens::AfterUpdate(Runtime&, float gameDt, float realDt) {
       Record* r = Find(e.index, e.generation);
       if (!r) continue;
       const double dt = firstPass ? static_cast<double>(r->realClock ? realDt : gameDt) : 0.0;
+      if (firstPass && Glide(*r, e.index, e.generation, dt)) continue;
       Advance(*r, e.index, e.generation, dt);
     }
     firstPass = false;

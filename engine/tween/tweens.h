@@ -102,6 +102,11 @@ class Tweens : public RuntimeSystem {
     double duration = 0.0;
     double elapsed = 0.0;
     bool ownerHoldsTarget = false;  // the owner is the target transform's object or one of its components
+    // The registry the owner and target object live in (null: none, or not one and the same), and
+    // its release count plus one when both were last found alive (0: not yet): while that count
+    // stands still, so does their life, and a step needs no look-up.
+    const Registry* registry = nullptr;
+    std::uint64_t aliveAt = 0;
     OwnerLink owner;
     // A transform target: the handle says whether it lives (unless its owner's life already does),
     // the pointer is what a step writes through once that was checked.
@@ -135,6 +140,7 @@ class Tweens : public RuntimeSystem {
   Record* Find(std::uint32_t index, std::uint32_t generation);
   const Record* Find(std::uint32_t index, std::uint32_t generation) const;
   bool Alive(const Record& r) const;
+  bool StillAlive(Record& r) const;  // Alive, answered from the registry's release count when it can
   bool IsRotation(const Record& r) const { return r.kind == Kind::Rotation || r.kind == Kind::LocalRotation; }
   void Capture(Record& r);
   // Writes the value at eased fraction e of the current loop into r, the record in slot `index`.
@@ -142,6 +148,9 @@ class Tweens : public RuntimeSystem {
   bool Apply(Record& r, std::uint32_t index, std::uint32_t generation, float e);
   // Steps r, the live record in slot `index`, by dt.
   void Advance(Record& r, std::uint32_t index, std::uint32_t generation, double dt);
+  // Advance for the common step of a running tween that stays inside its loop and is known to be
+  // alive, done in place; false (and r untouched) for every other step, which Advance then takes.
+  bool Glide(Record& r, std::uint32_t index, std::uint32_t generation, double dt);
   void Complete(std::uint32_t index, std::uint32_t generation);
   void Finish(std::uint32_t index, std::uint32_t generation);
   void Free(std::uint32_t index, std::uint32_t generation);
@@ -149,6 +158,11 @@ class Tweens : public RuntimeSystem {
   OrderEntry* EntryOf(const Record& r, std::uint32_t index, std::uint32_t generation);
   void ShiftLoop(Record& r);  // an incremental loop: the next one starts where this one ends
   float LoopEnd(const Record& r) const;  // the eased fraction the current loop ends on
+
+  glm::quat SpinPose(const glm::quat& rest, float degrees, const glm::vec3& axis);
+  // The half-angle SpinPose last turned by, with its sine and cosine.
+  bool spinKnown_ = false;
+  float spinHalf_ = 0.0f, spinSin_ = 0.0f, spinCos_ = 1.0f;
 
   SlotPool<Record> pool_;  // a retired record is reused only after the phase (its callback may be running)
   // Creation order. An ended tween's entry is marked and stays until a quarter of the list is such,

@@ -46,15 +46,24 @@ MeshData Box() {
   return m;
 }
 
-// Each face owns half of every edge's rounding (45 degrees): fine splits it in three rows, coarse in
-// one. The flat middle of a face is one quad: normal and UV are linear there, so rows would add nothing.
-MeshData RoundedBox(bool fine) {
+// Each face owns half of every edge's rounding (45 degrees), split in `rows` rows of equal angle
+// (three, two or one). The flat middle of a face is one quad: normal and UV are linear there, so
+// rows would add nothing. Three rows keep the spacing the game has always drawn (denser near the edge).
+MeshData RoundedBox(int rows) {
   constexpr float r = 0.12f;
   constexpr float in = 0.5f - r;
-  // Denser near the edges, where the surface bends.
-  const std::vector<float> coords = fine ? std::vector<float>{-0.5f, -0.5f + r * 0.3f, -0.5f + r * 0.7f, -in,
-                                                               in, 0.5f - r * 0.7f, 0.5f - r * 0.3f, 0.5f}
-                                         : std::vector<float>{-0.5f, -in, in, 0.5f};
+  std::vector<float> edge;  // from the outer edge inwards
+  if (rows == 3) {
+    edge = {-0.5f, -0.5f + r * 0.3f, -0.5f + r * 0.7f};
+  } else {
+    // A point of the face plane at angle a from the face's normal (seen from the rounding's axis).
+    for (int k = 0; k < rows; ++k)
+      edge.push_back(-in - r * std::tan(kPi / 4.0f * static_cast<float>(rows - k) / static_cast<float>(rows)));
+  }
+  std::vector<float> coords = edge;
+  coords.push_back(-in);
+  coords.push_back(in);
+  for (auto it = edge.rbegin(); it != edge.rend(); ++it) coords.push_back(-*it);
   const int n = static_cast<int>(coords.size());
   MeshData m;
   for (const Face& f : kFaces) {
@@ -106,21 +115,22 @@ void Revolve(MeshData& m, const std::vector<Ring>& rings, int segments) {
     }
 }
 
+// A flat disc as a fan from its first rim vertex: segments - 2 triangles, no centre vertex. Normal
+// and UV are linear over the plane, so the picture is that of a fan around the centre.
 void Cap(MeshData& m, float y, float radius, bool up, int segments) {
-  const std::uint16_t centre = Index(m);
+  const std::uint16_t first = Index(m);
   const glm::vec3 n(0.0f, up ? 1.0f : -1.0f, 0.0f);
-  m.vertices.push_back({{0.0f, y, 0.0f}, n, {0.5f, 0.5f}});
-  for (int s = 0; s <= segments; ++s) {
+  for (int s = 0; s < segments; ++s) {
     const float a = static_cast<float>(s) / static_cast<float>(segments) * 2.0f * kPi;
     const float cx = std::sin(a), cz = -std::cos(a);
     m.vertices.push_back({{cx * radius, y, cz * radius}, n, {cx * 0.5f + 0.5f, cz * 0.5f + 0.5f}});
   }
-  for (int s = 0; s < segments; ++s) {
-    const auto a = static_cast<std::uint16_t>(centre + 1 + s);
+  for (int s = 1; s + 1 < segments; ++s) {
+    const auto a = static_cast<std::uint16_t>(first + s), b = static_cast<std::uint16_t>(first + s + 1);
     if (up)
-      m.indices.insert(m.indices.end(), {centre, a, static_cast<std::uint16_t>(a + 1)});
+      m.indices.insert(m.indices.end(), {first, a, b});
     else
-      m.indices.insert(m.indices.end(), {centre, static_cast<std::uint16_t>(a + 1), a});
+      m.indices.insert(m.indices.end(), {first, b, a});
   }
 }
 
@@ -195,12 +205,25 @@ MeshData Plane() {
 namespace {
 
 // How finely each level of detail divides a round shape: segments around, rows from pole to pole of a
-// sphere, rows per rounded end of a capsule, and whether a rounded box keeps its three rows per edge
-// (fine), one (coarse) or becomes a plain box.
+// sphere (half the segments, so its outline has as many sides seen from any direction) and rows per
+// rounded end of a capsule (a quarter, rounded up). The levels are close together, so a shape takes
+// few more triangles than its size on screen needs.
 struct DetailShape {
   int segments, stacks, capStacks;
 };
-constexpr DetailShape kDetailShapes[kMeshDetailCount] = {{24, 16, 6}, {16, 10, 4}, {10, 6, 2}, {6, 3, 1}, {4, 2, 1}};
+constexpr DetailShape kDetailShapes[kMeshDetailCount] = {{24, 12, 6}, {20, 10, 5}, {16, 8, 4}, {12, 6, 3},
+                                                         {10, 5, 3},  {8, 4, 2},   {6, 3, 2},  {4, 2, 1}};
+
+// A rounded box keeps three rows per rounded edge (24 around), then two, then one, then becomes a
+// plain box.
+int RoundedBoxRows(MeshDetail detail) {
+  switch (detail) {
+    case MeshDetail::Full: return 3;
+    case MeshDetail::Fine: return 2;
+    case MeshDetail::Middle: return 1;
+    default: return 0;
+  }
+}
 
 const DetailShape& ShapeOf(MeshDetail detail) { return kDetailShapes[static_cast<int>(detail)]; }
 
@@ -208,8 +231,8 @@ const DetailShape& ShapeOf(MeshDetail detail) { return kDetailShapes[static_cast
 float PolygonError(int sides) { return 1.0f - std::cos(kPi / static_cast<float>(sides)); }
 
 // A rounded box's rounding radius as a fraction of its half size, and how far its outline strays:
-// by the rounding's own segments (three rows per 45 degrees: 24 around; one: 8), or, as a plain box,
-// by the whole corner.
+// by the rounding's own segments (rows per 45 degrees: eight sides around per row), or, as a plain
+// box, by the whole corner.
 constexpr float kRoundingPerHalfSize = 0.24f;
 
 }  // namespace
@@ -220,10 +243,10 @@ float SilhouetteError(MeshKind kind, MeshDetail detail) {
     case MeshKind::Box:
     case MeshKind::Quad:
     case MeshKind::Plane: return 0.0f;
-    case MeshKind::RoundedBox:
-      if (detail == MeshDetail::Full) return kRoundingPerHalfSize * PolygonError(24);
-      if (detail == MeshDetail::Middle) return kRoundingPerHalfSize * PolygonError(8);
-      return kRoundingPerHalfSize * (std::sqrt(2.0f) - 1.0f);
+    case MeshKind::RoundedBox: {
+      const int rows = RoundedBoxRows(detail);
+      return kRoundingPerHalfSize * (rows > 0 ? PolygonError(8 * rows) : std::sqrt(2.0f) - 1.0f);
+    }
     case MeshKind::Sphere: return PolygonError(std::min(d.segments, 2 * d.stacks));
     case MeshKind::Cylinder:
     case MeshKind::Cone: return PolygonError(d.segments);
@@ -237,7 +260,7 @@ MeshDetail CoarsestDetail(MeshKind kind) {
     case MeshKind::Box:
     case MeshKind::Quad:
     case MeshKind::Plane: return MeshDetail::Full;
-    case MeshKind::RoundedBox: return MeshDetail::Low;
+    case MeshKind::RoundedBox: return MeshDetail::Coarse;
     default: return MeshDetail::Speck;
   }
 }
@@ -291,8 +314,10 @@ MeshData BuildMesh(MeshKind kind, MeshDetail detail) {
   const DetailShape& d = ShapeOf(detail);
   switch (kind) {
     case MeshKind::Box: return Box();
-    case MeshKind::RoundedBox:
-      return detail == MeshDetail::Full ? RoundedBox(true) : detail == MeshDetail::Middle ? RoundedBox(false) : Box();
+    case MeshKind::RoundedBox: {
+      const int rows = RoundedBoxRows(detail);
+      return rows > 0 ? RoundedBox(rows) : Box();
+    }
     case MeshKind::Sphere: return Sphere(d.segments, d.stacks);
     case MeshKind::Cylinder: return Cylinder(d.segments);
     case MeshKind::Cone: return Cone(d.segments);

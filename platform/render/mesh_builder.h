@@ -9,9 +9,10 @@
 //   Quad             1 x 1 in XY facing -Z; u = x + 0.5, v = y + 0.5.
 //   Plane            1 x 1 in XZ facing +Y; u = x + 0.5, v = z + 0.5.
 // Normals are unit length and point outwards; indices fit 16 bits. The coarser levels of detail of
-// the round shapes have the same extents with fewer segments; DetailFor picks, for a shape's radius
-// on screen, the coarsest whose outline strays from the true shape by no more than a tolerance (a
-// third of a pixel in the game), so a far insect's parts cost a few dozen triangles, not hundreds.
+// the round shapes have fewer segments, their outline within a known fraction of the radius of the
+// true shape; DetailFor picks, for a shape's radius on screen, the coarsest whose outline strays from
+// the true shape by no more than a tolerance (a third of a pixel in the game), so a far insect's parts
+// cost a few dozen triangles, not hundreds.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -36,10 +37,10 @@ struct MeshData {
 
 inline constexpr int kMeshKindCount = 8;
 
-// Full to Speck: 24, 16, 10, 6 and 4 segments around (rounded boxes: three rows per rounded edge, one,
-// then a plain box).
-enum class MeshDetail { Full, Middle, Low, Tiny, Speck };
-inline constexpr int kMeshDetailCount = 5;
+// Full to Speck: 24, 20, 16, 12, 10, 8, 6 and 4 segments around (rounded boxes: three rows per rounded
+// edge, two, one, then a plain box).
+enum class MeshDetail { Full, Fine, Middle, Coarse, Low, Rough, Tiny, Speck };
+inline constexpr int kMeshDetailCount = 8;
 
 MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 
@@ -51,8 +52,8 @@ MeshData WeldUvSeams(const MeshData& mesh);
 // How far this level's outline may stray inside the true shape, as a fraction of the shape's radius
 // (0 for the flat-sided shapes, which have one level). Grows from Full to the coarsest level.
 float SilhouetteError(MeshKind kind, MeshDetail detail);
-// The coarsest level that differs from the one before it (Full for flat-sided shapes, Low for a
-// rounded box, which is a plain box from there).
+// The coarsest level that differs from the one before it (Full for flat-sided shapes, Coarse for a
+// rounded box, which is a plain box from there); a finer level never costs fewer triangles.
 MeshDetail CoarsestDetail(MeshKind kind);
 // The coarsest level whose outline strays at most tolerancePixels from the shape at this radius on
 // screen; Full when even that strays further.

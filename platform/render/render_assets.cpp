@@ -23,7 +23,8 @@ RenderAssets RenderAssets::Make(const std::string& fontPath, const BlobCache& ca
   const std::size_t textureCount = std::size(kProceduralTextureNames);
   std::vector<std::pair<std::string_view, std::vector<TextureImage>>> textures(textureCount);
   std::vector<char> opaque(textureCount, 0);  // not vector<bool>: each worker writes its own byte
-  // A mesh is built once per kind and detail; its welded twin comes from it on the same worker.
+  // A mesh is built once per kind and detail (up to the kind's coarsest); its welded twin comes from
+  // it on the same worker.
   constexpr std::size_t kShapes = kMeshKindCount * kMeshDetailCount;
   std::vector<MeshData> meshes(kMeshCount);
   ParallelFor(textureCount + kShapes, [&](std::size_t i) {
@@ -36,6 +37,7 @@ RenderAssets RenderAssets::Make(const std::string& fontPath, const BlobCache& ca
     const std::size_t shape = i - textureCount;
     const auto detail = static_cast<MeshDetail>(shape / kMeshKindCount);
     const auto kind = static_cast<MeshKind>(shape % kMeshKindCount);
+    if (detail > CoarsestDetail(kind)) return;  // drawn with the coarsest level's mesh
     MeshData& built = meshes[MeshIndex(true, detail, kind)];
     built = BuildMesh(kind, detail);
     meshes[MeshIndex(false, detail, kind)] = WeldUvSeams(built);

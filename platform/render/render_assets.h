@@ -23,7 +23,8 @@ struct RenderAssets {
   // Per texture, in the same order: every texel of its largest level is fully opaque.
   std::vector<bool> texturesOpaque;
   // Every unit mesh by MeshIndex: as built (for drawing with a texture), then with its UV seams
-  // welded (for drawing without one); each by detail, then kind.
+  // welded (for drawing without one); each by detail, then kind. A detail past the kind's coarsest
+  // (CoarsestDetail) is left empty: that level draws the coarsest mesh.
   std::vector<MeshData> meshes;
 
   static constexpr std::size_t MeshIndex(bool textured, MeshDetail detail, MeshKind kind) {

@@ -35,6 +35,10 @@ namespace sr::gl {
 
 namespace {
 
+constexpr MeshKind kAllMeshes[kMeshKindCount] = {MeshKind::Box,     MeshKind::RoundedBox, MeshKind::Sphere,
+                                                 MeshKind::Cylinder, MeshKind::Cone,      MeshKind::Capsule,
+                                                 MeshKind::Quad,     MeshKind::Plane};
+
 std::string WithDefines(const char* body, bool lit, bool textured) {
   return std::string(lit ? "#define LIT 1\n" : "#define LIT 0\n") + (textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") +
          body;
@@ -110,9 +114,18 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
   instanceBuffer_ = MakeBuffer();
   if (assets.meshes.size() != RenderAssets::kMeshCount || assets.texturesOpaque.size() != assets.textures.size())
     throw std::invalid_argument("renderer: the render assets are incomplete (not made by RenderAssets::Make)");
-  // Textured meshes first, then the same welded for drawing without a texture (see MeshOf).
-  meshes_.reserve(assets.meshes.size());
-  for (const MeshData& data : assets.meshes) {
+  // Textured meshes first, then the same welded for drawing without a texture (see MeshOf). A level
+  // past a kind's coarsest is that same mesh, uploaded once.
+  for (bool textured : {true, false})
+  for (int detail = 0; detail < kMeshDetailCount; ++detail)
+  for (MeshKind kind : kAllMeshes) {
+    std::uint16_t& index = meshIndex_[textured ? 0 : 1][static_cast<std::size_t>(detail)][static_cast<std::size_t>(kind)];
+    if (detail > static_cast<int>(CoarsestDetail(kind))) {
+      index = meshIndex_[textured ? 0 : 1][static_cast<std::size_t>(CoarsestDetail(kind))][static_cast<std::size_t>(kind)];
+      continue;
+    }
+    index = static_cast<std::uint16_t>(meshes_.size());
+    const MeshData& data = assets.meshes[RenderAssets::MeshIndex(textured, static_cast<MeshDetail>(detail), kind)];
     GpuMesh m;
     m.vao = MakeVertexArray();
     m.vbo = MakeBuffer();
@@ -206,8 +219,7 @@ bool Renderer::CullsBackFaces(const GroupKey& key) const {
 }
 
 const Renderer::GpuMesh& Renderer::MeshOf(const GroupKey& key) const {
-  const std::size_t untextured = key.texture == 0 ? kMeshKindCount * kMeshDetailCount : 0;
-  return meshes_[untextured + static_cast<std::size_t>(key.mesh) + static_cast<std::size_t>(key.detail) * kMeshKindCount];
+  return meshes_[meshIndex_[key.texture == 0 ? 1 : 0][static_cast<std::size_t>(key.detail)][static_cast<std::size_t>(key.mesh)]];
 }
 
 Renderer::Group& Renderer::GroupFor(const GroupKey& key) {

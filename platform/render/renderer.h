@@ -207,6 +207,8 @@ class Renderer {
   std::array<ShaderProgram, 4> meshPrograms_;
   ShaderProgram ribbonProgram_, ui_;
   std::vector<GpuMesh> meshes_;  // textured, then untextured; each by detail, then kind
+  // Where each (textured 0 / untextured 1, detail, kind) is in meshes_.
+  std::array<std::array<std::array<std::uint16_t, kMeshKindCount>, kMeshDetailCount>, 2> meshIndex_{};
   std::vector<Texture> textures_;  // slot 0 is plain white
   std::vector<bool> textureOpaque_;  // per slot: every texel fully opaque
   std::unordered_map<std::string, int> textureSlots_;

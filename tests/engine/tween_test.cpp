@@ -558,6 +558,42 @@ TEST(TweenTest, LocalSpinTurnsFromItsRestAboutItsAxisAllTheWayRound) {
   EXPECT_FALSE(t.IsActive());
 }
 
+TEST(TweenTest, SpinsInStepShareTheirAngleButEachKeepsItsOwnPose) {
+  // Spins started together turn by the same angle each frame; each pose is still exactly glm's
+  // rest * angleAxis of its own rest and axis, and a spin out of step gets its own angle.
+  Runtime rt;
+  auto& tweens = rt.GetOrAddSystem<Tweens>();
+  struct Spin {
+    GameObject* go;
+    glm::quat rest;
+    glm::vec3 axis;
+    float duration;
+  };
+  std::vector<Spin> spins;
+  const glm::vec3 tilted = glm::normalize(glm::vec3(1, 2, -0.5f));
+  for (int i = 0; i < 4; ++i) {
+    GameObject& go = rt.CreateGameObject("coin" + std::to_string(i));
+    const Spin s{&go, Yaw(20.0f * static_cast<float>(i)), i % 2 ? tilted : glm::vec3(0, 1, 0), i == 3 ? 0.7f : 1.6f};
+    tweens.LocalSpin(go.transform(), s.rest, s.axis, 360.0f, s.duration, &go).SetEase(Ease::Linear).SetLoops(-1);
+    spins.push_back(s);
+  }
+  for (int frame = 1; frame <= 200; ++frame) {
+    rt.Step(kTweenStep);
+    for (const Spin& s : spins) {
+      // The angle the tween is at, as it works it out: a double clock, the eased fraction of 360.
+      const double elapsed = std::fmod(frame * static_cast<double>(kTweenStep), static_cast<double>(s.duration));
+      const float degrees = 360.0f * static_cast<float>(elapsed / s.duration);
+      const glm::quat expected = s.rest * glm::angleAxis(glm::radians(degrees), s.axis);
+      const glm::quat& got = s.go->transform().localRotation;
+      ASSERT_NEAR(std::abs(glm::dot(got, expected)), 1.0f, 1e-5f) << s.go->name << " frame " << frame;
+    }
+    // The two in step on the same axis differ only by their rest: one frame's turn is shared.
+    const glm::quat a = glm::inverse(spins[0].rest) * spins[0].go->transform().localRotation;
+    const glm::quat b = glm::inverse(spins[2].rest) * spins[2].go->transform().localRotation;
+    ASSERT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-6f) << "frame " << frame;
+  }
+}
+
 TEST(TweenTest, WorldTargetsUnderATransformedParent) {
   Runtime rt;
   GameObject& parent = rt.CreateGameObject("parent");

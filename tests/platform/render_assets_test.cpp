@@ -114,7 +114,7 @@ TEST(MeshBuilderTest, WeldingUvSeamsKeepsEveryTriangleWithFewerVertices) {
                        glm::distance(w.vertices[i].normal, w.vertices[j].normal) < 1e-6f)
               << "vertices " << i << " and " << j << " are one point facing one way";
       const bool round = kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Cone ||
-                         kind == MeshKind::Capsule || (kind == MeshKind::RoundedBox && d < 2);
+                         kind == MeshKind::Capsule || (kind == MeshKind::RoundedBox && d < 3);
       if (round) {
         EXPECT_LT(w.vertices.size(), m.vertices.size());
       } else {
@@ -134,14 +134,16 @@ struct DetailCase {
 
 TEST(MeshBuilderTest, DetailForPicksTheCoarsestLevelWhoseOutlineStaysWithinHalfAPixel) {
   const DetailCase cases[] = {
-      {MeshKind::Sphere, 100.0f, MeshDetail::Full},    {MeshKind::Sphere, 40.0f, MeshDetail::Full},
-      {MeshKind::Sphere, 20.0f, MeshDetail::Middle},   {MeshKind::Sphere, 8.0f, MeshDetail::Low},
+      {MeshKind::Sphere, 100.0f, MeshDetail::Full},    {MeshKind::Sphere, 40.0f, MeshDetail::Fine},
+      {MeshKind::Sphere, 20.0f, MeshDetail::Middle},   {MeshKind::Sphere, 12.0f, MeshDetail::Coarse},
+      {MeshKind::Sphere, 8.0f, MeshDetail::Low},       {MeshKind::Sphere, 5.0f, MeshDetail::Rough},
       {MeshKind::Sphere, 3.0f, MeshDetail::Tiny},      {MeshKind::Sphere, 1.0f, MeshDetail::Speck},
       {MeshKind::Sphere, 0.1f, MeshDetail::Speck},     {MeshKind::Cylinder, 8.0f, MeshDetail::Low},
-      {MeshKind::Cone, 3.0f, MeshDetail::Tiny},        {MeshKind::Capsule, 8.0f, MeshDetail::Middle},
+      {MeshKind::Cone, 3.0f, MeshDetail::Tiny},        {MeshKind::Capsule, 8.0f, MeshDetail::Low},
       {MeshKind::Capsule, 1.0f, MeshDetail::Speck},    {MeshKind::RoundedBox, 200.0f, MeshDetail::Full},
-      {MeshKind::RoundedBox, 20.0f, MeshDetail::Middle}, {MeshKind::RoundedBox, 4.0f, MeshDetail::Low},
-      {MeshKind::RoundedBox, 0.5f, MeshDetail::Low},   {MeshKind::Box, 0.1f, MeshDetail::Full},
+      {MeshKind::RoundedBox, 80.0f, MeshDetail::Fine}, {MeshKind::RoundedBox, 20.0f, MeshDetail::Middle},
+      {MeshKind::RoundedBox, 4.0f, MeshDetail::Coarse}, {MeshKind::RoundedBox, 0.5f, MeshDetail::Coarse},
+      {MeshKind::Box, 0.1f, MeshDetail::Full},
       {MeshKind::Quad, 0.1f, MeshDetail::Full},        {MeshKind::Plane, 0.1f, MeshDetail::Full},
   };
   for (const DetailCase& c : cases) {
@@ -248,8 +250,9 @@ TEST(RenderAssetsTest, EveryNamedTextureIsMadeWithItsMipChain) {
   EXPECT_FALSE(assets.texturesOpaque[std::size(kProceduralTextureNames) - 1]);
 }
 
-// The renderer draws assets.meshes[MeshIndex(...)] for a group's kind and detail: each slot holds
-// that shape as built (textured) or welded (untextured), never a neighbour's.
+// The renderer uploads assets.meshes[MeshIndex(...)] for a group's kind and detail: each slot up to
+// the kind's coarsest level holds that shape as built (textured) or welded (untextured), never a
+// neighbour's; the levels past it are left empty (they draw the coarsest).
 TEST(RenderAssetsTest, EveryMeshIsMadeAtEveryDetailForBothUses) {
   const RenderAssets assets = RenderAssets::Make();
   ASSERT_EQ(assets.meshes.size(), RenderAssets::kMeshCount);
@@ -258,6 +261,11 @@ TEST(RenderAssetsTest, EveryMeshIsMadeAtEveryDetailForBothUses) {
       const auto detail = static_cast<MeshDetail>(d);
       const auto kind = static_cast<MeshKind>(k);
       SCOPED_TRACE("kind " + std::to_string(k) + ", detail " + std::to_string(d));
+      if (detail > CoarsestDetail(kind)) {
+        EXPECT_TRUE(assets.meshes[RenderAssets::MeshIndex(true, detail, kind)].vertices.empty());
+        EXPECT_TRUE(assets.meshes[RenderAssets::MeshIndex(false, detail, kind)].vertices.empty());
+        continue;
+      }
       const MeshData built = BuildMesh(kind, detail);
       const MeshData welded = WeldUvSeams(built);
       const MeshData& textured = assets.meshes[RenderAssets::MeshIndex(true, detail, kind)];
