@@ -242,7 +242,9 @@ void Physics::Integrate(float dt) {
 }
 
 void Physics::BuildProxies() {
-  proxies_.clear();
+  // Filled in place: one copy of each shape, and no construction while the count holds.
+  proxies_.resize(colliders_.size());
+  Proxy* out = proxies_.data();
   for (Rigidbody* b : bodies_) {
     b->hasSolid_ = false;
     b->lowest_ = 0.0f;
@@ -254,7 +256,7 @@ void Physics::BuildProxies() {
     const WorldShape& shape = c->CurrentShape();
     Rigidbody* body = BodyOf(*c);
     const std::uint32_t layer = LayerIndex(c->gameObject().layer);
-    Proxy p;
+    Proxy& p = *out++;
     p.shape = shape;
     p.body = body;
     p.layer = layer;
@@ -277,7 +279,6 @@ void Physics::BuildProxies() {
       if (!p.body->hasSolid_ || bottom < p.body->lowest_) p.body->lowest_ = bottom;
       p.body->hasSolid_ = true;
     }
-    proxies_.push_back(p);
   }
 }
 

@@ -14,10 +14,6 @@ namespace sr {
 
 namespace {
 
-glm::vec3 BoxExtent(const WorldShape& s) {
-  return glm::abs(s.axis[0]) * s.half.x + glm::abs(s.axis[1]) * s.half.y + glm::abs(s.axis[2]) * s.half.z;
-}
-
 // Minimum over t in [0,1] of |p + t v|^2.
 float SegmentPointDistance2(const glm::vec3& p, const glm::vec3& v) {
   const float vv = glm::dot(v, v);
@@ -89,7 +85,26 @@ bool SphereBox(const WorldShape& s, const WorldShape& box) {
   const glm::vec3 v = (s.center - s.from) - (box.center - box.from);
   const glm::vec3 pl{glm::dot(p, box.axis[0]), glm::dot(p, box.axis[1]), glm::dot(p, box.axis[2])};
   const glm::vec3 vl{glm::dot(v, box.axis[0]), glm::dot(v, box.axis[1]), glm::dot(v, box.axis[2])};
-  return SegmentBoxDistance2(pl, vl, box.half) <= s.radius * s.radius;
+  const float r2 = s.radius * s.radius;
+  // Answers the exact search gives too, known from the two ends alone. Every point it evaluates lies
+  // between pl and pl + vl on each axis (the same sums, rounded the same way), so an end inside the
+  // box makes its minimum 0, and an axis on which both ends lie beyond the same face by g bounds
+  // every evaluated distance from below by g * g.
+  const glm::vec3 q = pl + vl;
+  const glm::vec3& h = box.half;
+  bool startInside = true, endInside = true;
+  for (int i = 0; i < 3; ++i) {
+    startInside = startInside && std::abs(pl[i]) <= h[i];
+    endInside = endInside && std::abs(q[i]) <= h[i];
+    const bool beyondHigh = pl[i] > h[i] && q[i] > h[i];
+    const bool beyondLow = pl[i] < -h[i] && q[i] < -h[i];
+    if (beyondHigh || beyondLow) {
+      const float g = std::min(std::abs(pl[i]), std::abs(q[i])) - h[i];
+      if (g * g > r2) return false;
+    }
+  }
+  if (startInside || endInside) return 0.0f <= r2;
+  return SegmentBoxDistance2(pl, vl, h) <= r2;
 }
 
 bool BoxBox(const WorldShape& a, const WorldShape& b) {
@@ -125,11 +140,6 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
 }
 
 }  // namespace
-
-Aabb WorldShape::SweptBounds() const {
-  const glm::vec3 e = kind == Kind::Sphere ? glm::vec3(radius) : BoxExtent(*this);
-  return {glm::min(center, from) - e, glm::max(center, from) + e};
-}
 
 bool SweptOverlap(const WorldShape& a, const WorldShape& b) {
   using K = WorldShape::Kind;

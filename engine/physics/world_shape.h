@@ -26,8 +26,14 @@ struct WorldShape {
   glm::vec3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // box, unit length
   glm::vec3 half{0.0f};                                   // box half extents along `axis`
 
-  // Bounds of everything the shape covers during the step.
-  Aabb SweptBounds() const;
+  // Bounds of everything the shape covers during the step (inline: every moving collider takes
+  // them every step).
+  Aabb SweptBounds() const {
+    const glm::vec3 e = kind == Kind::Sphere
+                            ? glm::vec3(radius)
+                            : glm::abs(axis[0]) * half.x + glm::abs(axis[1]) * half.y + glm::abs(axis[2]) * half.z;
+    return {glm::min(center, from) - e, glm::max(center, from) + e};
+  }
 };
 
 // True when `a` and `b` touch at some moment of the step (touching counts).

@@ -2,16 +2,22 @@
 // delivery order, the world shapes of turned and scaled colliders, gravity, ground and impulses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/physics/world_shape.h"
 
 namespace {
 
@@ -710,6 +716,57 @@ TEST(PhysicsTest, SweepPastACornerUsesTheClosestApproach) {
     Steps(rt, 1);
     EXPECT_EQ(!log.empty(), radius > 0.141f) << radius;
   }
+}
+
+// A ball swept past, into, out of, through and alongside turned boxes, against a reference that
+// samples the path finely in double precision: wherever the answer is clear by more than the
+// sampling can miss, the swept test gives it. Covers the answers read off the two ends alone
+// (an end inside, both ends beyond one face) as well as the full search between them.
+TEST(PhysicsTest, SweptBallAgainstTurnedBoxesMatchesAFineSampling) {
+  Random rnd(11);
+  int clearTouches = 0, clearMisses = 0;
+  for (int n = 0; n < 6000; ++n) {
+    WorldShape box;
+    box.kind = WorldShape::Kind::Box;
+    const glm::quat turn = glm::normalize(glm::quat(rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f),
+                                                    rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f)));
+    for (int i = 0; i < 3; ++i) box.axis[i] = turn * glm::vec3(i == 0, i == 1, i == 2);
+    box.half = {rnd.Range(0.05f, 1.5f), rnd.Range(0.05f, 1.5f), rnd.Range(0.05f, 1.5f)};
+    box.center = {rnd.Range(-0.5f, 0.5f), rnd.Range(-0.5f, 0.5f), rnd.Range(-0.5f, 0.5f)};
+    box.from = box.center - glm::vec3(rnd.Range(-0.3f, 0.3f), 0.0f, rnd.Range(-0.3f, 0.3f));
+    WorldShape ball;
+    ball.radius = rnd.Range(0.05f, 0.5f);
+    ball.from = {rnd.Range(-3.0f, 3.0f), rnd.Range(-3.0f, 3.0f), rnd.Range(-3.0f, 3.0f)};
+    ball.center = n % 3 == 0 ? ball.from + glm::vec3(rnd.Range(-0.2f, 0.2f), rnd.Range(-0.2f, 0.2f), 0.0f)
+                             : glm::vec3(rnd.Range(-3.0f, 3.0f), rnd.Range(-3.0f, 3.0f), rnd.Range(-3.0f, 3.0f));
+    // The ball relative to the box, in the box's frame, sampled along the step.
+    const glm::dvec3 p0 = glm::dvec3(ball.from) - glm::dvec3(box.from);
+    const glm::dvec3 p1 = glm::dvec3(ball.center) - glm::dvec3(box.center);
+    constexpr int kSamples = 1500;
+    double nearest = 1e30;
+    for (int k = 0; k <= kSamples; ++k) {
+      const glm::dvec3 q = p0 + (p1 - p0) * (static_cast<double>(k) / kSamples);
+      double d2 = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        const double e = std::max(std::abs(glm::dot(q, glm::dvec3(box.axis[i]))) - box.half[i], 0.0);
+        d2 += e * e;
+      }
+      nearest = std::min(nearest, std::sqrt(d2));
+    }
+    const double slack = glm::length(p1 - p0) / kSamples + 1e-4;
+    SCOPED_TRACE(n);
+    if (nearest + slack < ball.radius) {
+      ++clearTouches;
+      EXPECT_TRUE(SweptOverlap(ball, box));
+      EXPECT_TRUE(SweptOverlap(box, ball));
+    } else if (nearest - slack > ball.radius) {
+      ++clearMisses;
+      EXPECT_FALSE(SweptOverlap(ball, box));
+      EXPECT_FALSE(SweptOverlap(box, ball));
+    }
+  }
+  EXPECT_GT(clearTouches, 600);
+  EXPECT_GT(clearMisses, 600);
 }
 
 TEST(PhysicsTest, TriggerMuchLargerThanTheGridIsStillFound) {
