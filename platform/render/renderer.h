@@ -7,10 +7,10 @@
 // groups of that view instead, drawn after the UI into the view's rect with its own camera and a
 // light from over its shoulder. Instances wholly outside the main view's frustum are left out
 // before upload, round meshes take the coarsest level of detail whose outline stays within a third
-// of a pixel, opaque closed meshes skip their back faces (opaque plain spheres are not even sent the
-// half turned away from the eye, nor cylinders), and meshes drawn without a texture share the vertices that only
-// their UVs told apart: the picture is the same. A software rasteriser gets a
-// big frame in two parts, so its threads draw the first while the rest is submitted. Storage is
+// of a pixel, opaque closed meshes skip their back faces (opaque plain spheres and cylinders are not
+// even sent the half turned away from the eye), and meshes drawn without a texture share the vertices
+// that only their UVs told apart: the picture is the same. A software rasteriser gets a big frame in
+// two parts, so its threads draw the first while the rest is submitted. Storage is
 // reused: once warm a frame allocates nothing; stream buffers are orphaned before each write, so no
 // write waits on or duplicates a buffer still being drawn from. Needs a current GL context for its
 // whole life.
@@ -189,8 +189,6 @@ class Renderer {
   // False when nothing was added: squashed flat, or (in the main view) wholly out of sight.
   bool AddInstance(GroupKey key, const glm::mat4& model, glm::vec4 color, glm::vec4 uv, glm::vec4 emission);
   bool InFrustum(const glm::mat4& model) const;  // may any of this unit-cube mesh show?
-  // Whether this mesh can be drawn as its half towards the eye (see facingHalves).
-  static bool HasHalf(MeshKind kind) { return kind == MeshKind::Sphere || kind == MeshKind::Cylinder; }
   // The model turned about the mesh's centre so that its half (see BuildHemisphere, BuildHalfCylinder)
   // faces the eye in the mesh's own space; false (and the model unchanged) when the eye is inside it.
   bool TurnToEye(MeshKind kind, glm::mat4& model, const glm::mat3& m3, float det) const;
@@ -217,7 +215,7 @@ class Renderer {
   // The mesh programs by MeshProgram(lit, textured); then trails and widgets.
   std::array<ShaderProgram, 4> meshPrograms_;
   ShaderProgram ribbonProgram_, ui_;
-  std::vector<GpuMesh> meshes_;  // textured, then untextured; each by detail, then kind
+  std::vector<GpuMesh> meshes_;  // textured, untextured, then untextured halves; each by detail, then kind
   // Where each (textured 0 / untextured 1 / untextured half 2, detail, kind) is in meshes_.
   std::array<std::array<std::array<std::uint16_t, kMeshKindCount>, kMeshDetailCount>, 3> meshIndex_{};
   std::vector<Texture> textures_;  // slot 0 is plain white
