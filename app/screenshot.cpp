@@ -261,7 +261,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     pump.reset();
     closing = std::thread([done = std::move(moment->session)]() mutable { done.reset(); });
     const gl::CapturedImage image = gl::CaptureFramebuffer(window.drawableSize());
-    if (!gl::WritePng(options.out, image)) {
+    if (!gl::WritePng(options.out, image, gl::PngRows::Stored)) {
       std::fprintf(stderr, "squadrun: cannot write %s\n", options.out.c_str());
       return 1;
     }

@@ -1,4 +1,4 @@
-// Animator: a state name and the time spent in it; triggers are the only way the state changes.
+// Animator: a state name and when it began; triggers are the only way the state changes.
 #include "engine/anim/animator.h"
 
 #include "engine/core/time.h"
@@ -7,7 +7,13 @@ namespace sr {
 
 void Animator::OnEnable() {
   state_ = defaultState;
-  stateTime_ = 0.0;
+  since_ = time().time;
+  counting_ = true;
+}
+
+void Animator::OnDisable() {
+  held_ = stateTime();
+  counting_ = false;
 }
 
 void Animator::SetTrigger(std::string_view name) {
@@ -17,9 +23,7 @@ void Animator::SetTrigger(std::string_view name) {
   if (!isActiveAndEnabled()) return;
   if (state_ == name) return;
   state_ = std::string(name);
-  stateTime_ = 0.0;
+  since_ = time().time;
 }
-
-void Animator::Update() { stateTime_ += static_cast<double>(time().deltaTime); }
 
 }  // namespace sr

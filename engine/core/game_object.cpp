@@ -27,6 +27,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   c.transform_ = &transform_;
   c.time_ = &runtime_->time();
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   runtime_->OnComponentAttached(c);
 }
 

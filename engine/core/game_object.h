@@ -4,8 +4,11 @@
 // inactive objects unless asked not to; components are kept in the order they were added.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,12 +43,23 @@ class GameObject : public Object {
   template <class T, class... A>
   T& AddComponent(A&&... args);
 
+  // The answer for each of the last two types asked, found or not, is kept until the component list
+  // changes: a bullet asking everything it hits for the pass-through marker casts once per thing.
   template <class T>
   T* GetComponent() const {
+    const std::type_info* type = &typeid(T);
+    for (const LookUp& l : lookUps_)
+      if (l.type == type && l.version == componentsVersion_) return static_cast<T*>(const_cast<void*>(l.found));
+    T* found = nullptr;
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          found = t;
+          break;
+        }
+    lookUps_[nextLookUp_] = {type, componentsVersion_, found};
+    nextLookUp_ ^= 1u;
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -110,6 +124,14 @@ class GameObject : public Object {
   int layer_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint64_t componentsVersion_ = 1;  // moves on every attach and every destroy of a component
+  struct LookUp {
+    const std::type_info* type = nullptr;
+    std::uint64_t version = 0;
+    const void* found = nullptr;
+  };
+  mutable std::array<LookUp, 2> lookUps_{};
+  mutable std::uint8_t nextLookUp_ = 0;
   std::string prefabName_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

@@ -41,6 +41,7 @@ Runtime::Runtime(std::uint64_t seed) : random_(seed) {
   pendingStart_.reserve(kRoom);
   startScratch_.reserve(kRoom);
   for (auto& list : phaseLists_) list.entries.reserve(16 * kRoom);
+  foundSystems_.reserve(16);  // more kinds of system than a game adds
 }
 
 Runtime::~Runtime() {
@@ -52,6 +53,7 @@ Runtime::~Runtime() {
     if (!o->transform().parent()) roots.push_back(o.get());
   for (GameObject* r : roots) DestroyNow(*r);
   PurgeDead();
+  foundSystems_.clear();
   systems_.clear();
 }
 
@@ -274,12 +276,13 @@ void Runtime::ForEachLive(std::size_t phase, Fn&& fn) {
   walkPhase_ = phase;
   walkNext_ = 0;
   while (walkNext_ < v.size()) {
-    const Listed e = v[walkNext_++];
-    walkPlace_ = e.place;
-    if (e.component) {
-      e.component->listed_[phase] = static_cast<std::uint32_t>(walkNext_ - 1);  // sweeps move entries
-      fn(*e.component);
-    }
+    // Read in place, not copied: nothing can move the list before fn runs.
+    const std::size_t i = walkNext_++;
+    Component* const c = v[i].component;
+    walkPlace_ = v[i].place;
+    if (!c) continue;
+    c->listed_[phase] = static_cast<std::uint32_t>(i);  // sweeps move entries
+    fn(*c);
   }
   walkPhase_ = kNoWalk;
 }
@@ -316,6 +319,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   }
   if (c.awoken_) c.OnDestroy();
   c.destroyed_ = true;
+  ++c.gameObject_->componentsVersion_;
   timers_.CancelOwnedBy(&c);
   registry_.Unregister(c);
   // Already out of the phase lists; taken out of the start queue by PurgeDead, and its memory is
@@ -380,6 +384,7 @@ void Runtime::ProcessDestroys() {
           if (it->get() == c) {
             componentGraveyard_.push_back(std::move(*it));
             list.erase(it);
+            ++go.componentsVersion_;
             break;
           }
         }

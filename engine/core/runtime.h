@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -144,9 +145,15 @@ class Runtime {
 
   Registry registry_;
   Time time_;
-  Timers timers_{time_};  // reads time_, declared above it
+  Timers timers_{time_, &registry_};  // reads time_ and registry_, declared above it
   Random random_;
   std::vector<std::unique_ptr<RuntimeSystem>> systems_;
+  // GetSystem's answers so far: the type asked for and the system found for it.
+  struct FoundSystem {
+    const std::type_info* type;
+    void* system;
+  };
+  mutable std::vector<FoundSystem> foundSystems_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   // Per frame phase (FixedUpdate, Update, LateUpdate) the live components (started, enabled, on an
@@ -216,8 +223,16 @@ T& Runtime::AddSystem(A&&... args) {
 
 template <class T>
 T* Runtime::GetSystem() const {
+  // Components reach their system on every enable (a pooled bullet's body and collider): the first
+  // answer for each type is kept, which stays right because systems are only ever appended.
+  const std::type_info* type = &typeid(T);
+  for (const FoundSystem& f : foundSystems_)
+    if (f.type == type) return static_cast<T*>(f.system);
   for (const auto& s : systems_)
-    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    if (auto* t = dynamic_cast<T*>(s.get())) {
+      foundSystems_.push_back({type, t});
+      return t;
+    }
   return nullptr;
 }
 

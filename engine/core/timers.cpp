@@ -4,6 +4,7 @@
 #include "engine/core/timers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sr {
 
@@ -54,14 +55,14 @@ Timers::Id Timers::StartRoutine(std::function<bool()> step, Object* owner) {
 
 void Timers::Cancel(Id id) {
   for (auto& e : entries_)
-    if (e.id == id) e.cancelled = true;
+    if (e.id == id) e.cancelled = changed_ = true;
   for (auto& e : incoming_)
     if (e.id == id) e.cancelled = true;
 }
 
 void Timers::CancelOwnedBy(const Object* owner) {
   auto match = [&](Entry& e) {
-    if (e.owner.OwnedBy(owner)) e.cancelled = true;
+    if (e.owner.OwnedBy(owner)) e.cancelled = changed_ = true;
   };
   std::for_each(entries_.begin(), entries_.end(), match);
   std::for_each(incoming_.begin(), incoming_.end(), match);
@@ -73,6 +74,10 @@ bool Timers::Due(const Entry& e) const {
 }
 
 void Timers::RunDue() {
+  // Nothing new, nothing cancelled, nobody gone and nothing due: a walk would change nothing.
+  if (incoming_.empty() && !changed_ && !routines_ && registry_ && registry_->releases() == releasesSeen_ &&
+      clock_.unscaledTime + kDueSlack < nextReal_ && clock_.time + kDueSlack < nextGame_)
+    return;
   for (auto& e : incoming_) entries_.push_back(std::move(e));
   incoming_.clear();
 
@@ -111,6 +116,20 @@ void Timers::RunDue() {
   }
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.cancelled; }),
                  entries_.end());
+  // What the next frames must wait for. Callbacks of this walk may have cancelled or scheduled calls:
+  // the first left `changed_` set or an entry in incoming_, so the next frame walks anyway.
+  nextReal_ = nextGame_ = std::numeric_limits<double>::infinity();
+  routines_ = false;
+  for (const Entry& e : entries_) {
+    switch (e.kind) {
+      case Kind::Delayed: nextReal_ = std::min(nextReal_, e.due); break;
+      case Kind::GameDelayed:
+      case Kind::Repeating: nextGame_ = std::min(nextGame_, e.due); break;
+      case Kind::Routine: routines_ = true; break;
+    }
+  }
+  changed_ = false;
+  releasesSeen_ = registry_ ? registry_->releases() : 0;
 }
 
 }  // namespace sr

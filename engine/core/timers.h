@@ -24,7 +24,9 @@ class Timers {
   // Reads its clocks from `clock` (the runtime's Time, which the runtime moves to the new frame's
   // time at the start of each frame), so a call scheduled anywhere in a frame counts from the
   // frame's own time, and between frames from the last frame's.
-  explicit Timers(const Time& clock) : clock_(clock) {}
+  // `registry` (optional) tells when an object has left: until one has, a frame with nothing due
+  // needs no walk.
+  explicit Timers(const Time& clock, const Registry* registry = nullptr) : clock_(clock), registry_(registry) {}
 
   // Runs fn once, `seconds` of real time after the current frame's time.
   Id DelayedCall(float seconds, std::function<void()> fn, Object* owner = nullptr);
@@ -60,6 +62,14 @@ class Timers {
   std::vector<Entry> incoming_;
   Id lastId_ = 0;
   const Time& clock_;
+  const Registry* registry_;
+  // What the last walk left: the earliest due time on each clock among the calls it kept, whether a
+  // routine is among them (those run every frame), and the registry's release count then. A call
+  // cancelled since (`changed_`) also asks for a walk, which drops it.
+  double nextReal_ = 0.0, nextGame_ = 0.0;
+  bool routines_ = false;
+  bool changed_ = true;
+  std::uint64_t releasesSeen_ = 0;
 };
 
 }  // namespace sr

@@ -5,6 +5,8 @@
 // the curve, so points stay on the curve and spacing errors stay far below a sample's length.
 #include "engine/path/path.h"
 
+#include "engine/core/bitwise_equal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,7 @@ void Path::SetWaypoints(std::vector<glm::vec3> waypoints, int samplesPerSegment)
     if (points_.empty() || glm::distance(points_.back(), p) > 1e-5f) points_.push_back(p);
   segments_.clear();
   table_.clear();
+  known_ = false;
   const std::size_t n = points_.size();
   if (n == 0) return;
   if (n == 1) {
@@ -78,6 +81,14 @@ glm::vec3 Path::Derivative(float param) const {
 
 float Path::ParamAt(float distance) const {
   const float d = std::clamp(distance, 0.0f, length());
+  if (known_ && BitwiseEqual(d, knownDistance_)) return knownParam_;
+  knownDistance_ = d;
+  knownParam_ = Search(d);
+  known_ = true;
+  return knownParam_;
+}
+
+float Path::Search(float d) const {
   auto it = std::lower_bound(table_.begin(), table_.end(), d,
                              [](const Sample& s, float v) { return s.distance < v; });
   if (it == table_.begin()) return 0.0f;

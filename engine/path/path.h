@@ -37,12 +37,16 @@ class Path {
     float param;     // segment index + u
   };
   float ParamAt(float distance) const;
+  float Search(float clampedDistance) const;  // ParamAt's look-up in the arc-length table
   glm::vec3 Evaluate(float param) const;
   glm::vec3 Derivative(float param) const;
 
   std::vector<glm::vec3> points_;
   std::vector<Segment> segments_;
   std::vector<Sample> table_;
+  // ParamAt's last answer: a mover asks for the point and the way at one distance every frame.
+  mutable bool known_ = false;
+  mutable float knownDistance_ = 0.0f, knownParam_ = 0.0f;
 };
 
 }  // namespace sr

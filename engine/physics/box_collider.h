@@ -16,7 +16,6 @@ class BoxCollider : public Collider {
 
  protected:
   void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const override;
-  glm::vec3 ShapeSize() const override { return size_; }
 };
 
 }  // namespace sr

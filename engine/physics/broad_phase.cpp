@@ -8,19 +8,24 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace sr {
 
 namespace {
 // floor(v * inv) held to +-1e9: truncation stepped down below a negative fraction, the same cell
-// as the library floor gives, without its long inline sequence (six per item per pass).
+// as the library floor gives, without its long inline sequence (six per item per pass). A bound
+// that is not a number lands in cell 1e9 rather than in a conversion without a result.
 int CellOf(float v, float inv) {
-  const float c = std::clamp(v * inv, -1.0e9f, 1.0e9f);
+  const float c = std::max(-1.0e9f, std::min(1.0e9f, v * inv));
   const int i = static_cast<int>(c);
   return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
+// An inverted range (from a bound that is not a number) counts as too many cells: such an item is
+// met by the direct tests, never binned.
 std::int64_t CellCount(const glm::ivec3& lo, const glm::ivec3& hi) {
+  if (hi.x < lo.x || hi.y < lo.y || hi.z < lo.z) return INT64_MAX;
   return std::int64_t(hi.x - lo.x + 1) * (hi.y - lo.y + 1) * (hi.z - lo.z + 1);
 }
 }  // namespace
@@ -101,6 +106,72 @@ void BroadPhase::Grid::Build(const std::vector<Item>& items, float inv) {
 void BroadPhase::SetResting(const std::vector<Item>& resting) {
   restingItems_.assign(resting.begin(), resting.end());
   resting_.Build(restingItems_, 1.0f / std::max(cellSize, 1e-3f));
+
+  // The walk along z pays off when a query's window (its own length, about two cells, plus an
+  // item's) meets few items; a field crowded along its length stays with the grid.
+  byLowZ_.clear();
+  longZ_.clear();
+  // As much room as the resting list has: a set that grows later allocates no more than it does.
+  byLowZ_.reserve(restingItems_.capacity());
+  longZ_.reserve(restingItems_.capacity());
+  lowZ_.reserve(restingItems_.capacity());
+  reachZ_.reserve(restingItems_.capacity());
+  const float longer = 4.0f * cellSize;
+  float zLo = 0.0f, zHi = 0.0f, lengths = 0.0f;
+  for (std::uint32_t j = 0; j < restingItems_.size(); ++j) {
+    const Aabb& b = restingItems_[j].box;
+    const float length = b.max.z - b.min.z;
+    if (!std::isfinite(b.min.z) || !std::isfinite(b.max.z) || !(length <= longer)) {
+      longZ_.push_back(j);
+      continue;
+    }
+    zLo = byLowZ_.empty() ? b.min.z : std::min(zLo, b.min.z);
+    zHi = byLowZ_.empty() ? b.max.z : std::max(zHi, b.max.z);
+    lengths += length;
+    byLowZ_.push_back(j);
+  }
+  const float count = static_cast<float>(byLowZ_.size());
+  const float window = (count > 0.0f ? lengths / count : 0.0f) + 2.0f * cellSize;
+  const float met = count * window / std::max(zHi - zLo, window) + static_cast<float>(longZ_.size());
+  sweepResting_ = met <= 8.0f;
+  if (!sweepResting_) return;
+  std::sort(byLowZ_.begin(), byLowZ_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const float za = restingItems_[a].box.min.z, zb = restingItems_[b].box.min.z;
+    return za != zb ? za < zb : a < b;
+  });
+  lowZ_.resize(byLowZ_.size());
+  reachZ_.resize(byLowZ_.size());
+  float reach = 0.0f;
+  for (std::size_t k = 0; k < byLowZ_.size(); ++k) {
+    const Aabb& b = restingItems_[byLowZ_[k]].box;
+    lowZ_[k] = b.min.z;
+    reach = k == 0 ? b.max.z : std::max(reach, b.max.z);
+    reachZ_[k] = reach;
+  }
+}
+
+void BroadPhase::SweepResting(const std::vector<Item>& items, const std::uint32_t* layerMasks,
+                              std::vector<Pair>& out) const {
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    const Item& it = items[i];
+    if (!it.queries) continue;
+    const std::uint32_t layers = layerMasks[it.layer];
+    // Items from `end` on start beyond the query's high z; before `k`, none reaches its low z.
+    const auto end = static_cast<std::size_t>(std::upper_bound(lowZ_.begin(), lowZ_.end(), it.box.max.z) - lowZ_.begin());
+    for (std::size_t k = end; k > 0 && reachZ_[k - 1] >= it.box.min.z; --k) {
+      const std::uint32_t j = byLowZ_[k - 1];
+      const Item& other = restingItems_[j];
+      if (!((layers >> other.layer) & 1u)) continue;
+      if (!it.box.Overlaps(other.box)) continue;
+      out.push_back({i, j});
+    }
+    for (const std::uint32_t j : longZ_) {
+      const Item& other = restingItems_[j];
+      if (!((layers >> other.layer) & 1u)) continue;
+      if (!it.box.Overlaps(other.box)) continue;
+      out.push_back({i, j});
+    }
+  }
 }
 
 void BroadPhase::Query(const std::vector<Item>& items, const Grid& grid, const std::vector<Item>& others, bool self,
@@ -144,8 +215,12 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
   const float inv = 1.0f / std::max(cellSize, 1e-3f);
   if (n <= kDirectPairs) {
     // Every pair once, the same pairs the grid would give; only the resting ones are looked up, by
-    // the querying items, so only their cells are needed.
-    grid_.Cover(items, inv, true);
+    // the querying items, so only their cells are needed (and none when the walk along z does it).
+    if (sweepResting_) {
+      grid_.large.clear();
+    } else {
+      grid_.Cover(items, inv, true);
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
       const Item& it = items[i];
       const std::uint32_t layers = layerMasks[it.layer];
@@ -162,10 +237,16 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
     grid_.Build(items, inv);
     Query(items, grid_, items, true, layerMasks, out);
   }
-  Query(items, resting_, restingItems_, false, layerMasks, restingOut);
+  // The walk along z meets every resting item, large or not; the grid leaves the large ones to the
+  // passes below.
+  if (sweepResting_) {
+    SweepResting(items, layerMasks, restingOut);
+  } else {
+    Query(items, resting_, restingItems_, false, layerMasks, restingOut);
+  }
 
   // Large moving items against everything: the other moving items (the direct pass met them
-  // already), then (when they query) the resting ones.
+  // already), then (when they query, and the grid looked up the rest) the resting ones.
   for (const std::uint32_t i : grid_.large) {
     const Item& it = items[i];
     const std::uint32_t layers = layerMasks[it.layer];
@@ -180,7 +261,7 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
         out.push_back({i, j});
       }
     }
-    if (!it.queries) continue;
+    if (!it.queries || sweepResting_) continue;
     for (std::uint32_t j = 0; j < restingItems_.size(); ++j) {
       const Item& other = restingItems_[j];
       if (!((layers >> other.layer) & 1u)) continue;
@@ -188,6 +269,7 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
       restingOut.push_back({i, j});
     }
   }
+  if (sweepResting_) return;
   // Large resting items against the small querying moving ones (the large ones met them above).
   for (const std::uint32_t j : resting_.large) {
     const Item& other = restingItems_[j];

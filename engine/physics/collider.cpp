@@ -36,9 +36,8 @@ WorldShape Collider::WorldShapeNow() const {
 const WorldShape& Collider::CurrentShape() {
   std::uint64_t version = 0, linearVersion = 0;
   const glm::mat4& m = transform().localToWorldMatrix(version, linearVersion);
-  const glm::vec3 size = ShapeSize();
-  // Bitwise: a kept shape, or one whose centre alone was moved, is exactly what a rebuild would give.
-  const bool sameOwn = BitwiseEqual(center_, shapeCenter_) && BitwiseEqual(size, shapeSize_);
+  // A kept shape, or one whose centre alone was moved, is bit for bit what a rebuild would give.
+  const bool sameOwn = edits_ == shapeEdits_;
   if (sameOwn && version == shapeVersion_) return shape_;
   if (sameOwn && shapeVersion_ != 0 && linearVersion == shapeLinearVersion_) {
     shape_.center = WorldCenter(m);
@@ -46,8 +45,7 @@ const WorldShape& Collider::CurrentShape() {
     shape_ = WorldShape{};
     BuildShape(m, shape_);
     shapeLinearVersion_ = linearVersion;
-    shapeCenter_ = center_;
-    shapeSize_ = size;
+    shapeEdits_ = edits_;
   }
   shapeVersion_ = version;
 #ifndef NDEBUG
@@ -75,6 +73,7 @@ void Collider::SetCenter(const glm::vec3& c) {
 }
 
 void Collider::ShapeChanged() {
+  ++edits_;
   if (physics_) physics_->Wake(*this);
 }
 

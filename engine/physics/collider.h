@@ -49,7 +49,8 @@ class Collider : public Component {
   void OnDisable() final;
 
  protected:
-  // The shape's own size changed (a box's size, a sphere's radius).
+  // The shape's own size changed (a box's size, a sphere's radius). Every write of a field
+  // BuildShape reads besides the matrix (the centre, the size) comes through here.
   void ShapeChanged();
   // The shape in world space, given the object's local-to-world matrix. Its centre is WorldCenter;
   // everything else it sets is read off the matrix's first three columns only.
@@ -57,9 +58,6 @@ class Collider : public Component {
   glm::vec3 WorldCenter(const glm::mat4& localToWorld) const {
     return glm::vec3(localToWorld * glm::vec4(center_, 1.0f));
   }
-  // The shape's own size fields (a box's size, a sphere's radius in x): with `center` and the world
-  // matrix they are everything BuildShape reads.
-  virtual glm::vec3 ShapeSize() const = 0;
 
  private:
   friend class Physics;
@@ -73,15 +71,16 @@ class Collider : public Component {
   std::uint32_t restSlot_ = kNotResting;
   std::uint32_t stillSteps_ = 0;  // steps in a row in which its world shape stayed the same
   // The world shape made at the step before, kept while the world matrix (by version), centre and
-  // size are unchanged: a still collider is not rebuilt every step.
+  // size are unchanged (by the count of their writes): a still collider is not rebuilt every step.
   std::uint64_t shapeVersion_ = 0;  // the transform's world version shape_ was made at; 0: none
   std::uint64_t shapeLinearVersion_ = 0;  // its linear version then: equal, only the centre can move
-  glm::vec3 shapeCenter_{0.0f}, shapeSize_{0.0f};
+  std::uint32_t edits_ = 0;       // writes of the centre, size or trigger flag so far
+  std::uint32_t shapeEdits_ = 0;  // edits_ when shape_ was made
   // Cached body look-up, valid until a body at or above it comes or goes or the parent chain changes.
   Rigidbody* body_ = nullptr;
   std::uint64_t bodyEpoch_ = UINT64_MAX;
   std::uint64_t chainKey_ = 0;
-  std::uint64_t chainVersion_ = 0;  // the world version at which chainKey_ was last confirmed
+  std::uint64_t chainVersion_ = 0;  // the linear version at which chainKey_ was last confirmed
   glm::vec3 sweepFrom_{0.0f};        // world centre at the previous fixed step
   bool sweepFresh_ = true;           // no previous step yet: test without sweeping
   const WorldShape& CurrentShape();

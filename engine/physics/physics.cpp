@@ -134,8 +134,9 @@ void Physics::TransformChanged(Transform& t) {
 }
 
 Rigidbody* Physics::BodyOf(Collider& c) {
-  // An unchanged world version means an unchanged parent chain: the key need not be walked again.
-  const std::uint64_t version = c.shapeVersion_;  // CurrentShape has just read it
+  // An unchanged linear version means an unchanged parent chain (a move alone keeps it, and only
+  // under the same parent pose): the key need not be walked again while a collider just moves.
+  const std::uint64_t version = c.shapeLinearVersion_;  // CurrentShape has just brought it up to date
   if (c.bodyEpoch_ == bodyEpoch_ && c.chainVersion_ == version && version != 0) return c.body_;
   const std::uint64_t key = ChainKey(c.transform());
   if (c.bodyEpoch_ != bodyEpoch_ || c.chainKey_ != key) {

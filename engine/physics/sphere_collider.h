@@ -16,7 +16,6 @@ class SphereCollider : public Collider {
 
  protected:
   void BuildShape(const glm::mat4& localToWorld, WorldShape& out) const override;
-  glm::vec3 ShapeSize() const override { return {radius_, 0.0f, 0.0f}; }
 };
 
 }  // namespace sr

@@ -7,6 +7,7 @@
 #include "engine/tween/tweens.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/bitwise_equal.h"
@@ -30,7 +31,7 @@ const void* Key(const Object* o) { return static_cast<const void*>(o); }
 // formula written out so the sine and cosine of the last half-angle can be reused. Spins started
 // together (the cash of a level) share their angle every frame, and the library call is most of a
 // spin's cost.
-glm::quat Tweens::SpinPose(const glm::quat& rest, float degrees, const glm::vec3& axis) {
+[[gnu::always_inline]] inline glm::quat Tweens::SpinPose(const glm::quat& rest, float degrees, const glm::vec3& axis) {
   const float half = glm::radians(degrees) * 0.5f;
   if (!spinKnown_ || !BitwiseEqual(half, spinHalf_)) {
     spinKnown_ = true;
@@ -55,7 +56,7 @@ Tween Tweens::Create(Kind kind, float duration, Object* owner, const void* targe
   r.target = target ? target : Key(owner);
   r.registry = owner ? owner->registry() : nullptr;
   r.orderAt = static_cast<std::uint32_t>(order_.size());
-  order_.push_back({slot.index, slot.generation});
+  order_.push_back({slot.index, slot.generation, &r});
   return Tween(this, slot.index, slot.generation);
 }
 
@@ -329,7 +330,7 @@ void Tweens::Advance(Record& r, std::uint32_t index, std::uint32_t generation, d
   if (elapsed + kEpsilon >= r.duration) return false;
   r.elapsed = elapsed;
   const float p = static_cast<float>(std::clamp(elapsed / r.duration, 0.0, 1.0));
-  const bool backwards = r.loopType == LoopType::Yoyo && (r.loopsDone % 2) == 1;
+  const bool backwards = r.loopType == LoopType::Yoyo && (r.loopsDone & 1) != 0;  // loops are counted up from 0
   const float e = Evaluate(r.ease, backwards ? 1.0f - p : p);
   switch (r.kind) {
     case Kind::LocalSpin:
@@ -373,20 +374,27 @@ void Tweens::Finish(std::uint32_t index, std::uint32_t generation) {
 }
 
 void Tweens::AfterUpdate(Runtime&, float gameDt, float realDt) {
-  std::size_t begin = 0;
+  // The tweens that existed before the phase, by the frame's delta.
+  const double gameStep = gameDt, realStep = realDt;
   std::size_t end = order_.size();
-  bool firstPass = true;
-  for (int pass = 0; begin < end && pass < 64; ++pass) {
+  for (std::size_t i = 0; i < end; ++i) {
+    const OrderEntry e = order_[i];  // a copy: callbacks may append to order_
+    if (e.ended || (e.paused && !checkPaused_)) continue;
+    assert(pool_.Get(e.index, e.generation) == e.record);
+    Record& r = *e.record;
+    const double dt = r.realClock ? realStep : gameStep;
+    if (!Glide(r, e.index, e.generation, dt)) Advance(r, e.index, e.generation, dt);
+  }
+  // Then every tween started meanwhile (by a callback), with a zero step, until none appears.
+  std::size_t begin = end;
+  end = order_.size();
+  for (int pass = 1; begin < end && pass < 64; ++pass) {
     for (std::size_t i = begin; i < end; ++i) {
-      const OrderEntry e = order_[i];  // a copy: callbacks may append to order_
+      const OrderEntry e = order_[i];
       if (e.ended || (e.paused && !checkPaused_)) continue;
-      Record* r = Find(e.index, e.generation);
-      if (!r) continue;
-      const double dt = firstPass ? static_cast<double>(r->realClock ? realDt : gameDt) : 0.0;
-      if (firstPass && Glide(*r, e.index, e.generation, dt)) continue;
-      Advance(*r, e.index, e.generation, dt);
+      assert(pool_.Get(e.index, e.generation) == e.record);
+      Advance(*e.record, e.index, e.generation, 0.0);
     }
-    firstPass = false;
     begin = end;
     end = order_.size();
   }

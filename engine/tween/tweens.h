@@ -128,6 +128,9 @@ class Tweens : public RuntimeSystem {
   struct OrderEntry {
     std::uint32_t index;
     std::uint32_t generation;
+    // The record in that slot (slots never move). Until the entry is marked ended its slot holds
+    // this tween: every end goes through Free, which marks it.
+    Record* record = nullptr;
     // Copies of the record's state, so a step passes paused and ended tweens without reading them.
     bool paused = false;
     bool ended = false;

@@ -9,6 +9,7 @@
 #include "engine/core/runtime.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "game/combat/bullet.h"
 #include "game/core/pp.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void Bullet_Pooler::Start() {
     hasTint_ = true;
   }
   bullets.reserve(static_cast<std::size_t>(std::max(PoolSize, 0) + std::max(NewBulletCount, 0)));
+  behaviours_.reserve(bullets.capacity());
   AddBullets(PoolSize, hasTint_);
 }
 
@@ -49,29 +51,41 @@ void Bullet_Pooler::AddBullets(int count, bool tinted) {
     }
     clone.SetActive(false);
     bullets.emplace_back(clone);
+    behaviours_.emplace_back(clone.GetComponent<Bullet>());
   }
 }
 
-sr::GameObject* Bullet_Pooler::FindIdle() {
+int Bullet_Pooler::FindIdle() {
   const int n = static_cast<int>(bullets.size());
-  if (n == 0) return nullptr;
+  if (n == 0) return -1;
   if (currentIndex >= n || currentIndex < 0) currentIndex = 0;
   for (int i = 0; i < n; ++i) {
     const int k = (currentIndex + i) % n;
     sr::GameObject* b = bullets[static_cast<std::size_t>(k)].Get();
     if (b && !b->activeInHierarchy()) {
       currentIndex = (k + 1) % n;
-      return b;
+      return k;
     }
   }
-  return nullptr;
+  return -1;
+}
+
+sr::GameObject* Bullet_Pooler::GetBullet(Bullet*& bullet) {
+  bullet = nullptr;
+  int k = FindIdle();
+  if (k < 0) {
+    if (NewBulletCount < 1 || !templateReady_) return nullptr;
+    AddBullets(NewBulletCount, false);
+    k = FindIdle();
+    if (k < 0) return nullptr;
+  }
+  bullet = behaviours_[static_cast<std::size_t>(k)].Get();
+  return bullets[static_cast<std::size_t>(k)].Get();
 }
 
 sr::GameObject* Bullet_Pooler::GetBullet() {
-  if (sr::GameObject* b = FindIdle()) return b;
-  if (NewBulletCount < 1 || !templateReady_) return nullptr;
-  AddBullets(NewBulletCount, false);
-  return FindIdle();
+  Bullet* unused = nullptr;
+  return GetBullet(unused);
 }
 
 }  // namespace game

@@ -23,6 +23,8 @@ class GameObject;
 
 namespace game {
 
+class Bullet;
+
 class Bullet_Pooler : public sr::Component {
  public:
   inline static Bullet_Pooler* instance = nullptr;
@@ -41,6 +43,9 @@ class Bullet_Pooler : public sr::Component {
   // An idle bullet, inactive and placed nowhere in particular, or null. The caller places it,
   // writes Power and Range and activates it; activation starts the flight.
   sr::GameObject* GetBullet();
+  // The same, with the bullet's own Bullet component (null if its template has none), found once
+  // when the bullet was cloned rather than on every shot.
+  sr::GameObject* GetBullet(Bullet*& bullet);
 
   // Every bullet ever cloned, in creation order.
   std::size_t BulletCount() const { return bullets.size(); }
@@ -48,9 +53,10 @@ class Bullet_Pooler : public sr::Component {
 
  private:
   void AddBullets(int count, bool tinted);
-  sr::GameObject* FindIdle();
+  int FindIdle();  // the index of an idle bullet, or -1
 
   std::vector<sr::Ref<sr::GameObject>> bullets;
+  std::vector<sr::Ref<Bullet>> behaviours_;  // each bullet's Bullet, beside it
   int currentIndex = 0;
   glm::vec4 tint_{1.0f};
   bool hasTint_ = false;

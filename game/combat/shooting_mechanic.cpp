@@ -86,10 +86,9 @@ void Shooting_Mechanic::Fire() {
   for (const sr::Ref<Shoot_Point>& ref : shootPoints) {
     Shoot_Point* point = ref.Get();
     if (!point) continue;  // its insect was destroyed since the last rebuild
-    sr::GameObject* object = pool ? pool->GetBullet() : nullptr;
-    if (!object) continue;
-    Bullet* bullet = object->GetComponent<Bullet>();
-    if (!bullet) continue;
+    Bullet* bullet = nullptr;
+    sr::GameObject* object = pool ? pool->GetBullet(bullet) : nullptr;
+    if (!object || !bullet) continue;
     object->transform().SetPosition(point->transform().position());
     object->transform().SetRotation(point->transform().rotation());
     bullet->Power = Shoot_Power;

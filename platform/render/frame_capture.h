@@ -21,8 +21,14 @@ struct CapturedImage {
   }
 };
 
+// How a PNG's rows are deflated. Stored: as they are, for a picture wanted at once (a frame is
+// written in about a millisecond; the file is about the raw size). Compressed: filtered and deflated
+// at zlib's fastest level, a quarter of the size or less for rendered pictures, for big pictures
+// that are kept (a level map), at several milliseconds of eight cores per frame-sized picture.
+enum class PngRows { Stored, Compressed };
+
 // Reads the currently bound read framebuffer (call before swapping).
 CapturedImage CaptureFramebuffer(glm::ivec2 size);
-bool WritePng(const std::string& path, const CapturedImage& image);
+bool WritePng(const std::string& path, const CapturedImage& image, PngRows rows = PngRows::Compressed);
 
 }  // namespace sr::gl

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -43,23 +44,26 @@ std::string WithDefines(const char* body, bool lit, bool textured) {
          body;
 }
 
-bool FullyOpaque(const TextureImage& img) {
-  for (std::size_t i = 3; i < img.rgba.size(); i += 4)
-    if (img.rgba[i] != 255) return false;
-  return true;
-}
-
 bool Closed(MeshKind kind) { return kind != MeshKind::Quad && kind != MeshKind::Plane; }
 
-// Uploads a texture with its mip chain (made on the CPU: see MipChain).
-Texture Upload(const std::vector<TextureImage>& chain) {
+// Uploads a texture with its mip chain (made on the CPU: see MipChain). Where the context has
+// immutable storage, every level is allocated at once and then written: given level by level, a
+// driver may first keep each level on its own and copy them all together at the first draw.
+Texture Upload(const std::vector<TextureImage>& chain, bool textureStorage) {
   Texture t = MakeTexture();
   glBindTexture(GL_TEXTURE_2D, t.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (textureStorage)
+    glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(chain.size()), GL_RGBA8, chain.front().width,
+                   chain.front().height);
   for (std::size_t level = 0; level < chain.size(); ++level) {
     const TextureImage& img = chain[level];
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, img.rgba.data());
+    if (textureStorage)
+      glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, img.width, img.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, img.rgba.data());
+    else
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, img.rgba.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()) - 1);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -108,8 +112,10 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
   const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   softwareRasteriser_ = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
   instanceBuffer_ = MakeBuffer();
+  if (assets.meshes.size() != RenderAssets::kMeshCount || assets.texturesOpaque.size() != assets.textures.size())
+    throw std::invalid_argument("renderer: the render assets are incomplete (not made by RenderAssets::Make)");
   // Textured meshes first, then the same welded for drawing without a texture (see MeshOf). A level
-  // past a kind's coarsest is that same mesh, built once.
+  // past a kind's coarsest is that same mesh, uploaded once.
   for (bool textured : {true, false})
   for (int detail = 0; detail < kMeshDetailCount; ++detail)
   for (MeshKind kind : kAllMeshes) {
@@ -119,8 +125,7 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
       continue;
     }
     index = static_cast<std::uint16_t>(meshes_.size());
-    const MeshData built = BuildMesh(kind, static_cast<MeshDetail>(detail));
-    const MeshData data = textured ? built : WeldUvSeams(built);
+    const MeshData& data = assets.meshes[RenderAssets::MeshIndex(textured, static_cast<MeshDetail>(detail), kind)];
     GpuMesh m;
     m.vao = MakeVertexArray();
     m.vbo = MakeBuffer();
@@ -152,11 +157,13 @@ Renderer::Renderer(bool desktopGl, RenderAssets assets)
   glBindVertexArray(0);
 
   // Slot 0 is the first name, plain white, which is also what an empty name draws with.
+  // Immutable storage: in every GLES 3.0 context; a desktop GL 3.3 context needs the extension.
+  const bool textureStorage = !desktopGl || epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
   for (const auto& [name, chain] : assets.textures) {
     textureSlots_.emplace(std::string(name), static_cast<int>(textures_.size()));
-    textures_.push_back(Upload(chain));
-    textureOpaque_.push_back(FullyOpaque(chain.front()));
+    textures_.push_back(Upload(chain, textureStorage));
   }
+  textureOpaque_ = std::move(assets.texturesOpaque);
   textureSlots_.emplace("", 0);
   shadowSlot_ = TextureSlot("shadow");
 

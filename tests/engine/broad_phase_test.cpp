@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -57,6 +58,7 @@ TEST(BroadPhaseTest, ReportsExactlyTheOverlappingPairsOnceAtEverySize) {
       const auto resting = RandomBroadPhaseItems(rng, 150, false);
       BroadPhase bp;
       bp.SetResting(resting);
+      EXPECT_FALSE(bp.searchesRestingAlongZ()) << "an open field stays with the grid";
       std::vector<BroadPhase::Pair> out, restingOut;
       bp.FindPairs(moving, masks, out, restingOut);
 
@@ -77,6 +79,75 @@ TEST(BroadPhaseTest, ReportsExactlyTheOverlappingPairsOnceAtEverySize) {
     }
     EXPECT_GT(found, 0u) << "the scenes must hold overlaps for the comparison to mean anything";
   }
+}
+
+// A level's road: resting boxes strung along z in a narrow band, a few of them long, one with
+// bounds that are not numbers, and moving boxes among them (the squad and its bullets, a handful
+// paired directly or a crowd in the grid). Every pair is found once, as on the open field.
+TEST(BroadPhaseTest, ALongNarrowRestingSetGivesTheSamePairs) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> x(-4.0f, 4.0f), y(0.0f, 2.0f), z(0.0f, 240.0f), small(0.05f, 1.0f),
+      longer(9.0f, 20.0f);
+  std::uniform_int_distribution<int> layer(0, 3), coin(0, 39);
+  std::uint32_t masks[32];
+  for (auto& m : masks) m = ~0u;
+  masks[1] &= ~(1u << 1);
+  masks[2] &= ~(1u << 3);
+  masks[3] &= ~(1u << 2);
+  auto box = [&](bool isLong) {
+    const glm::vec3 c{x(rng), y(rng), z(rng)};
+    glm::vec3 h{small(rng), small(rng), small(rng)};
+    if (isLong) h.z = longer(rng);
+    return Aabb{c - h, c + h};
+  };
+  std::size_t found = 0;
+  for (int round = 0; round < 8; ++round) {
+    std::vector<BroadPhase::Item> resting(120);
+    for (std::size_t j = 0; j < resting.size(); ++j)
+      resting[j] = {box(j % 40 == 5), static_cast<std::uint32_t>(layer(rng)), false};
+    resting[7].box.min.z = std::numeric_limits<float>::quiet_NaN();
+    for (const std::size_t n :
+         {std::size_t{1}, std::size_t{6}, BroadPhase::kDirectPairs, BroadPhase::kDirectPairs + 1, std::size_t{60}}) {
+      SCOPED_TRACE(n);
+      std::vector<BroadPhase::Item> moving(n);
+      for (auto& it : moving) it = {box(false), static_cast<std::uint32_t>(layer(rng)), coin(rng) < 30};
+      // Touching ends count: a box that ends where a resting one starts, one that starts where
+      // another ends.
+      for (std::size_t t = 0; t < 2 && t < n; ++t) {
+        BroadPhase::Item& r = resting[10 + t];
+        r.layer = 0;
+        Aabb b = r.box;
+        if (t == 0) {
+          b.max.z = r.box.min.z;
+          b.min.z = r.box.min.z - 0.5f;
+        } else {
+          b.min.z = r.box.max.z;
+          b.max.z = r.box.max.z + 0.5f;
+        }
+        moving[t] = {b, 0, true};
+      }
+      BroadPhase bp;
+      bp.SetResting(resting);
+      EXPECT_TRUE(bp.searchesRestingAlongZ()) << "a road is what the walk along z is for";
+      std::vector<BroadPhase::Pair> out, restingOut;
+      bp.FindPairs(moving, masks, out, restingOut);
+      IndexPairs expected, expectedResting;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = i + 1; j < n; ++j)
+          if ((moving[i].queries || moving[j].queries) && LayersCollide(masks, moving[i].layer, moving[j].layer) &&
+              moving[i].box.Overlaps(moving[j].box))
+            expected.emplace_back(i, j);
+        for (std::uint32_t j = 0; j < resting.size(); ++j)
+          if (moving[i].queries && LayersCollide(masks, moving[i].layer, resting[j].layer) &&
+              moving[i].box.Overlaps(resting[j].box))
+            expectedResting.emplace_back(i, j);
+      }
+      EXPECT_EQ(SortedPairs(out, true), expected);
+      EXPECT_EQ(SortedPairs(restingOut, false), expectedResting);
+      found += expectedResting.size();
+    }
+  }
+  EXPECT_GT(found, 20u) << "the roads must hold overlaps for the comparison to mean anything";
 }
 
 }  // namespace

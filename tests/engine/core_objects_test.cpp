@@ -332,6 +332,38 @@ TEST(GameObjectTest, LookUpsVisitSelfThenChildrenPreOrder) {
   EXPECT_EQ(a1.GetComponent<Other>(), nullptr);
 }
 
+TEST(GameObjectTest, RememberedLookUpsFollowEveryAttachAndDestroy) {
+  // Asked again and again, in turns of three types, while components come and go: every answer is
+  // the one a fresh search would give.
+  Runtime rt;
+  auto& go = rt.CreateGameObject("go");
+  auto check = [&](Tagged* tagged, Other* other) {
+    for (int again = 0; again < 3; ++again) {
+      EXPECT_EQ(go.GetComponent<Tagged>(), tagged);
+      EXPECT_EQ(go.GetComponent<Marker>(), tagged ? static_cast<Marker*>(tagged) : nullptr);
+      EXPECT_EQ(go.GetComponent<Other>(), other);
+      EXPECT_EQ(go.GetComponent<Marker>(), tagged ? static_cast<Marker*>(tagged) : nullptr);
+    }
+  };
+  check(nullptr, nullptr);  // missing answers are remembered too, until the list changes
+  Other& other = go.AddComponent<Other>();
+  check(nullptr, &other);
+  Tagged& first = go.AddComponent<Tagged>();
+  check(&first, &other);
+  Tagged& second = go.AddComponent<Tagged>();
+  check(&first, &other);  // the first of its type
+  rt.Destroy(&first);
+  check(&first, &other);  // until the frame's end
+  rt.Step(1.0f / 60);
+  check(&second, &other);
+  rt.Destroy(&second);
+  rt.Destroy(&other);
+  rt.Step(1.0f / 60);
+  check(nullptr, nullptr);
+  Other& again = go.AddComponent<Other>();
+  check(nullptr, &again);
+}
+
 TEST(RefTest, ReadsEmptyAfterDestroyAtEndOfFrame) {
   Runtime rt;
   auto& go = rt.CreateGameObject("victim");

@@ -45,6 +45,44 @@ TEST(RuntimeSystemsTest, ASystemAddedDuringBeginFrameJoinsTheFrameSafely) {
   EXPECT_EQ(rt.GetOrAddSystem<Late<7>>().frames, 2) << "added during the phase, it still runs in it";
 }
 
+struct Kind : RuntimeSystem {
+  virtual int Id() const = 0;
+};
+struct KindA : Kind {
+  int Id() const override { return 1; }
+};
+struct KindB : Kind {
+  int Id() const override { return 2; }
+};
+struct Elsewhere {
+  virtual ~Elsewhere() = default;
+  int padding = 7;
+};
+struct SecondBase : Elsewhere, RuntimeSystem {};
+
+TEST(RuntimeSystemsTest, SystemsAreFoundByTypeBeforeAndAfterOthersJoin) {
+  Runtime rt(1);
+  // Asked for before it exists: none, and it is found once it joins.
+  EXPECT_EQ(rt.GetSystem<Late<9>>(), nullptr);
+  EXPECT_EQ(rt.GetSystem<Kind>(), nullptr);
+  auto& late = rt.AddSystem<Late<9>>();
+  EXPECT_EQ(rt.GetSystem<Late<9>>(), &late);
+  auto& a = rt.AddSystem<KindA>();
+  auto& b = rt.AddSystem<KindB>();
+  auto& second = rt.AddSystem<SecondBase>();
+  for (int again = 0; again < 2; ++again) {  // the first answer and the remembered one agree
+    EXPECT_EQ(rt.GetSystem<Kind>(), &a) << "the first added of its kind";
+    EXPECT_EQ(rt.GetSystem<Kind>()->Id(), 1);
+    EXPECT_EQ(rt.GetSystem<KindB>(), &b);
+    EXPECT_EQ(rt.GetSystem<KindA>(), &a);
+    EXPECT_EQ(rt.GetSystem<Late<9>>(), &late);
+    EXPECT_EQ(rt.GetSystem<SecondBase>(), &second);
+    EXPECT_EQ(rt.GetSystem<SecondBase>()->padding, 7);
+  }
+  EXPECT_EQ(&rt.GetOrAddSystem<KindB>(), &b);
+  EXPECT_EQ(rt.GetSystem<Late<8>>(), nullptr);
+}
+
 // Notes each object it hears of, with whether a reference to it already holds and its parent.
 struct Maker : RuntimeSystem {
   struct Heard {

@@ -282,8 +282,15 @@ TEST_F(BulletTest, AllBulletsInFlightGrowThePoolByTheBatchAndHandOutTheFirstNewO
   EXPECT_EQ(next->GetComponentInChildren<sr::MeshRenderer>(true)->sharedMaterial()->color, glm::vec4(1, 1, 1, 1));
   EXPECT_EQ(pool().BulletAt(99)->GetComponentInChildren<sr::MeshRenderer>(true)->sharedMaterial()->color,
             glm::vec4(0, 1, 0, 1));
-  // The bullet handed out is not active until its caller activates it: asking again gives the next.
-  EXPECT_EQ(pool().GetBullet(), pool().BulletAt(101));
+  // The bullet handed out is not active until its caller activates it: asking again gives the next,
+  // with its own Bullet when asked for it (grown ones too).
+  game::Bullet* behaviour = nullptr;
+  EXPECT_EQ(pool().GetBullet(behaviour), pool().BulletAt(101));
+  ASSERT_NE(behaviour, nullptr);
+  EXPECT_EQ(behaviour, pool().BulletAt(101)->GetComponent<game::Bullet>());
+  pool().BulletAt(101)->SetActive(true);
+  EXPECT_EQ(pool().GetBullet(behaviour), pool().BulletAt(102));
+  EXPECT_EQ(behaviour, pool().BulletAt(102)->GetComponent<game::Bullet>());
 }
 
 TEST_F(BulletTest, WithGrowthOffAnExhaustedPoolGivesNoneAndTheShooterSkipsThosePoints) {

@@ -1,6 +1,6 @@
 // WritePng: the file is a PNG that a standard decoder reads back to exactly the image's pixels,
-// whatever the size (one row, fewer rows than a strip, several strips); an unwritable path or a
-// malformed image is a plain false.
+// whatever the size (one row, fewer rows than a strip, several strips), stored or compressed; an
+// unwritable path or a malformed image is a plain false.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -64,14 +64,15 @@ void ExpectStrictlyValid(const std::string& file, const CapturedImage& img) {
   EXPECT_EQ(size, rows.size());
 }
 
-TEST(FrameCaptureTest, APngDecodesToExactlyThePixelsAtEverySize) {
+TEST(FrameCaptureTest, APngDecodesToExactlyThePixelsAtEverySizeStoredOrCompressed) {
   test::TempDir dir;
   const int sizes[][2] = {{1, 1}, {7, 3}, {33, 65}, {300, 129}, {540, 960}};
+  for (const PngRows rows : {PngRows::Compressed, PngRows::Stored})
   for (const auto& s : sizes) {
-    SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
+    SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + (rows == PngRows::Stored ? " stored" : " compressed"));
     const CapturedImage img = Pattern(s[0], s[1]);
     const std::string path = (dir / "shot.png").string();
-    ASSERT_TRUE(WritePng(path, img));
+    ASSERT_TRUE(WritePng(path, img, rows));
     int w = 0, h = 0, channels = 0;
     stbi_uc* decoded = stbi_load(path.c_str(), &w, &h, &channels, 4);
     ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
@@ -82,6 +83,29 @@ TEST(FrameCaptureTest, APngDecodesToExactlyThePixelsAtEverySize) {
     stbi_image_free(decoded);
     ExpectStrictlyValid(test::ReadBytes(path), img);
   }
+}
+
+// A kept picture (a level map) is compressed; one wanted at once is stored at about its raw size.
+TEST(FrameCaptureTest, ACompressedPictureIsAFractionOfItsStoredSize) {
+  test::TempDir dir;
+  CapturedImage img;  // a rendered look: flat areas, a gradient, a few edges
+  img.width = 540;
+  img.height = 960;
+  img.rgba.resize(540u * 960u * 4u);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      std::uint8_t* p = &img.rgba[static_cast<std::size_t>((y * img.width + x) * 4)];
+      p[0] = static_cast<std::uint8_t>(y / 4);
+      p[1] = static_cast<std::uint8_t>(x < 200 ? 40 : 180);
+      p[2] = static_cast<std::uint8_t>((x / 60 + y / 60) % 2 ? 230 : 20);
+      p[3] = 255;
+    }
+  const std::string stored = (dir / "stored.png").string(), compressed = (dir / "compressed.png").string();
+  ASSERT_TRUE(WritePng(stored, img, PngRows::Stored));
+  ASSERT_TRUE(WritePng(compressed, img, PngRows::Compressed));
+  const std::size_t storedSize = test::ReadBytes(stored).size(), compressedSize = test::ReadBytes(compressed).size();
+  EXPECT_GE(storedSize, img.rgba.size());
+  EXPECT_LT(compressedSize * 4, storedSize);
 }
 
 TEST(FrameCaptureTest, AnUnwritablePathOrAMalformedImageIsFalse) {

@@ -239,6 +239,44 @@ TEST(RenderAssetsTest, EveryNamedTextureIsMadeWithItsMipChain) {
     EXPECT_EQ(assets.textures[i].second[0].rgba, MakeProceduralTexture(kProceduralTextureNames[i])->rgba);
   }
   EXPECT_EQ(assets.textures[0].first, "white");  // slot 0, what an empty name draws with
+  ASSERT_EQ(assets.texturesOpaque.size(), assets.textures.size());
+  for (std::size_t i = 0; i < assets.textures.size(); ++i) {
+    const auto& rgba = assets.textures[i].second[0].rgba;
+    bool opaque = true;
+    for (std::size_t a = 3; a < rgba.size(); a += 4) opaque = opaque && rgba[a] == 255;
+    EXPECT_EQ(assets.texturesOpaque[i], opaque) << assets.textures[i].first;
+  }
+  EXPECT_TRUE(assets.texturesOpaque[0]);  // white; the shadow blob, which fades out, is not
+  EXPECT_FALSE(assets.texturesOpaque[std::size(kProceduralTextureNames) - 1]);
+}
+
+// The renderer uploads assets.meshes[MeshIndex(...)] for a group's kind and detail: each slot up to
+// the kind's coarsest level holds that shape as built (textured) or welded (untextured), never a
+// neighbour's; the levels past it are left empty (they draw the coarsest).
+TEST(RenderAssetsTest, EveryMeshIsMadeAtEveryDetailForBothUses) {
+  const RenderAssets assets = RenderAssets::Make();
+  ASSERT_EQ(assets.meshes.size(), RenderAssets::kMeshCount);
+  for (int d = 0; d < kMeshDetailCount; ++d)
+    for (int k = 0; k < kMeshKindCount; ++k) {
+      const auto detail = static_cast<MeshDetail>(d);
+      const auto kind = static_cast<MeshKind>(k);
+      SCOPED_TRACE("kind " + std::to_string(k) + ", detail " + std::to_string(d));
+      if (detail > CoarsestDetail(kind)) {
+        EXPECT_TRUE(assets.meshes[RenderAssets::MeshIndex(true, detail, kind)].vertices.empty());
+        EXPECT_TRUE(assets.meshes[RenderAssets::MeshIndex(false, detail, kind)].vertices.empty());
+        continue;
+      }
+      const MeshData built = BuildMesh(kind, detail);
+      const MeshData welded = WeldUvSeams(built);
+      const MeshData& textured = assets.meshes[RenderAssets::MeshIndex(true, detail, kind)];
+      const MeshData& plain = assets.meshes[RenderAssets::MeshIndex(false, detail, kind)];
+      EXPECT_EQ(textured.indices, built.indices);
+      ASSERT_EQ(textured.vertices.size(), built.vertices.size());
+      EXPECT_EQ(0, std::memcmp(textured.vertices.data(), built.vertices.data(), built.vertices.size() * sizeof(MeshVertex)));
+      EXPECT_EQ(plain.indices, welded.indices);
+      ASSERT_EQ(plain.vertices.size(), welded.vertices.size());
+      EXPECT_EQ(0, std::memcmp(plain.vertices.data(), welded.vertices.data(), welded.vertices.size() * sizeof(MeshVertex)));
+    }
 }
 
 void ExpectSameAtlas(const FontAtlas& a, const FontAtlas& b) {

@@ -300,6 +300,44 @@ TEST_F(RendererTest, ParticlesBurstFallAndDisappear) {
   EXPECT_EQ(renderer->stats().particles, 0);
 }
 
+// The read-back is turned top first and made opaque; with an odd number of rows the middle one,
+// which stays where it is, is made opaque too. Read from a target that keeps alpha (the window's
+// may not).
+TEST_F(RendererTest, ACaptureReadsRowsTopFirstAndOpaqueAtAnOddHeight) {
+  const gl::Texture target = gl::MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, target.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 7, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.get(), 0);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  const auto clearRow = [](int y, float r, float g, float b, float a) {
+    glScissor(0, y, 64, 1);
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  glEnable(GL_SCISSOR_TEST);
+  for (int y = 0; y < 7; ++y) clearRow(y, 0.0f, 0.0f, 1.0f, 0.2f);  // blue, mostly clear
+  clearRow(0, 1.0f, 0.0f, 0.0f, 0.2f);                              // the bottom row red
+  clearRow(3, 0.0f, 1.0f, 0.0f, 0.0f);                              // the middle row green
+  glDisable(GL_SCISSOR_TEST);
+  const gl::CapturedImage img = gl::CaptureFramebuffer({64, 7});
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  ASSERT_EQ(img.width, 64);
+  ASSERT_EQ(img.height, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x : {0, 31, 63}) {
+      SCOPED_TRACE("row " + std::to_string(y) + " from the top, x " + std::to_string(x));
+      const std::uint8_t* p = img.At(x, y);
+      EXPECT_EQ(p[0], y == 6 ? 255 : 0);
+      EXPECT_EQ(p[1], y == 3 ? 255 : 0);
+      EXPECT_EQ(p[2], y == 6 || y == 3 ? 0 : 255);
+      EXPECT_EQ(p[3], 255);
+    }
+}
+
 TEST_F(RendererTest, TrailsDrawAsOneRibbonBehindTheirObjects) {
   Runtime rt(1);
   AddCamera(rt, {0.0f, 12.0f, 0.0f}, {0.0f, 0.0f, 0.01f});
