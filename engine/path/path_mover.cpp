@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 
@@ -55,7 +56,14 @@ void PathMover::Place() {
   const glm::vec3 forward = path_.TangentAt(distance_);
   const glm::vec3 up{0.0f, 1.0f, 0.0f};
   // Straight up or down the way is undefined: keep the last turn.
-  if (glm::length(glm::cross(forward, up)) > 1e-4f) t.SetRotation(glm::quatLookAtLH(forward, up));
+  // Along a straight stretch the way stays the same: its turn is worked out once.
+  if (!turnKnown_ || !BitwiseEqual(forward, turnFrom_)) {
+    turnKnown_ = true;
+    turnFrom_ = forward;
+    turnDefined_ = glm::length(glm::cross(forward, up)) > 1e-4f;
+    if (turnDefined_) turn_ = glm::quatLookAtLH(forward, up);
+  }
+  if (turnDefined_) t.SetRotation(turn_);
 }
 
 }  // namespace sr

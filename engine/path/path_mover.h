@@ -7,6 +7,9 @@
 // from there); Pause holds it until Resume. Moves in Update on game time.
 #pragma once
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/path/path.h"
@@ -49,6 +52,11 @@ class PathMover : public Component {
   float distance_ = 0.0f;
   bool moving_ = false;
   bool paused_ = false;
+  // The last tangent Place turned to and what it gave: whether it has a turn, and the turn.
+  bool turnKnown_ = false;
+  bool turnDefined_ = false;
+  glm::vec3 turnFrom_{0.0f};
+  glm::quat turn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace sr

@@ -108,7 +108,7 @@ void BroadPhase::SetResting(const std::vector<Item>& resting) {
   resting_.Build(restingItems_, 1.0f / std::max(cellSize, 1e-3f));
 
   // The walk along z pays off when a query's window (its own length, about two cells, plus an
-  // item's) meets few items; a field spread as wide as it is long stays with the grid.
+  // item's) meets few items; a field crowded along its length stays with the grid.
   byLowZ_.clear();
   longZ_.clear();
   // As much room as the resting list has: a set that grows later allocates no more than it does.
@@ -133,7 +133,7 @@ void BroadPhase::SetResting(const std::vector<Item>& resting) {
   const float count = static_cast<float>(byLowZ_.size());
   const float window = (count > 0.0f ? lengths / count : 0.0f) + 2.0f * cellSize;
   const float met = count * window / std::max(zHi - zLo, window) + static_cast<float>(longZ_.size());
-  sweepResting_ = met <= 16.0f;
+  sweepResting_ = met <= 8.0f;
   if (!sweepResting_) return;
   std::sort(byLowZ_.begin(), byLowZ_.end(), [&](std::uint32_t a, std::uint32_t b) {
     const float za = restingItems_[a].box.min.z, zb = restingItems_[b].box.min.z;
@@ -216,7 +216,11 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
   if (n <= kDirectPairs) {
     // Every pair once, the same pairs the grid would give; only the resting ones are looked up, by
     // the querying items, so only their cells are needed (and none when the walk along z does it).
-    if (!sweepResting_) grid_.Cover(items, inv, true);
+    if (sweepResting_) {
+      grid_.large.clear();
+    } else {
+      grid_.Cover(items, inv, true);
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
       const Item& it = items[i];
       const std::uint32_t layers = layerMasks[it.layer];
@@ -228,19 +232,21 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
         out.push_back({i, j});
       }
     }
-    if (sweepResting_) {
-      SweepResting(items, layerMasks, restingOut);
-      return;
-    }
     grid_.sorted.clear();  // Query reads the moving grid's cells only
   } else {
     grid_.Build(items, inv);
     Query(items, grid_, items, true, layerMasks, out);
   }
-  Query(items, resting_, restingItems_, false, layerMasks, restingOut);
+  // The walk along z meets every resting item, large or not; the grid leaves the large ones to the
+  // passes below.
+  if (sweepResting_) {
+    SweepResting(items, layerMasks, restingOut);
+  } else {
+    Query(items, resting_, restingItems_, false, layerMasks, restingOut);
+  }
 
   // Large moving items against everything: the other moving items (the direct pass met them
-  // already), then (when they query) the resting ones.
+  // already), then (when they query, and the grid looked up the rest) the resting ones.
   for (const std::uint32_t i : grid_.large) {
     const Item& it = items[i];
     const std::uint32_t layers = layerMasks[it.layer];
@@ -255,7 +261,7 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
         out.push_back({i, j});
       }
     }
-    if (!it.queries) continue;
+    if (!it.queries || sweepResting_) continue;
     for (std::uint32_t j = 0; j < restingItems_.size(); ++j) {
       const Item& other = restingItems_[j];
       if (!((layers >> other.layer) & 1u)) continue;
@@ -263,6 +269,7 @@ void BroadPhase::FindPairs(const std::vector<Item>& items, const std::uint32_t* 
       restingOut.push_back({i, j});
     }
   }
+  if (sweepResting_) return;
   // Large resting items against the small querying moving ones (the large ones met them above).
   for (const std::uint32_t j : resting_.large) {
     const Item& other = restingItems_[j];

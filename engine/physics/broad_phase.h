@@ -4,8 +4,8 @@
 // reported exactly once; pairs whose layers ignore each other are never even visited, so a swarm
 // of bullets on a layer that ignores itself costs nothing among itself. Items that stay put (the
 // still triggers of a level) are binned once by SetResting and kept until the next SetResting, so a
-// pass costs what the moving items cost; when they are strung along a road, a handful of moving
-// items find them by z instead of by cell. Once its buffers have grown to the scene's size, neither
+// pass costs what the moving items cost; when they are strung out along a road, moving items find
+// them by z instead of by cell. Once its buffers have grown to the scene's size, neither
 // call allocates.
 #pragma once
 
@@ -45,7 +45,7 @@ class BroadPhase {
   // layerMasks[l] has bit m set when layer l collides with layer m.
   void FindPairs(const std::vector<Item>& items, const std::uint32_t* layerMasks, std::vector<Pair>& out,
                  std::vector<Pair>& restingOut);
-  // The resting set last set is long and narrow enough that a handful of querying items search it
+  // The resting set last set is long and sparse enough along z that querying items search it
   // along z rather than in its grid.
   bool searchesRestingAlongZ() const { return sweepResting_; }
 
@@ -78,7 +78,7 @@ class BroadPhase {
   void Query(const std::vector<Item>& items, const Grid& grid, const std::vector<Item>& others, bool self,
              const std::uint32_t* layerMasks, std::vector<Pair>& out) const;
 
-  // A long, narrow resting set (a level's road) searched along z by a handful of querying items:
+  // A resting set strung out along z (a level's road) searched along z by the querying items:
   // its items sorted by their low z, with the running maximum of their high z, so a query finds
   // its end by bisection and walks back only while an earlier item can still reach it. Items long
   // in z (or with bounds that are not numbers) are met by every query instead.

@@ -1,6 +1,7 @@
 // Bullet: the flight, its timed end and the first hit.
 #include "game/combat/bullet.h"
 
+#include "engine/core/bitwise_equal.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
@@ -54,7 +55,18 @@ void Bullet::FixedUpdate() {
     launched_ = true;
     if (sr::Collider* c = collider_.Get()) c->SweepFromHere();
   }
-  if (sr::Rigidbody* body = rb.Get()) body->velocity = transform().forward() * MoveSpeed;
+  if (sr::Rigidbody* body = rb.Get()) {
+    // A flight keeps its heading: the velocity is worked out again only when the turn or the
+    // speed is not the one it was worked out from.
+    const glm::quat turn = transform().rotation();
+    if (!aimed_ || !sr::BitwiseEqual(turn, aimTurn_) || !sr::BitwiseEqual(MoveSpeed, aimSpeed_)) {
+      aimed_ = true;
+      aimTurn_ = turn;
+      aimSpeed_ = MoveSpeed;
+      aimVelocity_ = transform().forward() * MoveSpeed;
+    }
+    body->velocity = aimVelocity_;
+  }
 }
 
 void Bullet::Update() {

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/timers.h"
@@ -51,6 +54,11 @@ class Bullet : public sr::Component {
   sr::Ref<sr::Collider> collider_;
   std::uint32_t flight_ = 0;
   sr::Timers::Id pendingEnd_ = 0;
+  // The velocity last given to the body and the turn and speed it came from.
+  glm::quat aimTurn_{0.0f, 0.0f, 0.0f, 0.0f};
+  float aimSpeed_ = 0.0f;
+  glm::vec3 aimVelocity_{0.0f};
+  bool aimed_ = false;
   bool launched_ = false;  // the sweep of this flight starts at the muzzle
   // Hit something in the last physics step. The bullet goes idle before it moves again rather than
   // inside the contact: a deactivation there would withhold the same contact from the target when

@@ -82,33 +82,35 @@ TEST(BroadPhaseTest, ReportsExactlyTheOverlappingPairsOnceAtEverySize) {
 }
 
 // A level's road: resting boxes strung along z in a narrow band, a few of them long, one with
-// bounds that are not numbers, and a handful of moving boxes among them (the squad and its
-// bullets). Every pair is found once, as on the open field.
+// bounds that are not numbers, and moving boxes among them (the squad and its bullets, a handful
+// paired directly or a crowd in the grid). Every pair is found once, as on the open field.
 TEST(BroadPhaseTest, ALongNarrowRestingSetGivesTheSamePairs) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> x(-4.0f, 4.0f), y(0.0f, 2.0f), z(0.0f, 240.0f), small(0.05f, 1.0f),
       longer(9.0f, 20.0f);
-  std::uniform_int_distribution<int> layer(0, 3), coin(0, 19);
+  std::uniform_int_distribution<int> layer(0, 3), coin(0, 39);
   std::uint32_t masks[32];
   for (auto& m : masks) m = ~0u;
   masks[1] &= ~(1u << 1);
   masks[2] &= ~(1u << 3);
   masks[3] &= ~(1u << 2);
-  auto box = [&](bool mayBeLong) {
+  auto box = [&](bool isLong) {
     const glm::vec3 c{x(rng), y(rng), z(rng)};
     glm::vec3 h{small(rng), small(rng), small(rng)};
-    if (mayBeLong && coin(rng) == 0) h.z = longer(rng);
+    if (isLong) h.z = longer(rng);
     return Aabb{c - h, c + h};
   };
   std::size_t found = 0;
   for (int round = 0; round < 8; ++round) {
     std::vector<BroadPhase::Item> resting(120);
-    for (auto& it : resting) it = {box(true), static_cast<std::uint32_t>(layer(rng)), false};
+    for (std::size_t j = 0; j < resting.size(); ++j)
+      resting[j] = {box(j % 40 == 5), static_cast<std::uint32_t>(layer(rng)), false};
     resting[7].box.min.z = std::numeric_limits<float>::quiet_NaN();
-    for (const std::size_t n : {std::size_t{1}, std::size_t{6}, BroadPhase::kDirectPairs}) {
+    for (const std::size_t n :
+         {std::size_t{1}, std::size_t{6}, BroadPhase::kDirectPairs, BroadPhase::kDirectPairs + 1, std::size_t{60}}) {
       SCOPED_TRACE(n);
       std::vector<BroadPhase::Item> moving(n);
-      for (auto& it : moving) it = {box(false), static_cast<std::uint32_t>(layer(rng)), coin(rng) < 15};
+      for (auto& it : moving) it = {box(false), static_cast<std::uint32_t>(layer(rng)), coin(rng) < 30};
       // Touching ends count: a box that ends where a resting one starts, one that starts where
       // another ends.
       for (std::size_t t = 0; t < 2 && t < n; ++t) {

@@ -56,6 +56,22 @@ INSTANTIATE_TEST_SUITE_P(Ranges, LifetimeTest,
                          ::testing::Values(LifetimeCase{2.0f, 1.0f}, LifetimeCase{4.3f, 1.0f}, LifetimeCase{2.0f, 0.5f},
                                            LifetimeCase{1.0f, 2.0f}));
 
+TEST_F(BulletTest, ABulletTurnedOrSpedUpInFlightFliesTheNewWay) {
+  Load();
+  game::Bullet& b = Launch({0, 1, 0}, {0, 0, -1});
+  sr::Rigidbody* body = b.gameObject().GetComponent<sr::Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  Steps(2);
+  EXPECT_LT(glm::distance(body->velocity, glm::vec3(0, 0, -b.MoveSpeed)), 1e-4f);
+  sr::Transform& t = b.transform();
+  t.LookAt(t.position() + glm::vec3(1, 0, 0));
+  Steps(1);
+  EXPECT_LT(glm::distance(body->velocity, glm::vec3(b.MoveSpeed, 0, 0)), 1e-4f) << "turned";
+  b.MoveSpeed = 20.0f;
+  Steps(1);
+  EXPECT_LT(glm::distance(body->velocity, glm::vec3(20, 0, 0)), 1e-4f) << "sped up";
+}
+
 TEST_F(BulletTest, AnEarlierFlightsPendingEndNeverCutsALaterFlightShort) {
   Load();
   game::Bullet& b = Launch({0, 1, 0}, {0, 0, -1}, 2.0f);  // would end at 0.4 s
