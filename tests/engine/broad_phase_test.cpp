@@ -42,6 +42,31 @@ IndexPairs SortedPairs(const std::vector<BroadPhase::Pair>& in, bool unordered) 
   return out;
 }
 
+// Runs the broad phase and checks it against every pair found by testing each against each: moving
+// with moving (either one querying) and querying moving with resting, where the layers collide and
+// the boxes overlap. Returns how many pairs of each sort there were.
+std::pair<std::size_t, std::size_t> ExpectBruteForcePairs(BroadPhase& bp, const std::vector<BroadPhase::Item>& moving,
+                                                          const std::vector<BroadPhase::Item>& resting,
+                                                          const std::uint32_t* masks) {
+  std::vector<BroadPhase::Pair> out, restingOut;
+  bp.FindPairs(moving, masks, out, restingOut);
+  IndexPairs expected, expectedResting;
+  const auto n = static_cast<std::uint32_t>(moving.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t j = i + 1; j < n; ++j)
+      if ((moving[i].queries || moving[j].queries) && LayersCollide(masks, moving[i].layer, moving[j].layer) &&
+          moving[i].box.Overlaps(moving[j].box))
+        expected.emplace_back(i, j);
+    for (std::uint32_t j = 0; j < resting.size(); ++j)
+      if (moving[i].queries && LayersCollide(masks, moving[i].layer, resting[j].layer) &&
+          moving[i].box.Overlaps(resting[j].box))
+        expectedResting.emplace_back(i, j);
+  }
+  EXPECT_EQ(SortedPairs(out, true), expected);
+  EXPECT_EQ(SortedPairs(restingOut, false), expectedResting);
+  return {expected.size(), expectedResting.size()};
+}
+
 TEST(BroadPhaseTest, ReportsExactlyTheOverlappingPairsOnceAtEverySize) {
   std::mt19937 rng(11);
   std::uint32_t masks[32];
@@ -59,23 +84,8 @@ TEST(BroadPhaseTest, ReportsExactlyTheOverlappingPairsOnceAtEverySize) {
       BroadPhase bp;
       bp.SetResting(resting);
       EXPECT_FALSE(bp.searchesRestingAlongZ()) << "an open field stays with the grid";
-      std::vector<BroadPhase::Pair> out, restingOut;
-      bp.FindPairs(moving, masks, out, restingOut);
-
-      IndexPairs expected, expectedResting;
-      for (std::uint32_t i = 0; i < n; ++i) {
-        for (std::uint32_t j = i + 1; j < n; ++j)
-          if ((moving[i].queries || moving[j].queries) && LayersCollide(masks, moving[i].layer, moving[j].layer) &&
-              moving[i].box.Overlaps(moving[j].box))
-            expected.emplace_back(i, j);
-        for (std::uint32_t j = 0; j < resting.size(); ++j)
-          if (moving[i].queries && LayersCollide(masks, moving[i].layer, resting[j].layer) &&
-              moving[i].box.Overlaps(resting[j].box))
-            expectedResting.emplace_back(i, j);
-      }
-      EXPECT_EQ(SortedPairs(out, true), expected);
-      EXPECT_EQ(SortedPairs(restingOut, false), expectedResting);
-      found += expectedResting.size() + (n > 1 ? expected.size() : 1);
+      const auto [pairs, restingPairs] = ExpectBruteForcePairs(bp, moving, resting, masks);
+      found += restingPairs + (n > 1 ? pairs : 1);
     }
     EXPECT_GT(found, 0u) << "the scenes must hold overlaps for the comparison to mean anything";
   }
@@ -129,22 +139,7 @@ TEST(BroadPhaseTest, ALongNarrowRestingSetGivesTheSamePairs) {
       BroadPhase bp;
       bp.SetResting(resting);
       EXPECT_TRUE(bp.searchesRestingAlongZ()) << "a road is what the walk along z is for";
-      std::vector<BroadPhase::Pair> out, restingOut;
-      bp.FindPairs(moving, masks, out, restingOut);
-      IndexPairs expected, expectedResting;
-      for (std::uint32_t i = 0; i < n; ++i) {
-        for (std::uint32_t j = i + 1; j < n; ++j)
-          if ((moving[i].queries || moving[j].queries) && LayersCollide(masks, moving[i].layer, moving[j].layer) &&
-              moving[i].box.Overlaps(moving[j].box))
-            expected.emplace_back(i, j);
-        for (std::uint32_t j = 0; j < resting.size(); ++j)
-          if (moving[i].queries && LayersCollide(masks, moving[i].layer, resting[j].layer) &&
-              moving[i].box.Overlaps(resting[j].box))
-            expectedResting.emplace_back(i, j);
-      }
-      EXPECT_EQ(SortedPairs(out, true), expected);
-      EXPECT_EQ(SortedPairs(restingOut, false), expectedResting);
-      found += expectedResting.size();
+      found += ExpectBruteForcePairs(bp, moving, resting, masks).second;
     }
   }
   EXPECT_GT(found, 20u) << "the roads must hold overlaps for the comparison to mean anything";
