@@ -427,6 +427,16 @@ bool InReach(float dz) {
   return !(dz < Kind::kNear || dz > kLookAhead);
 }
 
+// A thing the squad can shoot down where it stands (`p`, within `radius` of a lane): worth `gain`
+// (less the farther it is) if the squad's fire breaks its `health` in time, else `penalty`.
+template <class Kind>
+void MarkTarget(const glm::vec3& p, float radius, float health, float gain, float penalty, const Weighing& w,
+                Marks& marks) {
+  const float dz = w.squad.z - p.z;
+  if (!InReach<Kind>(dz)) return;
+  marks.push_back({SteerMark::Test::Near, p.x, radius, w.Killable(health, dz) ? gain / (1.0f + dz / 20.0f) : penalty});
+}
+
 struct SpikeKind : BoxKind {
   using Thing = sr::Collider;
   static constexpr bool kWindowed = false;  // near by its far end and by its near end
@@ -448,9 +458,7 @@ struct EnemyKind : PointKind {
   using Thing = game::Level_Insect;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.isDown() && t.gameObject().activeInHierarchy(); }
   static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    const float dz = w.squad.z - p.z;
-    if (!InReach<EnemyKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Near, p.x, 0.9f, w.Killable(t.health(), dz) ? 10.0f / (1.0f + dz / 20.0f) : -6.0f});
+    MarkTarget<EnemyKind>(p, 0.9f, t.health(), 10.0f, -6.0f, w, marks);
   }
 };
 
@@ -458,9 +466,7 @@ struct BlockKind : PointKind {
   using Thing = game::BreakLogic;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.IsBroken() && t.gameObject().activeInHierarchy(); }
   static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    const float dz = w.squad.z - p.z;
-    if (!InReach<BlockKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Near, p.x, 1.0f, w.Killable(t.Health, dz) ? 6.0f / (1.0f + dz / 20.0f) : -3.0f});
+    MarkTarget<BlockKind>(p, 1.0f, t.Health, 6.0f, -3.0f, w, marks);
   }
 };
 
@@ -485,9 +491,7 @@ struct TowerKind : PointKind {
   using Thing = game::Level_Tower_Money;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.collapsed() && t.gameObject().activeInHierarchy(); }
   static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    const float dz = w.squad.z - p.z;
-    if (!InReach<TowerKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Near, p.x, 1.6f, w.Killable(t.Health, dz) ? 8.0f / (1.0f + dz / 20.0f) : -40.0f});
+    MarkTarget<TowerKind>(p, 1.6f, t.Health, 8.0f, -40.0f, w, marks);
   }
 };
 
