@@ -21,6 +21,19 @@ auto IsColour(glm::vec3 c) {
   return [c](const std::uint8_t* p) { return Near(p, c); };
 }
 
+// How many pixels of two pictures of one size differ by more than 24 levels in some channel.
+int PixelsChanged(const gl::CapturedImage& a, const gl::CapturedImage& b) {
+  int changed = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(static_cast<int>(a.At(x, y)[k]) - static_cast<int>(b.At(x, y)[k])) > 24) {
+          ++changed;
+          break;
+        }
+  return changed;
+}
+
 using RendererTest = RenderFixture;
 
 TEST_F(RendererTest, PlusXIsRightAndPlusYIsUpSeenFromBehind) {
@@ -123,15 +136,7 @@ TEST_F(RendererTest, FarRoundMeshesCostFewTrianglesAndLookTheSame) {
   EXPECT_LT(renderer->stats().triangles * 2, fullTriangles);
   const Blob drawn = FindPixels(full, [](const std::uint8_t* q) { return q[0] > q[2] + 40; });
   ASSERT_GT(drawn.count, 3000);
-  int changed = 0;
-  for (int y = 0; y < full.height; ++y)
-    for (int x = 0; x < full.width; ++x)
-      for (int k = 0; k < 3; ++k)
-        if (std::abs(static_cast<int>(full.At(x, y)[k]) - static_cast<int>(coarse.At(x, y)[k])) > 24) {
-          ++changed;
-          break;
-        }
-  EXPECT_LT(changed, drawn.count / 20);
+  EXPECT_LT(PixelsChanged(full, coarse), drawn.count / 20);
 }
 
 // Opaque plain spheres and cylinders are sent as their half turned towards the eye. Round, squashed,
@@ -173,15 +178,8 @@ TEST_F(RendererTest, SpheresAndCylindersSentAsTheHalfFacingTheEyeLookWhole) {
     const Blob a = FindPixels(whole, red), b = FindPixels(half, red);
     ASSERT_GT(a.count, 3000);
     EXPECT_NEAR(b.count, a.count, a.count / 200);
-    int changed = 0;
-    for (int y = 0; y < whole.height; ++y)
-      for (int x = 0; x < whole.width; ++x)
-        for (int k = 0; k < 3; ++k)
-          if (std::abs(static_cast<int>(whole.At(x, y)[k]) - static_cast<int>(half.At(x, y)[k])) > 24) {
-            ++changed;
-            break;
-          }
-    EXPECT_LT(changed, a.count / 40);  // outline pixels: the outline polygon turns with the half
+    // outline pixels: the outline polygon turns with the half
+    EXPECT_LT(PixelsChanged(whole, half), a.count / 40);
   };
   compare("in perspective");
   gl::ViewPose above;
