@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__GLIBC__) && defined(__linux__)
+// Only glibc's own allocator on Linux has a brk heap to grow.
+#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define SR_STARTUP_HEAP_GROWS 1
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,7 +20,7 @@ namespace sr {
 
 namespace {
 
-#if defined(__GLIBC__) && defined(__linux__)
+#if defined(SR_STARTUP_HEAP_GROWS)
 constexpr std::size_t kReserve = std::size_t{64} << 20;
 // glibc's largest: blocks below it come from the heaps and are kept for reuse when freed.
 constexpr int kLargestHeapBlock = 32 << 20;
@@ -43,7 +45,7 @@ void GrowHeapIntoHugePages() {
 }  // namespace
 
 void StartupHeap::Prepare() {
-#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(SR_STARTUP_HEAP_GROWS)
   static const bool prepared = [] {
     GrowHeapIntoHugePages();
     return true;
