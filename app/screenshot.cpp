@@ -269,6 +269,7 @@ int RunScreenshot(const GlobalOptions& global, const ScreenshotOptions& options)
     std::printf("screenshot: %s (%s), %dx%d (%d draw calls, %d mesh instances, %d shadows; %s)\n",
                 options.out.c_str(), options.scene.c_str(), image.width, image.height, s.drawCalls, s.meshInstances,
                 s.shadowBlobs, window.glDescription().c_str());
+    std::fflush(stdout);  // the picture is on disk: whoever reads this line may use it now
     closing.join();
     EndWithoutTeardown();
   } catch (const std::exception& e) {

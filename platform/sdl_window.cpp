@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "platform/startup_heap.h"
 
 namespace sr {
 
@@ -67,6 +68,8 @@ void* LoadGlxLibrary() { return dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL); }
 }  // namespace
 
 SdlWindow::SdlWindow(const WindowOptions& options) {
+  // The driver starts on this thread: its first megabytes come a huge page at a time.
+  StartupHeap::Prepare();
   // The finger is the mouse on desktop: keep SDL from inventing the other kind of event.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
