@@ -2,7 +2,7 @@
 // after level, with this thread's CPU time of every bot Tick and of every runtime Step summed apart.
 // One iteration is one level from Play to the next attempt's home screen. Reports the bot's and the
 // game's microseconds per frame and their ratio (bot / game); the bot should stay under a tenth.
-// The bot's part of the step (its watch samples the fights after every physics step) is timed by
+// The bot's part of the step (its watch, which reads the fights after the physics steps) is timed by
 // two markers around it and moved from the game's figure to the bot's. The splits are read on the
 // monotonic clock (about 30 ns a reading here; the thread's CPU clock is a system call of about a
 // microsecond, as much as a Tick, so taking its cost off left a figure of the same size as the noise):

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -40,6 +42,7 @@
 #include "game/core/reference_manager.h"
 #include "game/level/break_logic.h"
 #include "game/level/gate_colored.h"
+#include "game/level/level.h"
 #include "game/level/level_tower_money.h"
 #include "game/level/level_insect.h"
 #include "game/level/spikes.h"
@@ -70,6 +73,36 @@ constexpr Lanes kLanes = [] {
   for (float x = -kEdge; x <= kEdge + 0.001f; x += kLaneStep) lanes[i++] = x;
   return lanes;
 }();
+
+// The lanes are scored four at a time: vector types of GCC and clang, so one compare, select or
+// add covers four lanes on every target (SSE, NEON) with the same single-precision operations a
+// lane-by-lane loop makes. The lanes past the last of a block score minus infinity: never chosen.
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t kBlockCount = (kLaneCount + 3) / 4;
+constexpr std::size_t kLaneRoom = 4 * kBlockCount;
+struct alignas(16) LaneRow {
+  std::array<float, kLaneRoom> x;
+  Float4 Block(std::size_t k) const {
+    Float4 v;
+    std::memcpy(&v, &x[4 * k], sizeof v);
+    return v;
+  }
+  void SetBlock(std::size_t k, Float4 v) { std::memcpy(&x[4 * k], &v, sizeof v); }
+};
+constexpr LaneRow kLaneRow = [] {
+  LaneRow row{};
+  for (std::size_t i = 0; i < kLaneRoom; ++i) row.x[i] = i < kLaneCount ? kLanes[i] : kLanes[kLaneCount - 1];
+  return row;
+}();
+Float4 Splat(float v) { return Float4{v, v, v, v}; }
+Float4 Select(Mask4 m, Float4 yes, Float4 no) {
+  return std::bit_cast<Float4>((std::bit_cast<Mask4>(yes) & m) | (std::bit_cast<Mask4>(no) & ~m));
+}
+Float4 Abs(Float4 v) {  // std::abs lane by lane: the sign bit cleared
+  constexpr Mask4 kMagnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+  return std::bit_cast<Float4>(std::bit_cast<Mask4>(v) & kMagnitude);
+}
 }  // namespace
 
 namespace {
@@ -145,7 +178,18 @@ class WatchedObjects {
     if (searched_) made_.emplace_back(go);
   }
 
+  // Most looks are for what is not there (the overlays, every frame): with nothing of the name
+  // kept and nothing made since the last look, they end at once.
   Found* Find(sr::Runtime& rt, int id) {
+    if (searched_ && made_.empty() && found_[static_cast<std::size_t>(id)].empty()) [[likely]] {
+      assert(!rt.Find(kWatchedNames[static_cast<std::size_t>(id)]));
+      return nullptr;
+    }
+    return Look(rt, id);
+  }
+
+ private:
+  [[gnu::noinline]] Found* Look(sr::Runtime& rt, int id) {
     TakeInMade(rt);
     const std::string_view name = kWatchedNames[static_cast<std::size_t>(id)];
     std::vector<Found>& kept = found_[static_cast<std::size_t>(id)];
@@ -173,7 +217,6 @@ class WatchedObjects {
     return answer;
   }
 
- private:
   void TakeInMade(sr::Runtime& rt) {
     if (!searched_) {
       searched_ = true;
@@ -220,40 +263,44 @@ struct SteerMark {
     }
     return false;
   }
-  // The lanes it covers as [first, end) of kLanes, lane for lane what
-  // Covers says: each test is "past a left edge and not past a right edge", both true or false for a
-  // run of lanes from one end (x - a rises with x; |x - a| > b is x - a > b or x - a < -b), so each
-  // end is where its test turns, found from the lane nearest the edge by stepping to the turn.
-  std::pair<std::size_t, std::size_t> Span() const {
-    std::size_t f = 0, e = 0;
+  // Adds `add` to the score of every lane it covers, lane for lane what Covers says, four lanes at
+  // a time over the blocks that can hold one (a checked build compares every lane with Covers).
+  void AddTo(LaneRow& scores) const {
     switch (test) {
-      case Test::Between:
-        f = Turn(a, [this](float x) { return !(x > a); });
-        e = Turn(b, [this](float x) { return x < b; });
-        break;
-      case Test::Within:
-        f = Turn(a, [this](float x) { return x < a; });
-        e = Turn(b, [this](float x) { return !(x > b); });
-        break;
-      case Test::Near:
-        f = Turn(a - b, [this](float x) { return x - a < -b; });
-        e = Turn(a + b, [this](float x) { return !(x - a > b); });
-        break;
+      case Test::Between: return AddWhere(scores, [this](Float4 x) { return (x > a) & (x < b); });
+      case Test::Within: return AddWhere(scores, [this](Float4 x) { return ~((x < a) | (x > b)); });
+      case Test::Near: return AddWhere(scores, [this](Float4 x) { return ~(Abs(x - a) > b); });
     }
-    return {f, std::max(f, e)};
   }
 
  private:
-  // The first lane where `holds` (true for a run from the first lane, then false) is false, as
-  // std::partition_point finds it; `near` is about where it turns and only saves steps.
-  template <class Holds>
-  static std::size_t Turn(float near, Holds holds) {
-    constexpr std::size_t n = kLaneCount;
-    const float guess = (near - kLanes[0]) / kLaneStep;
-    std::size_t i = !(guess > 0.0f) ? 0 : guess >= static_cast<float>(n) ? n : static_cast<std::size_t>(static_cast<int>(guess));
-    while (i > 0 && !holds(kLanes[i - 1])) --i;
-    while (i < n && holds(kLanes[i])) ++i;
-    return i;
+  template <class Covers4>
+  void AddWhere(LaneRow& scores, Covers4 covers) const {
+    const auto [first, end] = Blocks();
+    for (std::size_t k = first; k < end; ++k) {
+      const Float4 s = scores.Block(k);
+      const Mask4 covered = covers(kLaneRow.Block(k));
+      for (std::size_t j = 0; j < 4; ++j) assert((covered[j] != 0) == Covers(kLaneRow.x[4 * k + j]));
+      scores.SetBlock(k, Select(covered, s + add, s));
+    }
+    for (std::size_t i = 0; i < kLaneCount; ++i) assert(!Covers(kLanes[i]) || (i / 4 >= first && i / 4 < end));
+  }
+  // The blocks of four lanes that can hold a lane it covers, as [first, end): the lanes between
+  // its edges and half a lane more each side. Between and Within compare with the edges as they
+  // are; Near's x - a rounds, but by far less than half a lane while a and b are near the road,
+  // and every block is taken otherwise. An edge that is not a number takes every block on its side.
+  std::pair<std::size_t, std::size_t> Blocks() const {
+    constexpr float kFar = 1e4f;
+    if (test == Test::Near && !(std::abs(a) < kFar && std::abs(b) < kFar)) return {0, kBlockCount};
+    const float lo = test == Test::Near ? a - b : a, hi = test == Test::Near ? a + b : b;
+    // In blocks: the first lane at most (lo - kLanes[0]) / kLaneStep - 0.5 and the last at least
+    // (hi - kLanes[0]) / kLaneStep + 0.5, rounded down, then the blocks that hold them. std::max(0, v)
+    // and std::min(n, v) take a value that is not a number to the bound.
+    constexpr float kPerBlock = 1.0f / (4.0f * kLaneStep), n = static_cast<float>(kBlockCount);
+    const float f = std::min(n, std::max(0.0f, (lo - kLanes[0]) * kPerBlock - 0.5f / 4.0f));
+    const float e = std::max(0.0f, std::min(n, (hi - kLanes[0]) * kPerBlock + (1.5f + 3.0f) / 4.0f));
+    const auto first = static_cast<std::size_t>(static_cast<int>(f));
+    return {first, std::max(first, static_cast<std::size_t>(static_cast<int>(e)))};
   }
 };
 
@@ -301,6 +348,7 @@ class KindsByClass {
   enum : std::uint16_t {
     Spikes = 1, Insect = 2, Block = 4, Gate = 8, Tower = 16, Wall = 32, Pet = 64,
     Moves = 128,  // a tweened motion or a rigid body: it moves its object
+    Level = 256,  // assigns its blocks' health as it starts
   };
   std::uint16_t Of(const sr::Component& c) {
     const std::type_info* type = &typeid(c);
@@ -327,6 +375,7 @@ class KindsByClass {
     if (dynamic_cast<const game::Level_Tower_Money*>(&c)) k |= Tower;
     if (dynamic_cast<const game::Wood_Wall*>(&c)) k |= Wall;
     if (dynamic_cast<const game::Pet*>(&c)) k |= Pet;
+    if (dynamic_cast<const game::Level*>(&c)) k |= Level;
     if (dynamic_cast<const sr::TweenAnimation*>(&c) || dynamic_cast<const sr::Rigidbody*>(&c)) k |= Moves;
     slots_[at] = {type, k};
     if (4 * ++used_ > 3 * slots_.size()) Grow();
@@ -656,7 +705,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
   ThingsAhead<TowerKind> towers;
   ThingsAhead<WallKind> walls;
   ThingsAhead<PickupKind> pickups;
-  // What the fights can still change, sampled after each physics step: the enemies not yet down,
+  // What the fights can still change, sampled after a physics step: the enemies not yet down,
   // the gates not yet passed and the health of every block, tower and wall. An enemy that is down
   // takes no further hit (its collider goes first) and a passed gate stays passed, so they leave
   // their lists once counted, as does whatever is destroyed; a list's order does not matter (it
@@ -675,6 +724,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
   sr::Ref<game::Character_Controller> squad;
   sr::Ref<game::Shooting_Mechanic> shooter;
   sr::Ref<game::Bullet_Pooler> pool;
+  const sr::Physics* physics = nullptr;  // a system of the runtime, as the watch is
 
   bool sampling = false;
   int kills = 0;
@@ -698,6 +748,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
   // each kind, in the same order.
   void Load(sr::Runtime& rt) {
     EachKind([](auto& kind) { kind.Clear(); });
+    levels_.clear();
     for (const auto& o : rt.objects()) {
       if (o->destroyQueued()) continue;
       for (const auto& owned : o->components()) {
@@ -714,6 +765,7 @@ class AutoplayWatch : public sr::RuntimeSystem {
         if (kinds & KindsByClass::Wall) walls.Add(*dynamic_cast<game::Wood_Wall*>(c));
         if (kinds & KindsByClass::Pet)
           if (auto* col = c->GetComponent<sr::Collider>()) pickups.Add(*col);
+        if (kinds & KindsByClass::Level) levels_.emplace_back(dynamic_cast<game::Level*>(c));
       }
     }
     std::size_t most = 0;  // marks a frame can make: two for a row of spikes, one for anything else
@@ -747,8 +799,12 @@ class AutoplayWatch : public sr::RuntimeSystem {
     wallHealth.clear();
     for (const auto& wall : walls.items)
       if (wall.thing) wallHealth.push_back({wall.thing, wall.thing->Health()});
+    levelsToStart_.clear();
+    for (const auto& level : levels_)
+      if (level && !level->started()) levelsToStart_.push_back(level);
     shotsAtStart = ShotsFired();
     sampling = true;
+    sampleNext_ = true;
   }
 
   int ShotsFired() const {
@@ -762,8 +818,45 @@ class AutoplayWatch : public sr::RuntimeSystem {
 
   void OnObjectCreated(sr::Runtime&, sr::GameObject& go) override { named.Made(go); }
 
+  // Sampled after every physics step: a tower's health, which is also drawn again on a timer (a
+  // pair of towers made to differ). The rest changes only in a trigger handler (a bullet lowers a
+  // health and so downs an enemy, the squad passes a gate) and as a level starts (it assigns its
+  // blocks' health), so it is sampled at the first step of a run, after a step with a beginning
+  // overlap and once a level has started. A checked build samples it every step and asserts that
+  // the steps left out changed nothing.
   void FixedStep(sr::Runtime&, float) override {
     if (!sampling) return;
+    Sweep(towerHealth, [this](const game::Level_Tower_Money& t, float start) { return LowerBelow(t.Health, start); });
+    bool now = sampleNext_ || !physics || physics->lastStep().enters > 0;
+    for (std::size_t i = 0; i < levelsToStart_.size();) {
+      const game::Level* level = levelsToStart_[i].Get();
+      if (level && !level->started()) {
+        ++i;
+        continue;
+      }
+      levelsToStart_[i] = levelsToStart_.back();
+      levelsToStart_.pop_back();
+      now = true;
+    }
+    if (!now) {
+#ifndef NDEBUG
+      const int k = kills, g = gatesTaken;
+      const float low = lowest;
+      SampleFights();
+      assert(kills == k && gatesTaken == g && sr::BitwiseEqual(low, lowest));
+#endif
+      return;
+    }
+    sampleNext_ = false;
+    SampleFights();
+  }
+
+ private:
+  KindsByClass kinds_;
+  bool sampleNext_ = false;                          // the run has just begun
+  std::vector<sr::Ref<game::Level>> levels_;         // of this scene
+  std::vector<sr::Ref<game::Level>> levelsToStart_;  // not started when the run began
+  void SampleFights() {
     Sweep(enemiesUp, [this](const game::Level_Insect& insect, float) {
       if (insect.health() < insect.startingHealth()) Lower(insect.health());
       if (!insect.isDown()) return true;
@@ -776,12 +869,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
       return false;
     });
     Sweep(blockHealth, [this](const game::BreakLogic& b, float start) { return LowerBelow(b.Health, start); });
-    Sweep(towerHealth, [this](const game::Level_Tower_Money& t, float start) { return LowerBelow(t.Health, start); });
     Sweep(wallHealth, [this](const game::Wood_Wall& wall, float start) { return LowerBelow(wall.Health(), start); });
   }
-
- private:
-  KindsByClass kinds_;
   void Lower(float h) {
     if (std::isnan(lowest) || h < lowest) lowest = h;
   }
@@ -806,9 +895,10 @@ class AutoplayWatch : public sr::RuntimeSystem {
 
 AutoplayBot::AutoplayBot(sr::Runtime& runtime, std::uint64_t seed) : rt_(runtime), random_(seed) {
   // After the physics, so each sample sees the contacts of its step.
-  rt_.GetOrAddSystem<sr::Physics>();
+  const sr::Physics& physics = rt_.GetOrAddSystem<sr::Physics>();
   watch_ = rt_.GetSystem<AutoplayWatch>();
   if (!watch_) watch_ = &rt_.AddSystem<AutoplayWatch>();
+  watch_->physics = &physics;
 }
 
 float AutoplayBot::runSeconds() const {
@@ -988,19 +1078,32 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
   w.steered = true;
   assert(CheckSteering().agrees);
 
-  Lanes scores;
-  for (std::size_t i = 0; i < kLaneCount; ++i)
-    scores[i] = -0.15f * std::abs(kLanes[i] - squad.x) - 0.05f * std::abs(kLanes[i] - preferredX_);
-  for (const SteerMark& m : marks) {
-    const auto [first, end] = m.Span();
-    for (std::size_t i = 0; i < kLaneCount; ++i) assert(m.Covers(kLanes[i]) == (i >= first && i < end));
-    for (std::size_t i = first; i < end; ++i) scores[i] += m.add;
+  // Each lane's score, lane for lane what scores[i] += m.add over the marks that cover it makes.
+  constexpr float kNone = -std::numeric_limits<float>::infinity();
+  LaneRow scores;
+  for (std::size_t k = 0; k < kBlockCount; ++k) {
+    const Float4 x = kLaneRow.Block(k);
+    scores.SetBlock(k, -0.15f * Abs(x - squad.x) - 0.05f * Abs(x - preferredX_));
   }
-  float best = std::clamp(preferredX_, -kEdge, kEdge);
-  float bestScore = -std::numeric_limits<float>::infinity();
-  for (std::size_t i = 0; i < kLaneCount; ++i)
-    if (scores[i] > bestScore) bestScore = scores[i], best = kLanes[i];
-  return best;
+  for (std::size_t i = kLaneCount; i < kLaneRoom; ++i) scores.x[i] = kNone;
+  for (const SteerMark& m : marks) m.AddTo(scores);
+  // The first lane of the highest score wins (a score that is not a number never does): each of
+  // four columns keeps its highest and the first lane that has it, then the columns are compared.
+  Float4 top = Splat(kNone);
+  Mask4 at{};
+  for (std::size_t k = 0; k < kBlockCount; ++k) {
+    const Float4 s = scores.Block(k);
+    const Mask4 higher = top < s;
+    const auto lane = static_cast<std::int32_t>(4 * k);
+    top = Select(higher, s, top);
+    at = (higher & Mask4{lane, lane + 1, lane + 2, lane + 3}) | (~higher & at);
+  }
+  float highest = kNone;
+  std::int32_t first = -1;
+  for (std::size_t j = 0; j < 4; ++j)
+    if (top[j] > highest || (top[j] == highest && first >= 0 && at[j] < first)) highest = top[j], first = at[j];
+  if (first >= 0) return kLanes[static_cast<std::size_t>(first)];
+  return std::clamp(preferredX_, -kEdge, kEdge);
 }
 
 AutoplayBot::SteeringCheck AutoplayBot::CheckSteering() {
