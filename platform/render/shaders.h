@@ -1,7 +1,10 @@
 // The renderer's GLSL sources (written without a #version line; ShaderProgram adds it).
 //   kMeshVertex/kMeshFragment: instanced meshes; compiled with LIT 1 (one directional light,
 //     hemisphere ambient, a soft rim, distance fog) or LIT 0 (flat colour), each with TEXTURED 1
-//     (colour times texture, cut out where nearly clear) or TEXTURED 0 (colour alone).
+//     (colour times texture, cut out where nearly clear) or TEXTURED 0 (colour alone). All four
+//     pass and read the same varyings, so their fragment inputs are one set: a software rasteriser
+//     builds (and compiles, in every new process) one triangle-setup routine per set of fragment
+//     inputs, and one set instead of four takes a dozen milliseconds off the first frame.
 //   kRibbon*: vertex-coloured triangles for trails.
 //   kUi*: screen and world-space widgets: rounded shapes by distance, sprites, SDF text with outline.
 #pragma once
@@ -21,9 +24,7 @@ layout(location = 8) in vec4 iUvTransform;
 layout(location = 9) in vec4 iEmission;
 uniform mat4 uViewProj;
 out vec3 vNormal;
-#if TEXTURED
 out vec2 vUv;
-#endif
 flat out vec4 vColor;  // one value per instance: nothing to interpolate
 flat out vec3 vEmission;
 out vec3 vWorld;
@@ -33,9 +34,7 @@ void main() {
   // Normals take the model's cofactor matrix: the inverse transpose times the determinant, whose
   // size and sign vanish in the fragment's normalising and facing the eye.
   vNormal = mat3(cross(iM1.xyz, iM2.xyz), cross(iM2.xyz, iM0.xyz), cross(iM0.xyz, iM1.xyz)) * aNormal;
-#if TEXTURED
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
-#endif
   vColor = iColor;
   vEmission = iEmission.rgb;
   gl_Position = uViewProj * w;
@@ -43,12 +42,17 @@ void main() {
 )";
 
 // Without TEXTURED the surface is its colour alone: no texture is read and nothing is cut out.
+// A variant that has no use for the normal or the UV still reads them, under a uniform that is
+// never set (so false): the picture is the same, and the inputs are those of the other variants.
 inline constexpr const char* kMeshFragment = R"(
 #if TEXTURED
 uniform sampler2D uTex;
 uniform float uCutout;
-in vec2 vUv;
 #endif
+#if !LIT || !TEXTURED
+uniform bool uUnusedInputs;
+#endif
+in vec2 vUv;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -81,6 +85,9 @@ void main() {
   vec3 rgb = base.rgb;
 #endif
   rgb += vEmission;
+#if !LIT || !TEXTURED
+  if (uUnusedInputs) rgb += vNormal + vec3(vUv, 0.0);
+#endif
   float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uEye));
   oColor = vec4(mix(rgb, uFogColor, fog), base.a);
 }
