@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "engine/core/parallel_for.h"
 
@@ -282,21 +283,30 @@ CapturedImage CaptureFramebuffer(glm::ivec2 size) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glFinish();
   glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-  // Turned over in place, each band swapping its rows of the upper half with their mirror rows.
+  // Turned over in place, each band swapping its rows of the upper half with their mirror rows (a
+  // row at a time through a spare row: a byte-wise swap is several times slower). A band is a few
+  // megabytes of rows, so a frame-sized picture is turned on this thread alone, and only a big one
+  // is worth the workers' start-up.
+  constexpr std::size_t kBandBytes = std::size_t{4} << 20;
   const std::size_t pairs = rows / 2;
-  const std::size_t bands = std::clamp<std::size_t>(pairs / 32, 1, kWorkers);
+  const std::size_t bands = std::clamp<std::size_t>(pairs * row * 2 / kBandBytes, 1, kWorkers);
   ParallelFor(bands, [&](std::size_t band) {
-    for (std::size_t y = pairs * band / bands; y < pairs * (band + 1) / bands; ++y)
-      std::swap_ranges(img.rgba.data() + row * y, img.rgba.data() + row * (y + 1), img.rgba.data() + row * (rows - 1 - y));
-    // The alpha of this band's rows, and of the middle row of an odd height with the first band.
-    const auto opaque = [&](std::size_t y) {
-      for (std::size_t i = row * y + 3; i < row * (y + 1); i += 4) img.rgba[i] = 255;
+    std::vector<std::uint8_t> spare(row);
+    // Whole pixels opaque, in one row.
+    const auto opaque = [&](std::uint8_t* r) {
+      for (std::size_t i = 3; i < row; i += 4) r[i] = 255;
     };
     for (std::size_t y = pairs * band / bands; y < pairs * (band + 1) / bands; ++y) {
-      opaque(y);
-      opaque(rows - 1 - y);
+      std::uint8_t* upper = img.rgba.data() + row * y;
+      std::uint8_t* lower = img.rgba.data() + row * (rows - 1 - y);
+      std::memcpy(spare.data(), upper, row);
+      std::memcpy(upper, lower, row);
+      std::memcpy(lower, spare.data(), row);
+      opaque(upper);
+      opaque(lower);
     }
-    if (band == 0 && rows % 2 == 1) opaque(pairs);
+    // The middle row of an odd height stays where it is; the first band makes it opaque.
+    if (band == 0 && rows % 2 == 1) opaque(img.rgba.data() + row * pairs);
   });
   return img;
 }
