@@ -179,14 +179,15 @@ class WatchedObjects {
   }
 
   // Most looks are for what is not there (the overlays, every frame): with nothing of the name
-  // kept and nothing made since the last look, they end at once.
-  Found* Find(sr::Runtime& rt, int id) {
+  // kept and nothing made since the last look, Find would find nothing and need not be asked.
+  bool MayFind([[maybe_unused]] const sr::Runtime& rt, int id) const {
     if (searched_ && made_.empty() && found_[static_cast<std::size_t>(id)].empty()) [[likely]] {
       assert(!rt.Find(kWatchedNames[static_cast<std::size_t>(id)]));
-      return nullptr;
+      return false;
     }
-    return Look(rt, id);
+    return true;
   }
+  Found* Find(sr::Runtime& rt, int id) { return MayFind(rt, id) ? Look(rt, id) : nullptr; }
 
  private:
   [[gnu::noinline]] Found* Look(sr::Runtime& rt, int id) {
@@ -1046,8 +1047,10 @@ void AutoplayBot::Tick() {
     watch_->Load(rt_);
   }
   // What the services put over the game comes first: the consent dialog, then a closable ad.
-  if (TryClick(kConsentAgree)) return;
-  if (TryClick(kAdClose)) return;
+  // A button that cannot be there is not tried (most frames show no overlay).
+  const auto press = [this](int button) { return watch_->named.MayFind(rt_, button) && TryClick(button); };
+  if (press(kConsentAgree)) return;
+  if (press(kAdClose)) return;
   auto* controller = game::Game_Controller::Instance;
   if (!controller) return;  // the splash
 
@@ -1085,14 +1088,14 @@ void AutoplayBot::Tick() {
     return;
   }
   // Screens, in the order a player meets them. Claim or decline the reward at random.
-  if (TryClick(kContinue)) return;
+  if (press(kContinue)) return;
   if (state == game::GameState::Home && buyUpgrades && TryBuyUpgrade()) return;
-  if (TryClick(kPlay)) return;
-  if (TryClick(kTakeSkin)) return;
-  if (TryClick(kRetry)) return;
+  if (press(kPlay)) return;
+  if (press(kTakeSkin)) return;
+  if (press(kRetry)) return;
   const bool claim = random_.Range(0, 2) == 0;
-  if (TryClick(claim ? kClaim : kNoThanks)) return;
-  TryClick(claim ? kNoThanks : kClaim);
+  if (press(claim ? kClaim : kNoThanks)) return;
+  press(claim ? kNoThanks : kClaim);
 }
 
 bool AutoplayBot::TryBuyUpgrade() {
