@@ -197,16 +197,21 @@ class WatchedObjects {
       assert(!rt.Find(name));
       return nullptr;
     }
-    std::erase_if(kept, [](const Found& f) { return !f.object; });
+    // One pass drops what is gone (keeping the order) and finds what qualifies.
     Found* answer = nullptr;
     int qualifying = 0;
-    for (Found& f : kept) {
-      const sr::GameObject& go = *f.object;
-      if (go.activeInHierarchy() && !go.destroyQueued() && go.name == name) {
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const sr::GameObject* go = kept[i].object.Get();
+      if (!go) continue;
+      if (live != i) kept[live] = std::move(kept[i]);
+      Found& f = kept[live++];
+      if (go->activeInHierarchy() && !go->destroyQueued() && go->name == name) {
         if (!answer) answer = &f;
         ++qualifying;
       }
     }
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(live), kept.end());
     if (qualifying > 1) {
       const sr::GameObject* first = rt.Find(name);
       answer = nullptr;
@@ -217,10 +222,15 @@ class WatchedObjects {
     return answer;
   }
 
+  // What was made since the last look is taken in one by one; when that is much of the scene (a
+  // scene load makes it all anew) the scene itself is read instead, which holds just the live
+  // objects and asks no reference of each: the same objects are kept either way.
   void TakeInMade(sr::Runtime& rt) {
-    if (!searched_) {
+    if (!searched_ || 2 * made_.size() > rt.objects().size()) {
       searched_ = true;
+      for (std::vector<Found>& kept : found_) kept.clear();
       for (const auto& o : rt.objects()) Keep(*o);
+      made_.clear();
       return;
     }
     for (const auto& ref : made_)
@@ -255,6 +265,7 @@ struct SteerMark {
   Test test;
   float a, b;
   float add;
+  std::uint8_t first = 0, end = 0;  // the blocks that can hold a lane it covers (Blocks), set as it is added
   bool Covers(float x) const {
     switch (test) {
       case Test::Between: return x > a && x < b;
@@ -276,7 +287,7 @@ struct SteerMark {
  private:
   template <class Covers4>
   void AddWhere(LaneRow& scores, Covers4 covers) const {
-    const auto [first, end] = Blocks();
+    assert(Blocks() == (std::pair<std::size_t, std::size_t>{first, end}));
     for (std::size_t k = first; k < end; ++k) {
       const Float4 s = scores.Block(k);
       const Mask4 covered = covers(kLaneRow.Block(k));
@@ -285,6 +296,8 @@ struct SteerMark {
     }
     for (std::size_t i = 0; i < kLaneCount; ++i) assert(!Covers(kLanes[i]) || (i / 4 >= first && i / 4 < end));
   }
+
+ public:
   // The blocks of four lanes that can hold a lane it covers, as [first, end): the lanes between
   // its edges and half a lane more each side. Between and Within compare with the edges as they
   // are; Near's x - a rounds, but by far less than half a lane while a and b are near the road,
@@ -304,6 +317,12 @@ struct SteerMark {
   }
 };
 
+// The blocks of a thing's first mark, as far as they are known.
+struct KnownBlocks {
+  std::uint8_t first = 0, end = 0;
+  bool known = false;
+};
+
 // The marks of one frame, in the order they are made. Room for every thing of the level is made at
 // its load, so adding one is a store.
 class Marks {
@@ -312,11 +331,22 @@ class Marks {
     if (all_.size() < n) all_.resize(n);
   }
   void clear() { n_ = 0; }
-  void push_back(const SteerMark& m) {
-    if (n_ < all_.size()) [[likely]]
-      all_[n_++] = m;
-    else
-      Grow(m);
+  void push_back(SteerMark m) {
+    const auto [first, end] = m.Blocks();
+    m.first = static_cast<std::uint8_t>(first);
+    m.end = static_cast<std::uint8_t>(end);
+    Store(m);
+  }
+  // A mark whose test and edges follow from where its thing stands: its blocks are worked out once
+  // for as long as `known` is kept (the thing's reading).
+  void push_back(SteerMark m, KnownBlocks& known) {
+    if (!known.known) [[unlikely]] {
+      const auto [first, end] = m.Blocks();
+      known = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(end), true};
+    }
+    m.first = known.first;
+    m.end = known.end;
+    Store(m);
   }
   std::size_t size() const { return n_; }
   const SteerMark& operator[](std::size_t i) const { return all_[i]; }
@@ -324,6 +354,12 @@ class Marks {
   const SteerMark* end() const { return all_.data() + n_; }
 
  private:
+  void Store(const SteerMark& m) {
+    if (n_ < all_.size()) [[likely]]
+      all_[n_++] = m;
+    else
+      Grow(m);
+  }
   [[gnu::noinline]] void Grow(const SteerMark& m) {
     all_.push_back(m);
     ++n_;
@@ -431,20 +467,17 @@ bool StandsStill(const sr::GameObject& go, KindsByClass& kinds) {
   return true;
 }
 
-// What decides where a thing stands once nothing above it moves: its own local values and its
-// collider's centre (a collider's size is set on the template and never changed).
-struct Locals {
-  glm::vec3 position{0.0f};
-  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 scale{1.0f};
+// What decides where a thing stands: its transform's world pose, by version (equal versions mean an
+// equal pose and the same parent chain), and its collider's centre (a collider's size is set on the
+// template and never changed).
+struct Pose {
+  std::uint64_t version = 0;  // 0: never read
   glm::vec3 center{0.0f};
-  static Locals Of(const sr::Transform& t, const sr::Collider* c) {
-    return {t.localPosition, t.localRotation, t.localScale, c ? c->center : glm::vec3(0.0f)};
-  }
 };
 
 // The kinds of things ahead. Each says what it holds (Thing), where it stands (a point or its
-// collider's box), whether it still counts, and what it adds to the lanes it covers (Weigh). Those
+// collider's box), whether it still counts, whether it is done for good (a latch that never opens
+// again, so it never counts again), and what it adds to the lanes it covers (Weigh). Those
 // near in one way only (their distance ahead, dz, within [kNear, kLookAhead] along Key) say kWindowed.
 struct PointKind {
   using Where = glm::vec3;
@@ -480,21 +513,22 @@ bool InReach(float dz) {
 // (less the farther it is) if the squad's fire breaks its `health` in time, else `penalty`.
 template <class Kind>
 void MarkTarget(const glm::vec3& p, float radius, float health, float gain, float penalty, const Weighing& w,
-                Marks& marks) {
+                Marks& marks, KnownBlocks& known) {
   const float dz = w.squad.z - p.z;
   if (!InReach<Kind>(dz)) return;
-  marks.push_back({SteerMark::Test::Near, p.x, radius, w.Killable(health, dz) ? gain / (1.0f + dz / 20.0f) : penalty});
+  marks.push_back({SteerMark::Test::Near, p.x, radius, w.Killable(health, dz) ? gain / (1.0f + dz / 20.0f) : penalty}, known);
 }
 
 struct SpikeKind : BoxKind {
   using Thing = sr::Collider;
   static constexpr bool kWindowed = false;  // near by its far end and by its near end
   static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks) {
+  static bool Done(const Thing&) { return false; }
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const glm::vec3& squad = w.squad;
     if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) return;
     const float lo = b.min.x - kSpikeMargin, hi = b.max.x + kSpikeMargin;
-    marks.push_back({SteerMark::Test::Between, lo, hi, -1000.0f});
+    marks.push_back({SteerMark::Test::Between, lo, hi, -1000.0f}, known);
     // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
     if (b.max.z > squad.z - kSpikeCrossing) {
       constexpr float kFar = std::numeric_limits<float>::infinity();
@@ -506,16 +540,18 @@ struct SpikeKind : BoxKind {
 struct EnemyKind : PointKind {
   using Thing = game::Level_Insect;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.isDown() && t.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    MarkTarget<EnemyKind>(p, 0.9f, t.health(), 10.0f, -6.0f, w, marks);
+  static bool Done(const Thing& t) { return t.isDown(); }
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks, KnownBlocks& known) {
+    MarkTarget<EnemyKind>(p, 0.9f, t.health(), 10.0f, -6.0f, w, marks, known);
   }
 };
 
 struct BlockKind : PointKind {
   using Thing = game::BreakLogic;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.IsBroken() && t.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    MarkTarget<BlockKind>(p, 1.0f, t.Health, 6.0f, -3.0f, w, marks);
+  static bool Done(const Thing& t) { return t.IsBroken(); }
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks, KnownBlocks& known) {
+    MarkTarget<BlockKind>(p, 1.0f, t.Health, 6.0f, -3.0f, w, marks, known);
   }
 };
 
@@ -528,10 +564,11 @@ struct GateKind : BoxKind {
     assert(c == g.GetComponent<sr::Collider>());
     return c && !g.Passed() && g.gameObject().activeInHierarchy() && c->enabled();
   }
-  static void Weigh(const Thing& g, const Where& b, const Weighing& w, Marks& marks) {
+  static bool Done(const Thing& g) { return g.Passed(); }
+  static void Weigh(const Thing& g, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<GateKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(w.GateGain(g), -1.0f, 1.0f)});
+    marks.push_back({SteerMark::Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(w.GateGain(g), -1.0f, 1.0f)}, known);
   }
 };
 
@@ -539,8 +576,9 @@ struct GateKind : BoxKind {
 struct TowerKind : PointKind {
   using Thing = game::Level_Tower_Money;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.collapsed() && t.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    MarkTarget<TowerKind>(p, 1.6f, t.Health, 8.0f, -40.0f, w, marks);
+  static bool Done(const Thing& t) { return t.collapsed(); }
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks, KnownBlocks& known) {
+    MarkTarget<TowerKind>(p, 1.6f, t.Health, 8.0f, -40.0f, w, marks, known);
   }
 };
 
@@ -550,10 +588,11 @@ struct WallKind : BoxKind {
   static bool Counts(const Thing& t, const sr::Collider* c) {
     return !t.IsBroken() && t.gameObject().activeInHierarchy() && c && c->enabled();
   }
-  static void Weigh(const Thing& t, const Where& b, const Weighing& w, Marks& marks) {
+  static bool Done(const Thing& t) { return t.IsBroken(); }
+  static void Weigh(const Thing& t, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<WallKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Within, b.min.x, b.max.x, w.Killable(t.Health(), dz) ? 4.0f : -8.0f});
+    marks.push_back({SteerMark::Test::Within, b.min.x, b.max.x, w.Killable(t.Health(), dz) ? 4.0f : -8.0f}, known);
   }
 };
 
@@ -561,20 +600,21 @@ struct PickupKind : BoxKind {
   using Thing = sr::Collider;
   static constexpr float kNear = -1.0f;
   static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
-  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks) {
+  static bool Done(const Thing&) { return false; }
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<PickupKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f});
+    marks.push_back({SteerMark::Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f}, known);
   }
 };
 
 // The things of one kind in the level, in the order the level lists them (the marks they make are
 // summed in that order, so the scores are the same bit for bit however they are found). Where a thing
-// stands is read again only when what it follows from has changed: nothing above it moves, so its
-// own local values (compared bit for bit, as the transform's own cache does) give the same reading.
-// When every thing of a kind stands still and the kind is near in one way only, a window over the
-// things sorted by where they stand follows the squad, so a frame visits only those within reach;
-// it moves both ways (a knock-back sends the squad back).
+// stands is read again only when what it follows from has changed (its pose's version or its
+// collider's centre); a thing that nothing moves is never read again. When every thing of a kind
+// stands still and the kind is near in one way only, a window over the things sorted by where they
+// stand follows the squad, so a frame visits only those within reach; it moves both ways (a
+// knock-back sends the squad back). Otherwise a frame visits the things not gone or done for good.
 template <class Kind>
 class ThingsAhead {
  public:
@@ -583,11 +623,11 @@ class ThingsAhead {
   struct Item {
     sr::Ref<Thing> thing;
     sr::Ref<sr::Collider> collider;  // held for box kinds whose thing is not the collider
-    Where where{};                   // the last reading, made from `locals` of `readFrom`
-    Locals locals;
+    Where where{};                   // the last reading, made at `pose` from `readFrom`
+    Pose pose;
     const sr::Collider* readFrom = nullptr;
-    bool kept = false;   // nothing above it moves: `where` is kept while `locals` hold
-    bool still = false;  // nothing moves it at all: it may be windowed
+    KnownBlocks blocks;  // of the first mark made from `where`
+    bool still = false;  // nothing moves it at all: it is never read again and may be windowed
   };
 
   std::vector<Item> items;
@@ -596,23 +636,33 @@ class ThingsAhead {
     items.clear();
     byKey_.clear();
     window_.clear();
+    live_.clear();
+    liveCount_ = 0;
     lo_ = hi_ = 0;
+    lastZ_ = std::numeric_limits<float>::quiet_NaN();
     windowed_ = false;
   }
-  void Add(Thing& thing) { items.push_back({&thing, nullptr, Where{}, Locals{}, nullptr, false, false}); }
+  void Add(Thing& thing) { items.push_back({&thing, nullptr, Where{}, Pose{}, nullptr, KnownBlocks{}, false}); }
 
   // Once the level's things are listed: reads where they stand and sorts the still ones for the window.
   void Settle(KindsByClass& kinds) {
     windowed_ = Kind::kWindowed;
-    for (Item& item : items) {
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+      Item& item = items[i];
       const Thing* t = item.thing.Get();
       if (!t) continue;  // gone already: never weighed
+      live_.push_back(i);
+      ++liveCount_;
       const sr::Collider* c = Kind::Collider(*t, item.collider);
+      if (!std::is_same_v<Where, glm::vec3> && !c) {  // read once it has a collider, if ever
+        windowed_ = false;
+        continue;
+      }
+      Read(item, *t, c);
       const sr::Transform* up = t->transform().parent();
-      item.kept = (std::is_same_v<Where, glm::vec3> || c) && (!up || StandsStill(up->gameObject(), kinds));
-      if (item.kept) Read(item, *t, c);
       // Sorting needs a number.
-      item.still = item.kept && MovesNothing(t->gameObject(), kinds) && std::isfinite(Kind::Key(item.where));
+      item.still = (!up || StandsStill(up->gameObject(), kinds)) && MovesNothing(t->gameObject(), kinds) &&
+                   std::isfinite(Kind::Key(item.where));
       if (!item.still) windowed_ = false;
     }
     if (!windowed_) return;
@@ -626,12 +676,17 @@ class ThingsAhead {
 
   // Adds the marks of the things within reach of the squad, in the level's order.
   void Weigh(const Weighing& w, Marks& marks) {
-    if (!windowed_) {
-      WeighAll(w, marks);
+    if (items.empty()) return;  // a kind the level does not hold
+    if (windowed_) {
+      Follow(w.squad.z);
+      for (const std::uint32_t i : window_) WeighOne(items[i], w, marks);
       return;
     }
-    Follow(w.squad.z);
-    for (const std::uint32_t i : window_) WeighOne(items[i], w, marks);
+    // What is gone or done for good leaves the list, which keeps the level's order.
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < liveCount_; ++j)
+      if (WeighOne(items[live_[j]], w, marks)) live_[kept++] = live_[j];
+    liveCount_ = kept;
   }
 
   // Every thing, in the level's order: what Weigh adds when nothing is left out.
@@ -640,40 +695,55 @@ class ThingsAhead {
   }
 
  private:
-  void WeighOne(Item& item, const Weighing& w, Marks& marks, bool readAgain = false) {
+  // False when the thing is gone or done for good.
+  bool WeighOne(Item& item, const Weighing& w, Marks& marks, bool readAgain = false) {
     const Thing* t = item.thing.Get();
-    if (!t) return;
+    if (!t) return false;
     const sr::Collider* c = Kind::Collider(*t, item.collider);
-    if (!Kind::Counts(*t, c)) return;
-    Kind::Weigh(*t, readAgain ? Kind::Read(*t, c) : WhereNow(item, *t, c), w, marks);
+    if (!Kind::Counts(*t, c)) return !Kind::Done(*t);
+    if (readAgain) {
+      KnownBlocks fresh;
+      Kind::Weigh(*t, Kind::Read(*t, c), w, marks, fresh);
+    } else {
+      const Where& where = WhereNow(item, *t, c);
+      Kind::Weigh(*t, where, w, marks, item.blocks);
+    }
+    return true;
   }
   const Where& WhereNow(Item& item, const Thing& t, const sr::Collider* c) {
-    if (!item.kept) {
-      item.where = Kind::Read(t, c);
-      return item.where;
-    }
-    // A still thing is not moved at all; one that moves itself is read again when it has.
-    if (!item.still && (c != item.readFrom || !sr::BitwiseEqual(Locals::Of(t.transform(), c), item.locals)))
+    if (!item.still && (c != item.readFrom || t.transform().worldVersion() != item.pose.version ||
+                        (c && !sr::BitwiseEqual(c->center, item.pose.center))))
       Read(item, t, c);
     return item.where;
   }
   static void Read(Item& item, const Thing& t, const sr::Collider* c) {
-    item.locals = Locals::Of(t.transform(), c);
+    item.pose = {t.transform().worldVersion(), c ? c->center : glm::vec3(0.0f)};
     item.readFrom = c;
     item.where = Kind::Read(t, c);
+    item.blocks = {};
   }
 
   // The window holds the still things whose distance ahead is within [kNear, kLookAhead]: sorted
   // by Key, those too far ahead come first and those passed last (the distance falls as Key rises,
-  // exactly as the subtraction rounds), so the window is one run of byKey_ between two cursors.
+  // exactly as the subtraction rounds), so the window is one run of byKey_ between two cursors. The
+  // rounded distance follows the squad's z both ways (it never falls as z rises), so a squad gone
+  // on (z fell) brings things nearer and passes them but never sends one back out of reach: each
+  // cursor is tried only in the way it can move.
   void Follow(float squadZ) {
     const auto tooFar = [&](std::uint32_t i) { return squadZ - Kind::Key(items[i].where) > kLookAhead; };
     const auto passed = [&](std::uint32_t i) { return squadZ - Kind::Key(items[i].where) < Kind::kNear; };
     const std::size_t n = byKey_.size(), lo = lo_, hi = hi_;
-    while (lo_ > 0 && !tooFar(byKey_[lo_ - 1])) --lo_;
-    while (lo_ < n && tooFar(byKey_[lo_])) ++lo_;
-    while (hi_ > 0 && passed(byKey_[hi_ - 1])) --hi_;
-    while (hi_ < n && !passed(byKey_[hi_])) ++hi_;
+    const bool on = squadZ < lastZ_, back = squadZ > lastZ_;
+    if (!on && !back && sr::BitwiseEqual(squadZ, lastZ_)) return;  // the same z: the same window
+    lastZ_ = squadZ;
+    if (!back) {  // on, or no order with the last z (not a number, the other zero): both ways
+      while (lo_ > 0 && !tooFar(byKey_[lo_ - 1])) --lo_;
+      while (hi_ > 0 && passed(byKey_[hi_ - 1])) --hi_;
+    }
+    if (!on) {
+      while (lo_ < n && tooFar(byKey_[lo_])) ++lo_;
+      while (hi_ < n && !passed(byKey_[hi_])) ++hi_;
+    }
     hi_ = std::max(hi_, lo_);
     if (lo == lo_ && hi == hi_) return;
     window_.assign(byKey_.begin() + static_cast<std::ptrdiff_t>(lo_), byKey_.begin() + static_cast<std::ptrdiff_t>(hi_));
@@ -682,7 +752,10 @@ class ThingsAhead {
 
   std::vector<std::uint32_t> byKey_;   // the still things by Key, rising
   std::vector<std::uint32_t> window_;  // byKey_[lo_, hi_) in the level's order
+  std::vector<std::uint32_t> live_;    // not windowed: the things not gone or done, in the level's order,
+  std::size_t liveCount_ = 0;          // in its first liveCount_
   std::size_t lo_ = 0, hi_ = 0;
+  float lastZ_ = std::numeric_limits<float>::quiet_NaN();  // the squad's z the window was made for
   bool windowed_ = false;
 };
 

@@ -1,6 +1,7 @@
 // WritePng: the file is a PNG that a standard decoder reads back to exactly the image's pixels,
-// whatever the size (one row, fewer rows than a strip, several strips), stored or compressed; an
-// unwritable path or a malformed image is a plain false.
+// whatever the size (one row, fewer rows than a strip, several strips, rows longer than a stored
+// block), stored or compressed, also over a longer file already at the path; an unwritable path or
+// a malformed image is a plain false.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -66,7 +67,8 @@ void ExpectStrictlyValid(const std::string& file, const CapturedImage& img) {
 
 TEST(FrameCaptureTest, APngDecodesToExactlyThePixelsAtEverySizeStoredOrCompressed) {
   test::TempDir dir;
-  const int sizes[][2] = {{1, 1}, {7, 3}, {33, 65}, {300, 129}, {540, 960}};
+  // 16383 pixels make the longest row a stored block holds (with its filter byte); 16400 need two.
+  const int sizes[][2] = {{1, 1}, {7, 3}, {33, 65}, {300, 129}, {540, 960}, {16383, 2}, {16400, 3}};
   for (const PngRows rows : {PngRows::Compressed, PngRows::Stored})
   for (const auto& s : sizes) {
     SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + (rows == PngRows::Stored ? " stored" : " compressed"));
@@ -82,6 +84,26 @@ TEST(FrameCaptureTest, APngDecodesToExactlyThePixelsAtEverySizeStoredOrCompresse
     EXPECT_TRUE(std::equal(img.rgba.begin(), img.rgba.end(), decoded));
     stbi_image_free(decoded);
     ExpectStrictlyValid(test::ReadBytes(path), img);
+  }
+}
+
+// A picture written where a bigger one was leaves nothing of the old file behind.
+TEST(FrameCaptureTest, APictureWrittenOverALongerFileIsTheWholeFile) {
+  test::TempDir dir;
+  const std::string path = (dir / "shot.png").string();
+  for (const PngRows rows : {PngRows::Compressed, PngRows::Stored}) {
+    SCOPED_TRACE(rows == PngRows::Stored ? "stored" : "compressed");
+    ASSERT_TRUE(WritePng(path, Pattern(300, 200), PngRows::Stored));
+    const CapturedImage small = Pattern(20, 10);
+    ASSERT_TRUE(WritePng(path, small, rows));
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* decoded = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+    EXPECT_TRUE(std::equal(small.rgba.begin(), small.rgba.end(), decoded));
+    stbi_image_free(decoded);
+    ExpectStrictlyValid(test::ReadBytes(path), small);  // ends where the PNG ends
   }
 }
 
