@@ -772,6 +772,8 @@ class AutoplayWatch : public sr::RuntimeSystem {
   Weighing weighed;              // what this frame's steering knew of the squad
   bool steered = false;          // this frame's Tick weighed what lies ahead
   Marks every;                   // what weighing every thing makes, for CheckSteering
+  LaneRow preferred{};           // each lane's 0.05 |x - preferredX| ...
+  float preferredFrom = std::numeric_limits<float>::quiet_NaN();  // ... for this preferredX
   ThingsAhead<SpikeKind> spikes;
   ThingsAhead<EnemyKind> enemies;
   ThingsAhead<BlockKind> blocks;
@@ -1156,10 +1158,14 @@ float AutoplayBot::SteerTarget(const glm::vec3& squad) {
 
   // Each lane's score, lane for lane what scores[i] += m.add over the marks that cover it makes.
   constexpr float kNone = -std::numeric_limits<float>::infinity();
+  if (!sr::BitwiseEqual(w.preferredFrom, preferredX_)) {  // the pull towards the preferred lane, once per attempt
+    w.preferredFrom = preferredX_;
+    for (std::size_t k = 0; k < kBlockCount; ++k) w.preferred.SetBlock(k, 0.05f * Abs(kLaneRow.Block(k) - preferredX_));
+  }
   LaneRow scores;
   for (std::size_t k = 0; k < kBlockCount; ++k) {
     const Float4 x = kLaneRow.Block(k);
-    scores.SetBlock(k, -0.15f * Abs(x - squad.x) - 0.05f * Abs(x - preferredX_));
+    scores.SetBlock(k, -0.15f * Abs(x - squad.x) - w.preferred.Block(k));
   }
   for (std::size_t i = kLaneCount; i < kLaneRoom; ++i) scores.x[i] = kNone;
   for (const SteerMark& m : marks) m.AddTo(scores);
