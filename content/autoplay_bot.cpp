@@ -179,14 +179,15 @@ class WatchedObjects {
   }
 
   // Most looks are for what is not there (the overlays, every frame): with nothing of the name
-  // kept and nothing made since the last look, they end at once.
-  Found* Find(sr::Runtime& rt, int id) {
+  // kept and nothing made since the last look, Find would find nothing and need not be asked.
+  bool MayFind([[maybe_unused]] const sr::Runtime& rt, int id) const {
     if (searched_ && made_.empty() && found_[static_cast<std::size_t>(id)].empty()) [[likely]] {
       assert(!rt.Find(kWatchedNames[static_cast<std::size_t>(id)]));
-      return nullptr;
+      return false;
     }
-    return Look(rt, id);
+    return true;
   }
+  Found* Find(sr::Runtime& rt, int id) { return MayFind(rt, id) ? Look(rt, id) : nullptr; }
 
  private:
   [[gnu::noinline]] Found* Look(sr::Runtime& rt, int id) {
@@ -197,16 +198,21 @@ class WatchedObjects {
       assert(!rt.Find(name));
       return nullptr;
     }
-    std::erase_if(kept, [](const Found& f) { return !f.object; });
+    // One pass drops what is gone (keeping the order) and finds what qualifies.
     Found* answer = nullptr;
     int qualifying = 0;
-    for (Found& f : kept) {
-      const sr::GameObject& go = *f.object;
-      if (go.activeInHierarchy() && !go.destroyQueued() && go.name == name) {
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const sr::GameObject* go = kept[i].object.Get();
+      if (!go) continue;
+      if (live != i) kept[live] = std::move(kept[i]);
+      Found& f = kept[live++];
+      if (go->activeInHierarchy() && !go->destroyQueued() && go->name == name) {
         if (!answer) answer = &f;
         ++qualifying;
       }
     }
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(live), kept.end());
     if (qualifying > 1) {
       const sr::GameObject* first = rt.Find(name);
       answer = nullptr;
@@ -217,10 +223,15 @@ class WatchedObjects {
     return answer;
   }
 
+  // What was made since the last look is taken in one by one; when that is much of the scene (a
+  // scene load makes it all anew) the scene itself is read instead, which holds just the live
+  // objects and asks no reference of each: the same objects are kept either way.
   void TakeInMade(sr::Runtime& rt) {
-    if (!searched_) {
+    if (!searched_ || 2 * made_.size() > rt.objects().size()) {
       searched_ = true;
+      for (std::vector<Found>& kept : found_) kept.clear();
       for (const auto& o : rt.objects()) Keep(*o);
+      made_.clear();
       return;
     }
     for (const auto& ref : made_)
@@ -255,6 +266,7 @@ struct SteerMark {
   Test test;
   float a, b;
   float add;
+  std::uint8_t first = 0, end = 0;  // the blocks that can hold a lane it covers (Blocks), set as it is added
   bool Covers(float x) const {
     switch (test) {
       case Test::Between: return x > a && x < b;
@@ -276,7 +288,7 @@ struct SteerMark {
  private:
   template <class Covers4>
   void AddWhere(LaneRow& scores, Covers4 covers) const {
-    const auto [first, end] = Blocks();
+    assert(Blocks() == (std::pair<std::size_t, std::size_t>{first, end}));
     for (std::size_t k = first; k < end; ++k) {
       const Float4 s = scores.Block(k);
       const Mask4 covered = covers(kLaneRow.Block(k));
@@ -285,6 +297,8 @@ struct SteerMark {
     }
     for (std::size_t i = 0; i < kLaneCount; ++i) assert(!Covers(kLanes[i]) || (i / 4 >= first && i / 4 < end));
   }
+
+ public:
   // The blocks of four lanes that can hold a lane it covers, as [first, end): the lanes between
   // its edges and half a lane more each side. Between and Within compare with the edges as they
   // are; Near's x - a rounds, but by far less than half a lane while a and b are near the road,
@@ -304,6 +318,12 @@ struct SteerMark {
   }
 };
 
+// The blocks of a thing's first mark, as far as they are known.
+struct KnownBlocks {
+  std::uint8_t first = 0, end = 0;
+  bool known = false;
+};
+
 // The marks of one frame, in the order they are made. Room for every thing of the level is made at
 // its load, so adding one is a store.
 class Marks {
@@ -312,11 +332,22 @@ class Marks {
     if (all_.size() < n) all_.resize(n);
   }
   void clear() { n_ = 0; }
-  void push_back(const SteerMark& m) {
-    if (n_ < all_.size()) [[likely]]
-      all_[n_++] = m;
-    else
-      Grow(m);
+  void push_back(SteerMark m) {
+    const auto [first, end] = m.Blocks();
+    m.first = static_cast<std::uint8_t>(first);
+    m.end = static_cast<std::uint8_t>(end);
+    Store(m);
+  }
+  // A mark whose test and edges follow from where its thing stands: its blocks are worked out once
+  // for as long as `known` is kept (the thing's reading).
+  void push_back(SteerMark m, KnownBlocks& known) {
+    if (!known.known) [[unlikely]] {
+      const auto [first, end] = m.Blocks();
+      known = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(end), true};
+    }
+    m.first = known.first;
+    m.end = known.end;
+    Store(m);
   }
   std::size_t size() const { return n_; }
   const SteerMark& operator[](std::size_t i) const { return all_[i]; }
@@ -324,6 +355,12 @@ class Marks {
   const SteerMark* end() const { return all_.data() + n_; }
 
  private:
+  void Store(const SteerMark& m) {
+    if (n_ < all_.size()) [[likely]]
+      all_[n_++] = m;
+    else
+      Grow(m);
+  }
   [[gnu::noinline]] void Grow(const SteerMark& m) {
     all_.push_back(m);
     ++n_;
@@ -477,10 +514,10 @@ bool InReach(float dz) {
 // (less the farther it is) if the squad's fire breaks its `health` in time, else `penalty`.
 template <class Kind>
 void MarkTarget(const glm::vec3& p, float radius, float health, float gain, float penalty, const Weighing& w,
-                Marks& marks) {
+                Marks& marks, KnownBlocks& known) {
   const float dz = w.squad.z - p.z;
   if (!InReach<Kind>(dz)) return;
-  marks.push_back({SteerMark::Test::Near, p.x, radius, w.Killable(health, dz) ? gain / (1.0f + dz / 20.0f) : penalty});
+  marks.push_back({SteerMark::Test::Near, p.x, radius, w.Killable(health, dz) ? gain / (1.0f + dz / 20.0f) : penalty}, known);
 }
 
 struct SpikeKind : BoxKind {
@@ -488,11 +525,11 @@ struct SpikeKind : BoxKind {
   static constexpr bool kWindowed = false;  // near by its far end and by its near end
   static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
   static bool Done(const Thing&) { return false; }
-  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks) {
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const glm::vec3& squad = w.squad;
     if (b.max.z < squad.z - kSpikeLookAhead || b.min.z > squad.z + 1.0f) return;
     const float lo = b.min.x - kSpikeMargin, hi = b.max.x + kSpikeMargin;
-    marks.push_back({SteerMark::Test::Between, lo, hi, -1000.0f});
+    marks.push_back({SteerMark::Test::Between, lo, hi, -1000.0f}, known);
     // Beside a spike or about to meet it, the way to a lane on its other side runs through it.
     if (b.max.z > squad.z - kSpikeCrossing) {
       constexpr float kFar = std::numeric_limits<float>::infinity();
@@ -505,8 +542,8 @@ struct EnemyKind : PointKind {
   using Thing = game::Level_Insect;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.isDown() && t.gameObject().activeInHierarchy(); }
   static bool Done(const Thing& t) { return t.isDown(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    MarkTarget<EnemyKind>(p, 0.9f, t.health(), 10.0f, -6.0f, w, marks);
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks, KnownBlocks& known) {
+    MarkTarget<EnemyKind>(p, 0.9f, t.health(), 10.0f, -6.0f, w, marks, known);
   }
 };
 
@@ -514,8 +551,8 @@ struct BlockKind : PointKind {
   using Thing = game::BreakLogic;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.IsBroken() && t.gameObject().activeInHierarchy(); }
   static bool Done(const Thing& t) { return t.IsBroken(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    MarkTarget<BlockKind>(p, 1.0f, t.Health, 6.0f, -3.0f, w, marks);
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks, KnownBlocks& known) {
+    MarkTarget<BlockKind>(p, 1.0f, t.Health, 6.0f, -3.0f, w, marks, known);
   }
 };
 
@@ -529,10 +566,10 @@ struct GateKind : BoxKind {
     return c && !g.Passed() && g.gameObject().activeInHierarchy() && c->enabled();
   }
   static bool Done(const Thing& g) { return g.Passed(); }
-  static void Weigh(const Thing& g, const Where& b, const Weighing& w, Marks& marks) {
+  static void Weigh(const Thing& g, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<GateKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(w.GateGain(g), -1.0f, 1.0f)});
+    marks.push_back({SteerMark::Test::Within, b.min.x + 0.4f, b.max.x - 0.4f, 30.0f * std::clamp(w.GateGain(g), -1.0f, 1.0f)}, known);
   }
 };
 
@@ -541,8 +578,8 @@ struct TowerKind : PointKind {
   using Thing = game::Level_Tower_Money;
   static bool Counts(const Thing& t, const sr::Collider*) { return !t.collapsed() && t.gameObject().activeInHierarchy(); }
   static bool Done(const Thing& t) { return t.collapsed(); }
-  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks) {
-    MarkTarget<TowerKind>(p, 1.6f, t.Health, 8.0f, -40.0f, w, marks);
+  static void Weigh(const Thing& t, const Where& p, const Weighing& w, Marks& marks, KnownBlocks& known) {
+    MarkTarget<TowerKind>(p, 1.6f, t.Health, 8.0f, -40.0f, w, marks, known);
   }
 };
 
@@ -553,10 +590,10 @@ struct WallKind : BoxKind {
     return !t.IsBroken() && t.gameObject().activeInHierarchy() && c && c->enabled();
   }
   static bool Done(const Thing& t) { return t.IsBroken(); }
-  static void Weigh(const Thing& t, const Where& b, const Weighing& w, Marks& marks) {
+  static void Weigh(const Thing& t, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<WallKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Within, b.min.x, b.max.x, w.Killable(t.Health(), dz) ? 4.0f : -8.0f});
+    marks.push_back({SteerMark::Test::Within, b.min.x, b.max.x, w.Killable(t.Health(), dz) ? 4.0f : -8.0f}, known);
   }
 };
 
@@ -565,10 +602,10 @@ struct PickupKind : BoxKind {
   static constexpr float kNear = -1.0f;
   static bool Counts(const Thing& c, const sr::Collider*) { return c.enabled() && c.gameObject().activeInHierarchy(); }
   static bool Done(const Thing&) { return false; }
-  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks) {
+  static void Weigh(const Thing&, const Where& b, const Weighing& w, Marks& marks, KnownBlocks& known) {
     const float dz = w.squad.z - b.max.z;
     if (!InReach<PickupKind>(dz)) return;
-    marks.push_back({SteerMark::Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f});
+    marks.push_back({SteerMark::Test::Between, b.min.x + 0.3f, b.max.x - 0.3f, 15.0f}, known);
   }
 };
 
@@ -590,6 +627,7 @@ class ThingsAhead {
     Where where{};                   // the last reading, made at `pose` from `readFrom`
     Pose pose;
     const sr::Collider* readFrom = nullptr;
+    KnownBlocks blocks;  // of the first mark made from `where`
     bool still = false;  // nothing moves it at all: it is never read again and may be windowed
   };
 
@@ -605,7 +643,7 @@ class ThingsAhead {
     lastZ_ = std::numeric_limits<float>::quiet_NaN();
     windowed_ = false;
   }
-  void Add(Thing& thing) { items.push_back({&thing, nullptr, Where{}, Pose{}, nullptr, false}); }
+  void Add(Thing& thing) { items.push_back({&thing, nullptr, Where{}, Pose{}, nullptr, KnownBlocks{}, false}); }
 
   // Once the level's things are listed: reads where they stand and sorts the still ones for the window.
   void Settle(KindsByClass& kinds) {
@@ -664,7 +702,13 @@ class ThingsAhead {
     if (!t) return false;
     const sr::Collider* c = Kind::Collider(*t, item.collider);
     if (!Kind::Counts(*t, c)) return !Kind::Done(*t);
-    Kind::Weigh(*t, readAgain ? Kind::Read(*t, c) : WhereNow(item, *t, c), w, marks);
+    if (readAgain) {
+      KnownBlocks fresh;
+      Kind::Weigh(*t, Kind::Read(*t, c), w, marks, fresh);
+    } else {
+      const Where& where = WhereNow(item, *t, c);
+      Kind::Weigh(*t, where, w, marks, item.blocks);
+    }
     return true;
   }
   const Where& WhereNow(Item& item, const Thing& t, const sr::Collider* c) {
@@ -677,6 +721,7 @@ class ThingsAhead {
     item.pose = {t.transform().worldVersion(), c ? c->center : glm::vec3(0.0f)};
     item.readFrom = c;
     item.where = Kind::Read(t, c);
+    item.blocks = {};
   }
 
   // The window holds the still things whose distance ahead is within [kNear, kLookAhead]: sorted
@@ -1002,8 +1047,10 @@ void AutoplayBot::Tick() {
     watch_->Load(rt_);
   }
   // What the services put over the game comes first: the consent dialog, then a closable ad.
-  if (TryClick(kConsentAgree)) return;
-  if (TryClick(kAdClose)) return;
+  // A button that cannot be there is not tried (most frames show no overlay).
+  const auto press = [this](int button) { return watch_->named.MayFind(rt_, button) && TryClick(button); };
+  if (press(kConsentAgree)) return;
+  if (press(kAdClose)) return;
   auto* controller = game::Game_Controller::Instance;
   if (!controller) return;  // the splash
 
@@ -1041,14 +1088,14 @@ void AutoplayBot::Tick() {
     return;
   }
   // Screens, in the order a player meets them. Claim or decline the reward at random.
-  if (TryClick(kContinue)) return;
+  if (press(kContinue)) return;
   if (state == game::GameState::Home && buyUpgrades && TryBuyUpgrade()) return;
-  if (TryClick(kPlay)) return;
-  if (TryClick(kTakeSkin)) return;
-  if (TryClick(kRetry)) return;
+  if (press(kPlay)) return;
+  if (press(kTakeSkin)) return;
+  if (press(kRetry)) return;
   const bool claim = random_.Range(0, 2) == 0;
-  if (TryClick(claim ? kClaim : kNoThanks)) return;
-  TryClick(claim ? kNoThanks : kClaim);
+  if (press(claim ? kClaim : kNoThanks)) return;
+  press(claim ? kNoThanks : kClaim);
 }
 
 bool AutoplayBot::TryBuyUpgrade() {

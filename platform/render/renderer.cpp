@@ -102,7 +102,6 @@ Renderer::Renderer(bool desktopGl, const std::string& fontPath) : Renderer(deskt
 Renderer::Renderer(bool desktopGl, RenderAssets assets)
     : desktopGl_(desktopGl),
       font_(std::move(assets.font)),
-      ribbonProgram_(shaders::kRibbonVertex, shaders::kRibbonFragment, desktopGl),
       ui_(shaders::kUiVertex, shaders::kUiFragment, desktopGl),
       uiBatcher_(font_) {
   for (bool lit : {false, true})
@@ -651,6 +650,8 @@ void Renderer::DrawViews(glm::vec3 lightColor, glm::vec3 ambient) {
 
 void Renderer::DrawRibbons() {
   if (ribbon_.empty()) return;
+  // Made at the first frame with a trail: a scene without one (the home screen) never waits for it.
+  if (!ribbonProgram_.id()) ribbonProgram_ = ShaderProgram(shaders::kRibbonVertex, shaders::kRibbonFragment, desktopGl_);
   Stream(GL_ARRAY_BUFFER, ribbonBuffer_, ribbonCapacity_, ribbon_.data(), ribbon_.size() * sizeof(RibbonVertex));
   ribbonProgram_.Use();
   glUniformMatrix4fv(ribbonProgram_.Uniform("uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);

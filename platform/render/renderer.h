@@ -80,7 +80,8 @@ struct RenderSettings {
 class Renderer {
  public:
   // desktopGl: the context is desktop GL 3.3 core (fallback), not GLES. Throws on shader errors or
-  // when the font cannot be loaded.
+  // when the font cannot be loaded (the trails' program is compiled by the first frame with a trail,
+  // and a fault in it throws from that Render).
   explicit Renderer(bool desktopGl = false, const std::string& fontPath = FontAtlas::kDefaultFont);
   // From assets made beforehand (RenderAssets::Make needs no context, so it can run while the window
   // opens).
@@ -212,7 +213,7 @@ class Renderer {
 
   bool desktopGl_;
   FontAtlas font_;
-  // The mesh programs by MeshProgram(lit, textured); then trails and widgets.
+  // The mesh programs by MeshProgram(lit, textured); then trails (made when first drawn) and widgets.
   std::array<ShaderProgram, 4> meshPrograms_;
   ShaderProgram ribbonProgram_, ui_;
   std::vector<GpuMesh> meshes_;  // textured, untextured, then untextured halves; each by detail, then kind
