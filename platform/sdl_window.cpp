@@ -130,6 +130,7 @@ glm::ivec2 SdlWindow::windowSize() const {
 
 void SdlWindow::Swap() {
   SDL_GL_SwapWindow(window_);
+  if (!previousFrame_) StartupHeap::Settle();  // the first frame is out
   GLsync presented = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (previousFrame_) {
     // Drawn by now in any steady state; the bound only matters when the driver has fallen behind.

@@ -1,6 +1,8 @@
 // StartupHeap. glibc serves the main thread from the brk heap: the reserve is glibc's own top pad
 // (the heap grows, and shrinks back, no closer than that to what is in use), so the allocator keeps
 // owning every byte of it, and the kernel is only asked to back the grown range with huge pages.
+// The pad and the larger heap blocks last until the first frame is out (Settle): kept for a whole
+// session, the heaps held on to several megabytes more every few thousand frames.
 // The sanitizers' allocators bring their own heaps; under them this does nothing.
 #include "platform/startup_heap.h"
 
@@ -25,6 +27,9 @@ constexpr std::size_t kReserve = std::size_t{64} << 20;
 // glibc's largest: blocks below it come from the heaps and are kept for reuse when freed.
 constexpr int kLargestHeapBlock = 32 << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// glibc's own top pad, and the least threshold for a block of its own mapping.
+constexpr int kDefaultTopPad = 128 << 10;
+constexpr int kSmallestMappedBlock = 128 << 10;
 
 void GrowHeapIntoHugePages() {
   if (mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) != 1) return;  // not glibc's allocator after all
@@ -51,6 +56,20 @@ void StartupHeap::Prepare() {
     return true;
   }();
   (void)prepared;
+#endif
+}
+
+void StartupHeap::Settle() {
+#if defined(SR_STARTUP_HEAP_GROWS)
+  static const bool settled = [] {
+    // A free top goes back beyond glibc's own pad again, and every block of more than 128 KiB has
+    // its own mapping, given back when freed: a long session's blocks come and go without the
+    // heaps holding on to their room (the settings glibc would adapt no longer adapt once set).
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+    mallopt(M_MMAP_THRESHOLD, kSmallestMappedBlock);
+    return true;
+  }();
+  (void)settled;
 #endif
 }
 

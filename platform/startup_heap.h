@@ -14,6 +14,9 @@ class StartupHeap {
   // Once per process; later calls do nothing. Call on the thread that will open the window, before
   // it does.
   static void Prepare();
+  // Once the first frame is shown: the heap returns to giving back what it does not use (the
+  // reserve is kept only through the start-up), so a long session holds no more than before.
+  static void Settle();
 };
 
 }  // namespace sr
