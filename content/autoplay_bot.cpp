@@ -76,7 +76,8 @@ constexpr Lanes kLanes = [] {
 
 // The lanes are scored four at a time: vector types of GCC and clang, so one compare, select or
 // add covers four lanes on every target (SSE, NEON) with the same single-precision operations a
-// lane-by-lane loop makes. The lanes past the last of a block score minus infinity: never chosen.
+// lane-by-lane loop makes. The room after the last lane, which fills its block, scores minus
+// infinity and is never chosen.
 using Float4 = float __attribute__((vector_size(16)));
 using Mask4 = std::int32_t __attribute__((vector_size(16)));
 constexpr std::size_t kBlockCount = (kLaneCount + 3) / 4;
