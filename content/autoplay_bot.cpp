@@ -987,14 +987,19 @@ sr::InputScript& AutoplayBot::Script() {
   return *script_;
 }
 
+bool AutoplayBot::ReadyToPress(double now) const {
+  return !(now - sceneSeenAt_ < kReactSeconds || now - lastClickAt_ < kReactSeconds);
+}
+
 bool AutoplayBot::TryClick(int button) {
+  // Nothing is pressed, so nothing need be looked for, while the last press or screen is fresh.
+  const double now = rt_.time().unscaledTime;
+  if (!ReadyToPress(now)) return false;
   WatchedObjects::Found* found = watch_->named.Find(rt_, button);
   if (!found) return false;
   const sr::Button* b = found->Button();
   assert(b == found->object->GetComponent<sr::Button>());
   if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
-  const double now = rt_.time().unscaledTime;
-  if (now - sceneSeenAt_ < kReactSeconds || now - lastClickAt_ < kReactSeconds) return false;
   lastClickAt_ = now;
   Script().Click(now, kWatchedNames[static_cast<std::size_t>(button)].data());
   return true;
@@ -1102,6 +1107,7 @@ void AutoplayBot::Tick() {
 }
 
 bool AutoplayBot::TryBuyUpgrade() {
+  if (!ReadyToPress(rt_.time().unscaledTime)) return false;  // the card could not be pressed yet
   // A card can be bought while it shows neither its ad overlay (cash short) nor its MAX cover; the
   // cheapest of those goes first, power before fire rate before range at equal prices.
   int best = -1;

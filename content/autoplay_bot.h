@@ -96,6 +96,7 @@ class AutoplayBot {
 
  private:
   bool TryClick(int button);  // one of the watched names
+  bool ReadyToPress(double now) const;  // a person's glance has passed since the screen showed and the last press
   sr::InputScript& Script();
   bool TryBuyUpgrade();
   std::string bought_;  // purchases since the last run began
